@@ -1,0 +1,71 @@
+#include "common/logging.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "common/profile.h"
+#include "platform/diagnostics.h"
+
+namespace {
+
+bool AppendOnce(const std::string& path, const std::string& bytes) {
+    if (path.empty()) return false;
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    bool ok = true;
+    size_t written = 0;
+    while (written < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        written += static_cast<size_t>(n);
+    }
+    return ::close(fd) == 0 && ok;
+}
+
+// Problems that the platform layer finds (a damaged settings file) go to the
+// error log from the moment this library is loaded.
+const bool kSinkInstalled = [] {
+    platform::SetProblemSink([](const std::string& text) { LogError(text); });
+    return true;
+}();
+
+}  // namespace
+
+bool Write(const std::string& path, const std::string& text) { return AppendOnce(path, text); }
+
+bool WriteLn(const std::string& path, const std::string& text) { return AppendOnce(path, text + "\r\n"); }
+
+std::string FormatLogStamp(std::time_t when) {
+    std::tm local {};
+    localtime_r(&when, &local);
+    // Two-digit years: the format of the suite's logs since their beginning.
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%02d/%02d/%02d %02d:%02d:%02d", local.tm_mon + 1, local.tm_mday,
+                  local.tm_year % 100, local.tm_hour, local.tm_min, local.tm_sec);
+    return buffer;
+}
+
+bool LogToFile(const std::string& path, const std::string& text, bool stamp) {
+    const std::string line = stamp ? FormatLogStamp(std::time(nullptr)) + " " + text : text;
+    return AppendOnce(path, line + "\r\n");
+}
+
+void LogError(const std::string& text) {
+    if (GetProfileInt("System", "ErrorLogEnabled", 1) == 0) return;
+    LogToFile(GetProfileString("System", "ErrorLog", "error.log"), text, true);
+}
+
+void LogLastError(const std::string& text) {
+    const int error = errno;
+    LogError(text + " : " + std::strerror(error));
+}

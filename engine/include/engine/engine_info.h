@@ -1,0 +1,5 @@
+#pragma once
+// Names the engine library and its version, for "ov --version" and logs.
+#include <string>
+
+std::string EngineDescription();

@@ -1,0 +1,29 @@
+#include "platform/dynamic_library.h"
+
+#include <dlfcn.h>
+
+namespace platform {
+
+DynamicLibrary::~DynamicLibrary() { Unload(); }
+
+bool DynamicLibrary::Load(const std::vector<std::string>& names) {
+    Unload();
+    for (const auto& name : names) {
+        m_handle = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (m_handle != nullptr) return true;
+        const char* error = ::dlerror();
+        m_lastError = error != nullptr ? error : "cannot load " + name;
+    }
+    return false;
+}
+
+void DynamicLibrary::Unload() {
+    if (m_handle != nullptr) ::dlclose(m_handle);
+    m_handle = nullptr;
+}
+
+void* DynamicLibrary::Symbol(const char* name) const {
+    return m_handle != nullptr ? ::dlsym(m_handle, name) : nullptr;
+}
+
+}  // namespace platform
