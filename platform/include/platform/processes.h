@@ -1,0 +1,44 @@
+#pragma once
+// Running processes (read from /proc) and starting programs without a shell.
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace platform {
+
+struct ProcessInfo {
+    std::uint32_t pid = 0;
+    // The executable's path (/proc/<pid>/exe), or when that cannot be read
+    // (another user's process), the program named by argv[0].
+    std::string executable;
+    // argv[0] as the process was started, which may be a bare name.
+    std::string commandName;
+};
+
+// Every live process; zombies (ended, not yet reaped) are left out.
+std::vector<ProcessInfo> ListProcesses();
+
+bool ProcessExists(std::uint32_t pid);
+
+struct SpawnRequest {
+    std::string executable;          // a path to the program file
+    std::vector<std::string> argv;   // argv[0] included
+    std::string directory;           // empty: the current directory
+};
+
+// Starts the program; the new pid, or -1 with `error` set to an errno.
+pid_t SpawnProcess(const SpawnRequest& request, int& error);
+
+// Waits for a child this process started and returns its exit code (128 +
+// the signal for one killed by a signal); -1 when `pid` is not our child.
+int WaitForChild(pid_t pid);
+
+// Waits for any process to end (through a pidfd, so no polling); false when
+// the process does not exist. Its exit code is only known to its parent.
+bool WaitForExit(pid_t pid);
+
+// The final target of a symbolic link, or empty when `path` is none.
+std::string ResolveLink(const std::string& path);
+
+}  // namespace platform

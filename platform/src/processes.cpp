@@ -1,0 +1,134 @@
+#include "platform/processes.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/atomic_file.h"
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+std::string ReadLink(const std::string& path) {
+    std::string buffer(256, '\0');
+    for (;;) {
+        ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
+        if (n < 0) return {};
+        if (static_cast<size_t>(n) < buffer.size()) {
+            buffer.resize(static_cast<size_t>(n));
+            return buffer;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+// The state letter of /proc/<pid>/stat: it follows the ")" that ends the name.
+char ProcessState(const std::string& procDir) {
+    std::string stat;
+    if (ReadWholeFile(procDir + "/stat", stat) != 0) return '?';
+    const size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : '?';
+}
+
+std::string FirstArgument(const std::string& procDir) {
+    std::string cmdline;
+    if (ReadWholeFile(procDir + "/cmdline", cmdline) != 0) return {};
+    return cmdline.substr(0, cmdline.find('\0'));
+}
+
+bool ReadProcess(std::uint32_t pid, ProcessInfo& info) {
+    const std::string dir = "/proc/" + std::to_string(pid);
+    const char state = ProcessState(dir);
+    if (state == '?' || state == 'Z' || state == 'X') return false;
+    info.pid = pid;
+    info.commandName = FirstArgument(dir);
+    info.executable = ReadLink(dir + "/exe");
+    constexpr std::string_view kDeleted = " (deleted)";  // the file was replaced while running
+    if (info.executable.size() > kDeleted.size() &&
+        info.executable.compare(info.executable.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0)
+        info.executable.resize(info.executable.size() - kDeleted.size());
+    if (info.executable.empty()) info.executable = info.commandName;
+    return !info.executable.empty();
+}
+
+std::vector<char*> PointersTo(std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    for (auto& s : strings) pointers.push_back(s.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+}  // namespace
+
+std::vector<ProcessInfo> ListProcesses() {
+    std::vector<ProcessInfo> processes;
+    DIR* proc = ::opendir("/proc");
+    if (proc == nullptr) return processes;
+    while (const dirent* entry = ::readdir(proc)) {
+        char* end = nullptr;
+        const unsigned long pid = std::strtoul(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end != '\0') continue;
+        ProcessInfo info;
+        if (ReadProcess(static_cast<std::uint32_t>(pid), info)) processes.push_back(std::move(info));
+    }
+    ::closedir(proc);
+    return processes;
+}
+
+bool ProcessExists(std::uint32_t pid) {
+    ProcessInfo info;
+    return pid != 0 && ReadProcess(pid, info);
+}
+
+pid_t SpawnProcess(const SpawnRequest& request, int& error) {
+    std::vector<std::string> argv = request.argv.empty() ? std::vector<std::string>{request.executable} : request.argv;
+    auto args = PointersTo(argv);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!request.directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, request.directory.c_str());
+    pid_t pid = -1;
+    error = ::posix_spawn(&pid, request.executable.c_str(), &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return error == 0 ? pid : -1;
+}
+
+int WaitForChild(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
+
+bool WaitForExit(pid_t pid) {
+    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (fd < 0) return false;
+    pollfd poller{fd, POLLIN, 0};
+    while (::poll(&poller, 1, -1) < 0 && errno == EINTR) {
+    }
+    ::close(fd);
+    return true;
+}
+
+std::string ResolveLink(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return {};
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) return {};
+    std::string target(resolved);
+    std::free(resolved);
+    return target;
+}
+
+}  // namespace platform
