@@ -1,0 +1,65 @@
+#pragma once
+// CSimpleProtocolServer: serves one connection of a line-oriented text
+// protocol (replies in the style of SMTP) on a thread of its own. Each line
+// is split at its first blank into a command word and an argument; the word
+// is looked up, without regard to case, in a dispatch table of handlers.
+//
+// Lines end at CR (a LF is ignored), are cut at 1023 characters, and Telnet
+// option requests are refused and dropped. A connection idle for
+// m_nIdleTimeoutSeconds (900) is closed.
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "common/simple_thread.h"
+
+class CSimpleProtocolServer;
+
+// Returns non-zero on success; a 0 makes the server send the command error.
+using ProtocolHandler = int (*)(CSimpleProtocolServer& server, const std::string& argument);
+
+struct ProtocolCommand {
+    const char* word;
+    ProtocolHandler handler;
+};
+
+class CSimpleProtocolServer : public CSimpleThread {
+public:
+    static constexpr std::size_t kMaxLineLength = 1023;
+
+    // Takes ownership of the connected socket.
+    CSimpleProtocolServer(int socket, std::vector<ProtocolCommand> dispatchTable);
+    ~CSimpleProtocolServer() override;
+
+    void SetDispatchTable(std::vector<ProtocolCommand> dispatchTable);
+    // Formats and sends; true when every byte went out.
+    bool Send(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void InitiateShutdown() override;
+    std::chrono::steady_clock::time_point LastCommandTime() const { return m_lastCommand; }
+
+protected:
+    void Go() override;
+    void ForceStop() override;
+
+    virtual void SendWelcome() {}
+    virtual bool CheckAbort() { return false; }
+    // True when the line was handled here and needs no dispatch.
+    virtual bool PreprocessLine(const std::string& /*line*/) { return false; }
+    virtual void SendCommandError(const std::string& line);
+    virtual void Cleanup() {}
+    virtual bool QueryAllowTimeoutDisconnect() { return true; }
+
+    int m_nIdleTimeoutSeconds = 900;
+
+private:
+    enum class ByteResult { Got, TimedOut, Ended };
+
+    bool ReadLine(std::string& line);
+    ByteResult ReadByte(unsigned char& byte);
+    void AnswerTelnetOption();
+    void Dispatch(const std::string& line);
+
+    int m_socket;
+    std::vector<ProtocolCommand> m_dispatchTable;
+    std::chrono::steady_clock::time_point m_lastCommand;
+};

@@ -1,0 +1,120 @@
+#include "common/finger_server.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <ctime>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "common/format_text.h"
+#include "common/logging.h"
+#include "platform/sockets.h"
+
+namespace {
+
+// The connection that the calling request thread answers.
+thread_local int t_connection = -1;
+
+bool ReadRequest(int connection, const platform::Event& stop, std::string& request) {
+    request.clear();
+    while (request.size() < CFingerServer::kMaxRequestLength) {
+        if (platform::WaitReadable(connection, 30000, &stop) != platform::WaitResult::Ready) return false;
+        char byte = 0;
+        const ssize_t received = ::recv(connection, &byte, 1, 0);
+        if (received <= 0) return false;
+        if (byte == '\r') return true;
+        request += byte;
+    }
+    return true;
+}
+
+}  // namespace
+
+CFingerServer::CFingerServer(std::uint16_t port, std::string address) : m_nPort(port), m_strAddress(std::move(address)) {
+    Start();
+}
+
+CFingerServer::~CFingerServer() {
+    Stop();
+    std::lock_guard lock(m_requestsMutex);
+    for (auto& request : m_requests) request.thread.join();
+}
+
+void CFingerServer::InitiateShutdown() { m_stopEvent.Set(); }
+
+bool CFingerServer::printfs(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const std::string text = FormatTextV(format, args);
+    va_end(args);
+    return t_connection >= 0 && platform::SendAll(t_connection, text.data(), text.size());
+}
+
+int CFingerServer::BindWithRetry() {
+    for (;;) {
+        int error = 0;
+        const int socket = platform::ListenTcp(m_strAddress, m_nPort, 5, error);
+        if (socket >= 0) return socket;
+        if (m_stopEvent.Wait(1000)) return -1;
+    }
+}
+
+void CFingerServer::Go() {
+    m_listenSocket = BindWithRetry();
+    if (m_listenSocket < 0) return;
+    m_nBoundPort = platform::LocalPort(m_listenSocket);
+    while (platform::WaitReadable(m_listenSocket, -1, &m_stopEvent) == platform::WaitResult::Ready) {
+        const int connection = ::accept4(m_listenSocket, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            break;
+        }
+        ReapFinishedRequests();
+        std::lock_guard lock(m_requestsMutex);
+        if (m_requests.size() >= kMaxRequests) {
+            ::close(connection);
+            continue;
+        }
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        m_requests.push_back({std::thread([this, connection, done] {
+                                  Answer(connection);
+                                  *done = true;
+                              }),
+                              done});
+    }
+    platform::CloseSocket(m_listenSocket);
+}
+
+void CFingerServer::Answer(int connection) {
+    std::string request;
+    if (ReadRequest(connection, m_stopEvent, request)) {
+        t_connection = connection;
+        CommandHandler(request);
+        t_connection = -1;
+    }
+    ::close(connection);
+}
+
+void CFingerServer::ReapFinishedRequests() {
+    std::lock_guard lock(m_requestsMutex);
+    for (auto it = m_requests.begin(); it != m_requests.end();) {
+        if (!*it->done) {
+            ++it;
+            continue;
+        }
+        it->thread.join();
+        it = m_requests.erase(it);
+    }
+}
+
+void CFingerServer::CommandHandler(const std::string& request) {
+    if (request.empty()) {
+        // "MM/DD/YY HH:MM:SS": the short date, and the time without seconds.
+        const std::string stamp = FormatLogStamp(std::time(nullptr));
+        printfs("%s %s \r\n", stamp.substr(0, 8).c_str(), stamp.substr(9, 5).c_str());
+    } else if (request == "status") {
+        printfs("Scheduler status.\r\n");
+    } else if (request == "tasks") {
+        printfs("Scheduler tasks\n");
+    }
+}

@@ -1,0 +1,37 @@
+#pragma once
+// TCP over POSIX sockets: connecting, listening, and waits that a stop event
+// can cut short.
+#include <cstdint>
+#include <string>
+
+#include "platform/event.h"
+
+namespace platform {
+
+// Connects to a host (name or dotted address) and port; the socket, or -1
+// with `error` set to an errno (or EHOSTUNREACH when the name is unknown).
+int ConnectTcp(const std::string& host, std::uint16_t port, int& error);
+
+// A listening socket with address reuse on `address` ("0.0.0.0" for all,
+// "127.0.0.1" for this machine only); -1 with `error` on failure. Port 0
+// picks a free port: see LocalPort.
+int ListenTcp(const std::string& address, std::uint16_t port, int backlog, int& error);
+
+std::uint16_t LocalPort(int socket);
+
+enum class WaitResult { Ready, TimedOut, Stopped, Failed };
+
+// Waits until the socket can be read, the time runs out (-1: never), or the
+// stop event is set (when one is given).
+WaitResult WaitReadable(int socket, int timeoutMs, const Event* stop);
+
+// Sends every byte (no SIGPIPE); false when the connection failed.
+bool SendAll(int socket, const void* data, std::size_t size);
+
+// "address:port" of either end, or empty.
+std::string PeerName(int socket);
+std::string SockName(int socket);
+
+void CloseSocket(int& socket);
+
+}  // namespace platform
