@@ -7,9 +7,12 @@
 #include <thread>
 
 #include "common/finger_server.h"
+#include "common/profile.h"
+#include "common/thread_handles.h"
 #include "common/simple_protocol_server.h"
 #include "common/socket_io.h"
 #include "platform/sockets.h"
+#include "support/isolated_settings.h"
 
 namespace {
 
@@ -173,4 +176,40 @@ TEST(FingerServer, ConcurrentRequestsEachGetTheirOwnAnswer) {
     for (auto& client : clients) client.join();
     for (size_t i = 0; i < answers.size(); ++i)
         EXPECT_EQ(answers[i], i % 2 ? "Scheduler status.\r\n" : "Scheduler tasks\n");
+}
+
+namespace {
+
+unsigned WaitForFlag(void* argument) {
+    auto* flag = static_cast<std::atomic<bool>*>(argument);
+    while (!flag->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return 0;
+}
+
+}  // namespace
+
+TEST(ThreadHandles, TracksWorkersUntilTheyEnd) {
+    std::atomic<bool> release{false};
+    CThreadHandles handles;
+    unsigned long first = 0, second = 0;
+    ASSERT_TRUE(handles.CreateThread(WaitForFlag, &release, &first));
+    ASSERT_TRUE(handles.CreateThread(WaitForFlag, &release, &second));
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(handles.IsRunning());
+    EXPECT_FALSE(handles.CreateThread(nullptr, nullptr));
+    release = true;
+    EXPECT_EQ(handles.TerminateAll(10000), 0u);
+    EXPECT_FALSE(handles.IsRunning());
+}
+
+TEST(ThreadHandles, TerminateAllWithNoTimeLetsGoOfRunningWorkers) {
+    testsupport::IsolatedSettings settings;
+    WriteProfileString("System", "ErrorLog", settings.Dir().File("errors.log"));
+    static std::atomic<bool> release{false};  // outlives the workers let go of
+    CThreadHandles handles;
+    ASSERT_TRUE(handles.CreateThread(WaitForFlag, &release));
+    EXPECT_EQ(handles.TerminateAll(0), 1u);
+    EXPECT_FALSE(handles.IsRunning());
+    EXPECT_NE(testsupport::ReadFile(settings.Dir().File("errors.log")).find("did not end in time"), std::string::npos);
+    release = true;
 }
