@@ -1,0 +1,250 @@
+#include "common/ini_file.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "common/text_case.h"
+#include "platform/atomic_file.h"
+
+namespace {
+
+// One line of the file, as it stands, with what it means.
+struct IniLine {
+    enum class Kind { Other, Section, Entry } kind = Kind::Other;
+    std::string text;  // without its line end
+    std::string ending;  // "\r\n", "\n" or "" for a last line without one
+    std::string name;  // section or key name, trimmed
+    std::string value;  // entry value, trimmed and unquoted
+};
+
+std::string Trim(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    const size_t last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
+std::string Unquote(const std::string& value) {
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') return value.substr(1, value.size() - 2);
+    return value;
+}
+
+IniLine Classify(std::string text, std::string ending) {
+    IniLine line{IniLine::Kind::Other, std::move(text), std::move(ending), {}, {}};
+    const std::string trimmed = Trim(line.text);
+    if (trimmed.empty() || trimmed[0] == ';') return line;
+    if (trimmed[0] == '[') {
+        const size_t close = trimmed.find(']');
+        if (close == std::string::npos) return line;
+        line.kind = IniLine::Kind::Section;
+        line.name = Trim(trimmed.substr(1, close - 1));
+        return line;
+    }
+    const size_t equals = trimmed.find('=');
+    if (equals == std::string::npos) return line;
+    line.kind = IniLine::Kind::Entry;
+    line.name = Trim(trimmed.substr(0, equals));
+    line.value = Unquote(Trim(trimmed.substr(equals + 1)));
+    return line;
+}
+
+std::vector<IniLine> Split(const std::string& contents) {
+    std::vector<IniLine> lines;
+    size_t start = 0;
+    while (start < contents.size()) {
+        size_t end = contents.find('\n', start);
+        std::string ending = end == std::string::npos ? "" : "\n";
+        if (end == std::string::npos) end = contents.size();
+        std::string text = contents.substr(start, end - start);
+        if (!text.empty() && text.back() == '\r') {
+            text.pop_back();
+            ending = "\r" + ending;
+        }
+        lines.push_back(Classify(std::move(text), std::move(ending)));
+        start = end + 1;
+    }
+    return lines;
+}
+
+bool LoadLines(const std::string& path, std::vector<IniLine>& lines) {
+    std::string contents;
+    if (platform::ReadWholeFile(path, contents) != 0) return false;
+    lines = Split(contents);
+    return true;
+}
+
+// The span [begin, end) of the section's lines after its header; begin is
+// lines.size() when the section is missing.
+std::pair<size_t, size_t> FindSection(const std::vector<IniLine>& lines, const std::string& section) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].kind != IniLine::Kind::Section || !EqualsNoCase(lines[i].name, section)) continue;
+        size_t end = i + 1;
+        while (end < lines.size() && lines[end].kind != IniLine::Kind::Section) ++end;
+        return {i + 1, end};
+    }
+    return {lines.size(), lines.size()};
+}
+
+size_t FindKey(const std::vector<IniLine>& lines, std::pair<size_t, size_t> span, const std::string& key) {
+    for (size_t i = span.first; i < span.second; ++i)
+        if (lines[i].kind == IniLine::Kind::Entry && EqualsNoCase(lines[i].name, key)) return i;
+    return std::string::npos;
+}
+
+// Blanks at either end, or quotes around the whole, would be lost on reading:
+// such a value is written in quotes.
+std::string AsStoredValue(const std::string& value) {
+    const bool padded = !value.empty() && (value.front() == ' ' || value.front() == '\t' || value.back() == ' ' ||
+                                           value.back() == '\t');
+    const bool quoted = value.size() >= 2 && value.front() == '"' && value.back() == '"';
+    return padded || quoted ? "\"" + value + "\"" : value;
+}
+
+bool HasLineBreak(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
+
+bool ValidSection(const std::string& section) {
+    return !Trim(section).empty() && !HasLineBreak(section) && section.find(']') == std::string::npos;
+}
+
+bool ValidKey(const std::string& key) {
+    const std::string trimmed = Trim(key);
+    return !trimmed.empty() && !HasLineBreak(key) && key.find('=') == std::string::npos && trimmed[0] != '[' &&
+           trimmed[0] != ';';
+}
+
+// The line end the file already uses, CR LF for a new file.
+std::string LineEndOf(const std::vector<IniLine>& lines) {
+    for (const auto& line : lines)
+        if (!line.ending.empty()) return line.ending;
+    return "\r\n";
+}
+
+std::string Join(const std::vector<IniLine>& lines) {
+    std::string contents;
+    for (const auto& line : lines) contents += line.text + line.ending;
+    return contents;
+}
+
+std::string DirectoryOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Holds an exclusive lock on the file's directory: writers of any INI file
+// there take turns, and no lock file is left beside the user's files.
+class DirectoryLock {
+public:
+    explicit DirectoryLock(const std::string& path)
+        : m_fd(::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (m_fd >= 0)
+            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+    }
+    ~DirectoryLock() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    DirectoryLock(const DirectoryLock&) = delete;
+    DirectoryLock& operator=(const DirectoryLock&) = delete;
+
+private:
+    int m_fd;
+};
+
+// Loads the file, lets `change` edit its lines, and writes it back when
+// `change` answers Ok. A new file is created only by `change`s that add.
+template <typename Change>
+IniResult Rewrite(const std::string& path, bool createMissing, Change&& change) {
+    DirectoryLock lock(path);
+    std::vector<IniLine> lines;
+    struct stat st {};
+    const bool exists = ::stat(path.c_str(), &st) == 0;
+    if (exists && !LoadLines(path, lines)) return IniResult::WriteFailed;
+    if (!exists && !createMissing) return IniResult::NotFound;
+    const IniResult result = change(lines);
+    if (result != IniResult::Ok) return result;
+    const mode_t mode = exists ? (st.st_mode & 07777) : 0644;
+    return platform::ReplaceFileAtomically(path, Join(lines), mode) == 0 ? IniResult::Ok : IniResult::WriteFailed;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadIniValue(const std::string& path, const std::string& section, const std::string& key) {
+    std::vector<IniLine> lines;
+    if (!LoadLines(path, lines)) return std::nullopt;
+    const auto span = FindSection(lines, Trim(section));
+    const size_t at = FindKey(lines, span, Trim(key));
+    if (at == std::string::npos) return std::nullopt;
+    return lines[at].value;
+}
+
+IniResult WriteIniValue(const std::string& path, const std::string& rawSection, const std::string& rawKey,
+                        const std::string& value) {
+    if (!ValidSection(rawSection) || !ValidKey(rawKey) || HasLineBreak(value)) return IniResult::BadName;
+    const std::string section = Trim(rawSection);
+    const std::string key = Trim(rawKey);
+    const std::string stored = AsStoredValue(value);
+    return Rewrite(path, true, [&](std::vector<IniLine>& lines) {
+        const std::string eol = LineEndOf(lines);
+        const auto span = FindSection(lines, section);
+        const size_t at = FindKey(lines, span, key);
+        if (at != std::string::npos) {
+            lines[at] = Classify(lines[at].name + "=" + stored, lines[at].ending);
+            return IniResult::Ok;
+        }
+        if (span.first == lines.size()) {  // a new section at the end
+            if (!lines.empty() && lines.back().ending.empty()) lines.back().ending = eol;
+            lines.push_back(Classify("[" + section + "]", eol));
+            lines.push_back(Classify(key + "=" + stored, eol));
+            return IniResult::Ok;
+        }
+        // After the section's last entry, before the blank lines that part it from the next.
+        size_t insert = span.second;
+        while (insert > span.first && lines[insert - 1].kind == IniLine::Kind::Other && Trim(lines[insert - 1].text).empty())
+            --insert;
+        if (insert > 0 && lines[insert - 1].ending.empty()) lines[insert - 1].ending = eol;
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insert), Classify(key + "=" + stored, eol));
+        return IniResult::Ok;
+    });
+}
+
+IniResult DeleteIniKey(const std::string& path, const std::string& section, const std::string& key) {
+    return Rewrite(path, false, [&](std::vector<IniLine>& lines) {
+        const size_t at = FindKey(lines, FindSection(lines, Trim(section)), Trim(key));
+        if (at == std::string::npos) return IniResult::NotFound;
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(at));
+        return IniResult::Ok;
+    });
+}
+
+IniResult DeleteIniSection(const std::string& path, const std::string& section) {
+    return Rewrite(path, false, [&](std::vector<IniLine>& lines) {
+        const auto span = FindSection(lines, Trim(section));
+        if (span.first == lines.size()) return IniResult::NotFound;
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(span.first - 1),
+                    lines.begin() + static_cast<std::ptrdiff_t>(span.second));
+        return IniResult::Ok;
+    });
+}
+
+std::vector<std::string> ListIniSections(const std::string& path) {
+    std::vector<IniLine> lines;
+    std::vector<std::string> names;
+    if (!LoadLines(path, lines)) return names;
+    for (const auto& line : lines)
+        if (line.kind == IniLine::Kind::Section) names.push_back(line.name);
+    return names;
+}
+
+std::vector<std::string> ListIniKeys(const std::string& path, const std::string& section) {
+    std::vector<IniLine> lines;
+    std::vector<std::string> names;
+    if (!LoadLines(path, lines)) return names;
+    const auto span = FindSection(lines, Trim(section));
+    for (size_t i = span.first; i < span.second; ++i)
+        if (lines[i].kind == IniLine::Kind::Entry) names.push_back(lines[i].name);
+    return names;
+}
