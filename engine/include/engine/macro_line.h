@@ -1,0 +1,101 @@
+#pragma once
+// One macro line: its class (blank, comment, label, command), the parsed
+// command with its parameters, and the syntax check.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/catalogue.h"
+
+// Only the space character counts: a tab makes a line a command line.
+int IsBlank(std::string_view line);
+// "//" after leading spaces.
+int IsComment(std::string_view line);
+// ":" after leading spaces.
+int IsLabel(std::string_view line);
+
+// Non-zero when the line is acceptable; otherwise `errorCode` says why
+// (102 invalid command, 112 not enough parameters, 113 too many).
+int CheckSyntax(std::string_view line, int& errorCode);
+
+// The editor's help context for a line.
+std::uint32_t GetHelpIdFromLine(std::string_view line);
+
+// A parsed line as the parser leaves it, before variables are replaced:
+// tokens that name a variable to replace hold the upper-cased name.
+struct ParsedLine {
+    enum Class { kCommand, kBlank, kComment, kLabel };
+    struct Token {
+        std::string text;
+        bool isVariable = false;
+    };
+    std::string line;  // as given, with "()" appended when it had no "("
+    Class lineClass = kCommand;
+    std::string name;  // as written, without the "!"
+    int isNot = 0;
+    int commandIndex = -1;
+    const OV_COMMAND* command = nullptr;
+    std::vector<Token> tokens;
+};
+
+// Splits the line into name, negation and tokens. `translate` marks the
+// tokens that name variables (not result variables) for replacement.
+void ParseMacroLine(std::string_view line, bool translate, ParsedLine& out);
+
+// The value that a variable token stands for: the built-in value, else the
+// user value; an unknown name creates an empty user variable and stays the
+// name itself.
+void ResolveVariableToken(const std::string& upperName, std::string& out);
+
+class CMacroCommand {
+public:
+    CMacroCommand() = default;
+    CMacroCommand(std::string_view line, bool translate);
+
+    // Fills this object from a parsed line, replacing variable tokens; keeps
+    // the string buffers of earlier use.
+    void Assign(const ParsedLine& parsed, bool translate);
+
+    const std::string& GetCommandString() const { return m_sCommand; }
+    const std::string& GetLine() const { return m_sLine; }
+    int GetNumberOfParameters() const { return static_cast<int>(m_nParameters); }
+    // n counts from 1; the empty string outside 1..count.
+    const std::string& GetParameterAsString(int n) const;
+    // The atoi value of parameter n; -1 when it is empty or absent.
+    int GetParameterAsInt(int n) const;
+    int IsOkToTest() const { return m_bOkToTest; }
+    int IsNot() const { return m_bNot; }
+    std::uint32_t GetHelpStringId() const;
+    std::uint32_t GetHelpFileIndex() const;
+    // The catalogue record of the name, or null.
+    const OV_COMMAND* GetCommand() const { return m_pCommand; }
+
+    static int FindNextChar(std::string_view text, int start, char ch);
+    static char GetNextNonWhiteChar(std::string_view text, int start);
+    static int FindEndingQuote(std::string_view text, int start);
+    // 0: keep what follows the first ch; 1: keep what precedes the last ch;
+    // 2: both. Unchanged when ch does not occur.
+    static std::string Strip(std::string_view text, char ch, int type);
+
+    int OkToTranslateVariableParameter(int n) const;
+    void TranslateVariableParameters(std::string& token, int n) const;
+
+private:
+    int m_bOkToTest = 0;
+    int m_bNot = 0;
+    std::string m_sCommand;
+    std::string m_sLine;
+    // Grows only: m_nParameters of the entries are in use, so reused objects
+    // keep their buffers.
+    std::vector<std::string> m_aParameters;
+    std::size_t m_nParameters = 0;
+    bool m_bTranslate = false;
+    ParsedLine::Class m_eClass = ParsedLine::kCommand;
+    const OV_COMMAND* m_pCommand = nullptr;
+};
+
+// atoi: leading blanks, a sign, digits; 0 without digits. Values beyond 32
+// bits keep their low 32 bits, so "4294967295" reads as -1 (all bits set).
+int AtoiLike(std::string_view text);
+// _atoi64 with saturation instead of overflow.
+long long Atoi64Like(std::string_view text);

@@ -1,0 +1,270 @@
+// Line classes and the parse of a command line into name and parameters.
+#include "engine/macro_line.h"
+
+#include <climits>
+
+#include "common/text_case.h"
+#include "engine/ov_engine.h"
+
+namespace {
+
+bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string_view TrimWhite(std::string_view text) {
+    while (!text.empty() && IsWhite(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsWhite(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+std::string_view AfterLeadingSpaces(std::string_view line) {
+    const size_t start = line.find_first_not_of(' ');
+    return start == std::string_view::npos ? std::string_view() : line.substr(start);
+}
+
+const std::string kEmpty;
+
+// The parameter text: from the first "(" of the trimmed line, without the
+// "(" itself, the last ")" and what follows it, trimmed again.
+std::string_view ParameterText(std::string_view trimmed) {
+    const size_t open = trimmed.find('(');
+    if (open == std::string_view::npos) return {};
+    std::string_view text = trimmed.substr(open + 1);
+    const size_t close = text.rfind(')');
+    if (close != std::string_view::npos) text = text.substr(0, close);
+    return TrimWhite(text);
+}
+
+// A quoted token from text[i] (a double quote): ends at a quote followed by
+// "," or ")" or standing last. Returns the value between the first and the
+// last quote collected; moves i past the closing quote and one more char.
+void ReadQuotedToken(std::string_view text, size_t& i, std::string& out) {
+    const size_t begin = i;
+    const size_t last = text.size() - 1;
+    size_t end = last;
+    for (size_t j = i + 1; j <= last; ++j) {
+        if (text[j] != '"') continue;
+        if (j == last || text[j + 1] == ',' || text[j + 1] == ')') {
+            end = j;
+            break;
+        }
+    }
+    out = CMacroCommand::Strip(text.substr(begin, end - begin + 1), '"', 2);
+    i = end + 2;
+}
+
+// An unquoted token: runs to a comma outside parentheses, which is skipped.
+void ReadPlainToken(std::string_view text, size_t& i, std::string& out) {
+    const size_t begin = i;
+    long depth = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            --depth;
+        } else if (c == ',' && depth == 0) {
+            break;
+        }
+        ++i;
+    }
+    out.assign(text.substr(begin, i - begin));
+    ++i;  // past the comma (or past the end)
+}
+
+bool TranslationAllowed(bool translate, const OV_COMMAND* command, int n) {
+    if (!translate) return false;
+    if (command == nullptr || n < 1 || n > 4) return true;
+    return (command->Param(n) & kParamResultVariable) == 0;
+}
+
+bool LooksLikeVariable(std::string_view token) { return token.size() >= 2 && token[0] == '%'; }
+
+void UpperInPlace(std::string& text) {
+    for (char& c : text) c = ToUpperAscii(c);
+}
+
+}  // namespace
+
+int IsBlank(std::string_view line) { return line.find_first_not_of(' ') == std::string_view::npos ? 1 : 0; }
+
+int IsComment(std::string_view line) {
+    const std::string_view rest = AfterLeadingSpaces(line);
+    return (rest.size() >= 2 && rest[0] == '/' && rest[1] == '/') ? 1 : 0;
+}
+
+int IsLabel(std::string_view line) {
+    const std::string_view rest = AfterLeadingSpaces(line);
+    return (!rest.empty() && rest[0] == ':') ? 1 : 0;
+}
+
+void ParseMacroLine(std::string_view line, bool translate, ParsedLine& out) {
+    out.line.assign(line);
+    out.name.clear();
+    out.isNot = 0;
+    out.commandIndex = -1;
+    out.command = nullptr;
+    out.tokens.clear();
+    out.lineClass = IsBlank(line)     ? ParsedLine::kBlank
+                    : IsComment(line) ? ParsedLine::kComment
+                    : IsLabel(line)   ? ParsedLine::kLabel
+                                      : ParsedLine::kCommand;
+    if (line.empty()) return;
+    if (line.find('(') == std::string_view::npos) out.line += "()";
+
+    const std::string_view trimmed = TrimWhite(line);
+    std::string_view name = trimmed.substr(0, trimmed.find('('));
+    if (!name.empty() && name.front() == '!') {
+        out.isNot = 1;
+        name.remove_prefix(1);
+    }
+    out.name.assign(name);
+    out.commandIndex = FindCommandIndex(out.name);
+    if (out.commandIndex >= 0) out.command = GetCommandByIndex(static_cast<unsigned>(out.commandIndex));
+
+    const std::string_view text = ParameterText(trimmed);
+    size_t i = 0;
+    while (i < text.size()) {
+        ParsedLine::Token& token = out.tokens.emplace_back();
+        if (text[i] == '"') {
+            ReadQuotedToken(text, i, token.text);
+            continue;
+        }
+        ReadPlainToken(text, i, token.text);
+        const int n = static_cast<int>(out.tokens.size());
+        if (TranslationAllowed(translate, out.command, n) && LooksLikeVariable(token.text)) {
+            UpperInPlace(token.text);
+            token.isVariable = true;
+        }
+    }
+}
+
+void ResolveVariableToken(const std::string& upperName, std::string& out) {
+    if (const std::string* value = COVEngine::FindVariable(upperName)) {
+        out.assign(*value);
+        return;
+    }
+    COVEngine::CreateEmptyVariable(upperName);
+    out.assign(upperName);
+}
+
+CMacroCommand::CMacroCommand(std::string_view line, bool translate) {
+    ParsedLine parsed;
+    ParseMacroLine(line, translate, parsed);
+    Assign(parsed, translate);
+}
+
+void CMacroCommand::Assign(const ParsedLine& parsed, bool translate) {
+    m_bTranslate = translate;
+    m_eClass = parsed.lineClass;
+    m_sLine.assign(parsed.line);
+    m_sCommand.assign(parsed.name);
+    m_bNot = parsed.isNot;
+    m_pCommand = parsed.command;
+    m_bOkToTest = m_pCommand ? m_pCommand->IsTestable() : 0;
+    m_nParameters = parsed.tokens.size();
+    if (m_aParameters.size() < m_nParameters) m_aParameters.resize(m_nParameters);
+    for (size_t i = 0; i < m_nParameters; ++i) {
+        const ParsedLine::Token& token = parsed.tokens[i];
+        if (token.isVariable) {
+            ResolveVariableToken(token.text, m_aParameters[i]);
+        } else {
+            m_aParameters[i].assign(token.text);
+        }
+    }
+}
+
+const std::string& CMacroCommand::GetParameterAsString(int n) const {
+    if (n < 1 || static_cast<size_t>(n) > m_nParameters) return kEmpty;
+    return m_aParameters[static_cast<size_t>(n - 1)];
+}
+
+int CMacroCommand::GetParameterAsInt(int n) const {
+    const std::string& text = GetParameterAsString(n);
+    return text.empty() ? -1 : AtoiLike(text);
+}
+
+std::uint32_t CMacroCommand::GetHelpStringId() const {
+    if (m_eClass == ParsedLine::kBlank) return 141;
+    if (m_eClass == ParsedLine::kComment) return 119;
+    if (m_eClass == ParsedLine::kLabel) return 140;
+    return m_pCommand ? m_pCommand->helpStringId : 339;
+}
+
+std::uint32_t CMacroCommand::GetHelpFileIndex() const {
+    if (m_eClass == ParsedLine::kBlank) return 0;
+    if (m_eClass == ParsedLine::kComment) return 123;
+    if (m_eClass == ParsedLine::kLabel) return 236;
+    return m_pCommand ? m_pCommand->helpFileIndex : 0;
+}
+
+int CMacroCommand::FindNextChar(std::string_view text, int start, char ch) {
+    if (start < 0) start = 0;
+    const size_t at = text.find(ch, static_cast<size_t>(start));
+    return at == std::string_view::npos ? -1 : static_cast<int>(at);
+}
+
+char CMacroCommand::GetNextNonWhiteChar(std::string_view text, int start) {
+    for (size_t i = static_cast<size_t>(start < 0 ? 0 : start); i < text.size(); ++i)
+        if (text[i] != ' ' && text[i] != '\t') return text[i];
+    return '#';
+}
+
+int CMacroCommand::FindEndingQuote(std::string_view text, int start) {
+    int lastQuote = -1;
+    for (size_t i = static_cast<size_t>(start < 0 ? 0 : start); i < text.size(); ++i) {
+        if (text[i] != '"') continue;
+        lastQuote = static_cast<int>(i);
+        const char next = GetNextNonWhiteChar(text, static_cast<int>(i + 1));
+        if (next == ',' || next == ')') return lastQuote;
+    }
+    return lastQuote;
+}
+
+std::string CMacroCommand::Strip(std::string_view text, char ch, int type) {
+    if (type == 0 || type == 2) {
+        const size_t first = text.find(ch);
+        if (first != std::string_view::npos) text = text.substr(first + 1);
+    }
+    if (type == 1 || type == 2) {
+        const size_t last = text.rfind(ch);
+        if (last != std::string_view::npos) text = text.substr(0, last);
+    }
+    return std::string(text);
+}
+
+int CMacroCommand::OkToTranslateVariableParameter(int n) const {
+    return TranslationAllowed(m_bTranslate, m_pCommand, n) ? 1 : 0;
+}
+
+void CMacroCommand::TranslateVariableParameters(std::string& token, int n) const {
+    if (!OkToTranslateVariableParameter(n) || !LooksLikeVariable(token)) return;
+    UpperInPlace(token);
+    std::string value;
+    ResolveVariableToken(token, value);
+    token = std::move(value);
+}
+
+int AtoiLike(std::string_view text) {
+    const long long value = Atoi64Like(text);
+    return static_cast<int>(static_cast<unsigned int>(static_cast<unsigned long long>(value)));
+}
+
+long long Atoi64Like(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    unsigned long long magnitude = 0;
+    const unsigned long long limit = negative ? static_cast<unsigned long long>(LLONG_MAX) + 1 : LLONG_MAX;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        const unsigned digit = static_cast<unsigned>(text[i] - '0');
+        if (magnitude > (limit - digit) / 10) {
+            magnitude = limit;
+            break;
+        }
+        magnitude = magnitude * 10 + digit;
+    }
+    if (negative) return magnitude == static_cast<unsigned long long>(LLONG_MAX) + 1 ? LLONG_MIN
+                                                                                   : -static_cast<long long>(magnitude);
+    return static_cast<long long>(magnitude);
+}
