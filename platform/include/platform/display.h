@@ -1,0 +1,39 @@
+#pragma once
+// The desktop's top-level windows. On X11: the display named by DISPLAY,
+// read through XCB. Without a display every call answers "no window" or
+// failure, and one line goes to the problem sink.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/window_handle.h"
+
+namespace platform {
+
+struct TopLevelWindow {
+    HWND id = kNoWindow;
+    std::string title;       // UTF-8, empty when the window has none
+    bool visible = false;    // mapped or minimised, as opposed to withdrawn
+    HWND owner = kNoWindow;  // the window it is transient for
+};
+
+// True when a display is connected (connects on first use).
+bool DisplayAvailable();
+
+// Every top-level window, top of the stacking order first: the windows the
+// window manager manages, then the others. Read with pipelined requests; a
+// window that disappears meanwhile is left out.
+std::vector<TopLevelWindow> ListTopLevelWindows();
+
+// The title of one window; nothing when the window does not exist.
+std::optional<std::string> ReadWindowTitle(HWND window);
+
+// The window the window manager calls active; kNoWindow when none.
+HWND ActiveWindow();
+
+// Asks the window manager to raise and focus the window, and waits a short
+// while until it is active. False when the window does not exist or never
+// became active.
+bool ActivateWindow(HWND window);
+
+}  // namespace platform

@@ -1,0 +1,324 @@
+// Synthetic keys on X11: XTest events, the core keymap to find keys, XKB for
+// the lock state, and a few spare keycodes bound on demand to the symbols the
+// keymap lacks.
+#include <xcb/xcb.h>
+#include "x11_xkb.h"
+#include <xcb/xtest.h>
+#include <xkbcommon/xkbcommon-keysyms.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/diagnostics.h"
+#include "platform/keyboard.h"
+#include "x11_connection.h"
+#include "x11_virtual_keys.h"
+
+namespace platform {
+namespace {
+
+using x11::Connection;
+using x11::Reply;
+
+struct KeyPosition {
+    xcb_keycode_t keycode = 0;
+    int level = 0;  // 0 plain, 1 with Shift
+};
+
+// A keycode without symbols that we bind to one symbol while we need it.
+struct SpareSlot {
+    xcb_keycode_t keycode = 0;
+    xcb_keysym_t keysym = XCB_NO_SYMBOL;
+    std::uint64_t lastUse = 0;
+};
+
+bool IsKeypadKeysym(xcb_keysym_t sym) { return sym >= XKB_KEY_KP_Space && sym <= XKB_KEY_KP_Equal; }
+
+class X11Keyboard final : public Keyboard {
+public:
+    X11Keyboard() {
+        // The connection's storage must outlive this object, which restores
+        // the spare keycodes when the process ends.
+        auto lock = Connection::Lock();
+        Connection::Get();
+    }
+    ~X11Keyboard() override { RestoreSpareKeycodes(); }
+
+    bool Available() override {
+        auto lock = Connection::Lock();
+        return Ready() != nullptr;
+    }
+
+    bool SendVirtualKey(std::uint8_t virtualKey, bool down) override {
+        auto lock = Connection::Lock();
+        Connection* c = Ready();
+        if (!c) return false;
+        xcb_keysym_t sym = x11::KeysymForVirtualKey(virtualKey);
+        if (sym == XCB_NO_SYMBOL) return false;
+        KeyPosition key;
+        if (!FindOrBind(*c, sym, key)) return false;
+        const bool toggleNumLock = down && x11::IsNumLockDependent(virtualKey) && key.level == 1 && !LockOn(*c, kVkNumLock);
+        if (toggleNumLock) TapKeysym(*c, XKB_KEY_Num_Lock);
+        FakeKey(*c, key.keycode, down);
+        if (toggleNumLock) TapKeysym(*c, XKB_KEY_Num_Lock);
+        if (virtualKey == kVkShift || virtualKey == 160 || virtualKey == 161) m_shiftDown += down ? 1 : -1;
+        if (m_shiftDown < 0) m_shiftDown = 0;
+        xcb_flush(c->Xcb());
+        return true;
+    }
+
+    bool TypeCharacter(char32_t ch) override {
+        auto lock = Connection::Lock();
+        Connection* c = Ready();
+        if (!c) return false;
+        KeyPosition key;
+        if (!FindCharacter(*c, ch, key)) return false;
+        const bool wrapShift = key.level == 1 && m_shiftDown == 0;
+        KeyPosition shift;
+        if (wrapShift && !FindOrBind(*c, XKB_KEY_Shift_L, shift)) return false;
+        if (wrapShift) FakeKey(*c, shift.keycode, true);
+        FakeKey(*c, key.keycode, true);
+        FakeKey(*c, key.keycode, false);
+        if (wrapShift) FakeKey(*c, shift.keycode, false);
+        xcb_flush(c->Xcb());
+        return true;
+    }
+
+    bool IsLockOn(std::uint8_t virtualKey) override {
+        auto lock = Connection::Lock();
+        Connection* c = Ready();
+        return c && LockOn(*c, virtualKey);
+    }
+
+    void Flush() override {
+        auto lock = Connection::Lock();
+        if (Connection* c = Ready()) c->Sync();
+    }
+
+private:
+    // The connection with a loaded keymap, or null.
+    Connection* Ready() {
+        Connection* c = Connection::Get();
+        if (!c || !c->HasXTest()) return nullptr;
+        DrainEvents(*c);
+        if (!m_loaded) LoadKeymap(*c);
+        return c;
+    }
+
+    // Keymap changes by others make ours stale; our own are already known.
+    void DrainEvents(Connection& c) {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c.Xcb())) {
+            if ((event->response_type & 0x7F) == XCB_MAPPING_NOTIFY) {
+                auto* mapping = reinterpret_cast<xcb_mapping_notify_event_t*>(event);
+                if (mapping->request == XCB_MAPPING_KEYBOARD && m_ownChanges > 0)
+                    --m_ownChanges;
+                else
+                    m_loaded = false;
+            }
+            std::free(event);
+        }
+    }
+
+    void LoadKeymap(Connection& c) {
+        const xcb_setup_t* setup = xcb_get_setup(c.Xcb());
+        m_minKeycode = setup->min_keycode;
+        const auto count = static_cast<std::uint8_t>(setup->max_keycode - setup->min_keycode + 1);
+        auto mapCookie = xcb_get_keyboard_mapping(c.Xcb(), m_minKeycode, count);
+        auto modCookie = xcb_get_modifier_mapping(c.Xcb());
+        Reply<xcb_get_keyboard_mapping_reply_t> map(xcb_get_keyboard_mapping_reply(c.Xcb(), mapCookie, nullptr));
+        Reply<xcb_get_modifier_mapping_reply_t> mods(xcb_get_modifier_mapping_reply(c.Xcb(), modCookie, nullptr));
+        if (!map || !mods) return;
+        m_byKeysym.clear();
+        m_byChar.clear();
+        std::vector<xcb_keycode_t> modifierKeycodes(xcb_get_modifier_mapping_keycodes(mods.get()),
+                                                    xcb_get_modifier_mapping_keycodes(mods.get()) +
+                                                        xcb_get_modifier_mapping_keycodes_length(mods.get()));
+        const int perKeycode = map->keysyms_per_keycode;
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());
+        std::vector<xcb_keycode_t> empty;
+        for (int i = 0; i < count; ++i) {
+            const auto keycode = static_cast<xcb_keycode_t>(m_minKeycode + i);
+            const xcb_keysym_t* row = syms + i * perKeycode;
+            bool any = false;
+            for (int level = 0; level < perKeycode; ++level) any = any || row[level] != XCB_NO_SYMBOL;
+            if (!any) {
+                bool isModifier = false;
+                for (xcb_keycode_t m : modifierKeycodes) isModifier = isModifier || m == keycode;
+                if (!isModifier) empty.push_back(keycode);
+                continue;
+            }
+            xcb_keysym_t plain = row[0];
+            xcb_keysym_t shifted = perKeycode > 1 ? row[1] : XCB_NO_SYMBOL;
+            if (shifted == XCB_NO_SYMBOL) shifted = xkb_keysym_to_upper(plain);
+            Learn(keycode, 0, plain);
+            if (shifted != plain) Learn(keycode, 1, shifted);
+        }
+        // The Num Lock modifier is whichever modifier holds the Num Lock key.
+        m_numLockMask = 0;
+        auto numLock = m_byKeysym.find(XKB_KEY_Num_Lock);
+        const int perModifier = mods->keycodes_per_modifier;
+        for (int mod = 0; mod < 8 && numLock != m_byKeysym.end(); ++mod)
+            for (int k = 0; k < perModifier; ++k)
+                if (modifierKeycodes[static_cast<std::size_t>(mod * perModifier + k)] == numLock->second.keycode)
+                    m_numLockMask = static_cast<std::uint16_t>(1u << mod);
+        ResetSpareSlots(empty);
+        m_loaded = true;
+    }
+
+    void Learn(xcb_keycode_t keycode, int level, xcb_keysym_t sym) {
+        if (sym == XCB_NO_SYMBOL) return;
+        m_byKeysym.try_emplace(sym, KeyPosition{keycode, level});
+        if (IsKeypadKeysym(sym)) return;  // characters come from the main block
+        char32_t ch = xkb_keysym_to_utf32(sym);
+        if (ch != 0) m_byChar.try_emplace(ch, KeyPosition{keycode, level});
+    }
+
+    // After a reload our bound slots are ordinary keys of the keymap; they stay
+    // ours, and the empty keycodes join them.
+    void ResetSpareSlots(const std::vector<xcb_keycode_t>& empty) {
+        for (xcb_keycode_t keycode : empty) {
+            bool known = false;
+            for (SpareSlot& slot : m_slots) {
+                if (slot.keycode == keycode) {
+                    slot.keysym = XCB_NO_SYMBOL;
+                    known = true;
+                }
+            }
+            if (!known) m_slots.push_back({keycode, XCB_NO_SYMBOL, 0});
+        }
+    }
+
+    bool FindCharacter(Connection& c, char32_t ch, KeyPosition& out) {
+        switch (ch) {
+            case U'\r':
+            case U'\n': return FindOrBind(c, XKB_KEY_Return, out);
+            case U'\t': return FindOrBind(c, XKB_KEY_Tab, out);
+            case U'\b': return FindOrBind(c, XKB_KEY_BackSpace, out);
+            case 0x1B: return FindOrBind(c, XKB_KEY_Escape, out);
+            default: break;
+        }
+        if (ch < 0x20 || (ch >= 0x7F && ch < 0xA0) || ch > 0x10FFFF) return false;
+        auto found = m_byChar.find(ch);
+        if (found != m_byChar.end()) {
+            out = found->second;
+            return true;
+        }
+        xcb_keysym_t sym = xkb_utf32_to_keysym(ch);
+        return sym != XCB_NO_SYMBOL && FindOrBind(c, sym, out);
+    }
+
+    bool FindOrBind(Connection& c, xcb_keysym_t sym, KeyPosition& out) {
+        auto found = m_byKeysym.find(sym);
+        if (found != m_byKeysym.end()) {
+            out = found->second;
+            for (SpareSlot& slot : m_slots)
+                if (slot.keycode == out.keycode) slot.lastUse = ++m_clock;
+            return true;
+        }
+        SpareSlot* slot = PickSlot();
+        if (!slot) {
+            ReportProblem("No spare keycode left to type a key the keymap lacks");
+            return false;
+        }
+        if (slot->keysym != XCB_NO_SYMBOL) {
+            // A client decodes a key with the mapping current when it reads the
+            // event: let the server deliver everything sent with the old
+            // binding before the keycode changes meaning.
+            c.Sync();
+            m_byKeysym.erase(slot->keysym);
+        }
+        const xcb_keysym_t both[2] = {sym, sym};
+        xcb_change_keyboard_mapping(c.Xcb(), 1, slot->keycode, 2, both);
+        ++m_ownChanges;
+        slot->keysym = sym;
+        slot->lastUse = ++m_clock;
+        out = KeyPosition{slot->keycode, 0};
+        m_byKeysym[sym] = out;
+        return true;
+    }
+
+    // A free slot, else the one used longest ago.
+    SpareSlot* PickSlot() {
+        SpareSlot* best = nullptr;
+        for (SpareSlot& slot : m_slots) {
+            if (slot.keysym == XCB_NO_SYMBOL) return &slot;
+            if (!best || slot.lastUse < best->lastUse) best = &slot;
+        }
+        return best;
+    }
+
+    void FakeKey(Connection& c, xcb_keycode_t keycode, bool down) {
+        xcb_test_fake_input(c.Xcb(), down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode, XCB_CURRENT_TIME, c.Root(), 0,
+                            0, 0);
+    }
+
+    void TapKeysym(Connection& c, xcb_keysym_t sym) {
+        KeyPosition key;
+        if (!FindOrBind(c, sym, key)) return;
+        FakeKey(c, key.keycode, true);
+        FakeKey(c, key.keycode, false);
+    }
+
+    bool LockOn(Connection& c, std::uint8_t virtualKey) {
+        if (!c.HasXkb()) return false;
+        if (virtualKey == kVkScroll) return NamedIndicatorOn(c, "Scroll Lock");
+        Reply<xcb_xkb_get_state_reply_t> state(
+            xcb_xkb_get_state_reply(c.Xcb(), xcb_xkb_get_state(c.Xcb(), XCB_XKB_ID_USE_CORE_KBD), nullptr));
+        if (!state) return false;
+        if (virtualKey == kVkCapital) return (state->lockedMods & XCB_MOD_MASK_LOCK) != 0;
+        if (virtualKey == kVkNumLock) return m_numLockMask != 0 && (state->lockedMods & m_numLockMask) != 0;
+        return false;
+    }
+
+    bool NamedIndicatorOn(Connection& c, const char* name) {
+        auto atomCookie = xcb_intern_atom(c.Xcb(), 1, static_cast<std::uint16_t>(std::strlen(name)), name);
+        Reply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(c.Xcb(), atomCookie, nullptr));
+        if (!atom || atom->atom == XCB_ATOM_NONE) return false;
+        auto cookie = xcb_xkb_get_named_indicator(c.Xcb(), XCB_XKB_ID_USE_CORE_KBD, XCB_XKB_LED_CLASS_DFLT_XI_CLASS,
+                                                  XCB_XKB_ID_DFLT_XI_ID, atom->atom);
+        Reply<xcb_xkb_get_named_indicator_reply_t> reply(
+            xcb_xkb_get_named_indicator_reply(c.Xcb(), cookie, nullptr));
+        return reply && reply->found && reply->on;
+    }
+
+    void RestoreSpareKeycodes() {
+        auto lock = Connection::Lock();
+        Connection* c = Connection::Get();
+        if (!c) return;
+        bool bound = false;
+        for (const SpareSlot& slot : m_slots) bound = bound || slot.keysym != XCB_NO_SYMBOL;
+        if (!bound) return;
+        // Give the receiving clients a moment to decode the last keys with the
+        // bindings they were sent with.
+        c->Sync();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const xcb_keysym_t none[2] = {XCB_NO_SYMBOL, XCB_NO_SYMBOL};
+        for (SpareSlot& slot : m_slots)
+            if (slot.keysym != XCB_NO_SYMBOL) xcb_change_keyboard_mapping(c->Xcb(), 1, slot.keycode, 2, none);
+        c->Sync();
+    }
+
+    bool m_loaded = false;
+    xcb_keycode_t m_minKeycode = 0;
+    std::unordered_map<xcb_keysym_t, KeyPosition> m_byKeysym;
+    std::unordered_map<char32_t, KeyPosition> m_byChar;
+    std::vector<SpareSlot> m_slots;
+    std::uint64_t m_clock = 0;
+    int m_ownChanges = 0;
+    int m_shiftDown = 0;
+    std::uint16_t m_numLockMask = 0;
+};
+
+}  // namespace
+
+Keyboard& SystemKeyboard() {
+    static X11Keyboard keyboard;
+    return keyboard;
+}
+
+}  // namespace platform

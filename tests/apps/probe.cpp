@@ -1,0 +1,257 @@
+// A window that records every key, character and mouse click it receives.
+//
+//   vesk_probe --title TITLE --out FILE [--dialog TITLE] [--hidden]
+//
+// Writes one line per event to FILE and flushes it at once:
+//   ready                      the windows exist (and are mapped unless hidden)
+//   key [ctrl+][alt+][shift+][super+]NAME   a key press, NAME its keysym name
+//   text UTF8                  the character a key press typed (no Ctrl/Alt)
+//   button N X Y               a mouse button press in window coordinates
+// --dialog also opens a second window owned by the first (WM_TRANSIENT_FOR);
+// --hidden creates the window without ever mapping it.
+#include <xcb/xcb.h>
+// xcb/xkb.h names a structure member "explicit", a C++ keyword.
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wkeyword-macro"
+#endif
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
+#include <xkbcommon/xkbcommon-x11.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+struct Options {
+    std::string title;
+    std::string out;
+    std::string dialog;
+    bool hidden = false;
+};
+
+bool ParseOptions(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&](std::string& into) {
+            if (i + 1 >= argc) return false;
+            into = argv[++i];
+            return true;
+        };
+        if (arg == "--title" && value(o.title)) continue;
+        if (arg == "--out" && value(o.out)) continue;
+        if (arg == "--dialog" && value(o.dialog)) continue;
+        if (arg == "--hidden") {
+            o.hidden = true;
+            continue;
+        }
+        return false;
+    }
+    return !o.title.empty() && !o.out.empty();
+}
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+    auto cookie = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(xcb_intern_atom_reply(c, cookie, nullptr),
+                                                                         &std::free);
+    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+}
+
+class Probe {
+public:
+    Probe(xcb_connection_t* c, const Options& o) : m_c(c), m_options(o) {
+        m_out = std::fopen(o.out.c_str(), "w");
+        m_screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        m_protocols = Atom(c, "WM_PROTOCOLS");
+        m_delete = Atom(c, "WM_DELETE_WINDOW");
+        m_ping = Atom(c, "_NET_WM_PING");
+        m_netName = Atom(c, "_NET_WM_NAME");
+        m_utf8 = Atom(c, "UTF8_STRING");
+    }
+    ~Probe() {
+        if (m_out) std::fclose(m_out);
+        xkb_state_unref(m_state);
+        xkb_keymap_unref(m_keymap);
+        xkb_context_unref(m_context);
+    }
+
+    bool Start() {
+        if (!m_out) return false;
+        std::uint8_t firstXkbEvent = 0;
+        if (!xkb_x11_setup_xkb_extension(m_c, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+                                         XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &firstXkbEvent,
+                                         nullptr))
+            return false;
+        m_firstXkbEvent = firstXkbEvent;
+        m_context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+        SelectKeymapEvents();
+        if (!LoadKeymap()) return false;
+        m_main = CreateWindow(m_options.title, XCB_WINDOW_NONE);
+        if (!m_options.dialog.empty()) m_dialog = CreateWindow(m_options.dialog, m_main);
+        if (m_options.hidden) {
+            Line("ready");
+        } else {
+            xcb_map_window(m_c, m_main);
+            if (m_dialog) xcb_map_window(m_c, m_dialog);
+        }
+        xcb_flush(m_c);
+        return true;
+    }
+
+    int Run() {
+        while (xcb_generic_event_t* event = xcb_wait_for_event(m_c)) {
+            bool more = Handle(event);
+            std::free(event);
+            if (!more) return 0;
+        }
+        return 1;
+    }
+
+private:
+    xcb_window_t CreateWindow(const std::string& title, xcb_window_t owner) {
+        xcb_window_t w = xcb_generate_id(m_c);
+        const std::uint32_t values[] = {m_screen->white_pixel,
+                                        XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_BUTTON_PRESS |
+                                            XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_EXPOSURE};
+        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, w, m_screen->root, 0, 0, 320, 200, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, m_screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK,
+                          values);
+        auto length = static_cast<std::uint32_t>(title.size());
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, w, m_netName, m_utf8, 8, length, title.data());
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, length,
+                            title.data());
+        const xcb_atom_t protocols[] = {m_delete, m_ping};
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, w, m_protocols, XCB_ATOM_ATOM, 32, 2, protocols);
+        const std::uint32_t hints[9] = {1, 1, 0, 0, 0, 0, 0, 0, 0};  // InputHint: accepts focus
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints);
+        if (owner != XCB_WINDOW_NONE)
+            xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1,
+                                &owner);
+        return w;
+    }
+
+    void SelectKeymapEvents() {
+        const auto events =
+            static_cast<std::uint16_t>(XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY);
+        const auto parts = static_cast<std::uint16_t>(
+            XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS | XCB_XKB_MAP_PART_MODIFIER_MAP |
+            XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS | XCB_XKB_MAP_PART_KEY_ACTIONS | XCB_XKB_MAP_PART_VIRTUAL_MODS |
+            XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP);
+        xcb_xkb_select_events(m_c, XCB_XKB_ID_USE_CORE_KBD, events, 0, events, parts, parts, nullptr);
+    }
+
+    bool LoadKeymap() {
+        std::int32_t device = xkb_x11_get_core_keyboard_device_id(m_c);
+        xkb_keymap* keymap = xkb_x11_keymap_new_from_device(m_context, m_c, device, XKB_KEYMAP_COMPILE_NO_FLAGS);
+        if (!keymap) return false;
+        xkb_state_unref(m_state);
+        xkb_keymap_unref(m_keymap);
+        m_keymap = keymap;
+        m_state = xkb_state_new(keymap);
+        return m_state != nullptr;
+    }
+
+    bool Handle(xcb_generic_event_t* event) {
+        const std::uint8_t type = event->response_type & 0x7F;
+        if (type == m_firstXkbEvent || type == XCB_MAPPING_NOTIFY) {
+            LoadKeymap();
+        } else if (type == XCB_MAP_NOTIFY) {
+            auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
+            if (map->window == m_main) m_mainMapped = true;
+            if (map->window == m_dialog) m_dialogMapped = true;
+            if (m_mainMapped && (m_dialog == XCB_WINDOW_NONE || m_dialogMapped) && !m_ready) {
+                m_ready = true;
+                Line("ready");
+            }
+        } else if (type == XCB_KEY_PRESS) {
+            Key(reinterpret_cast<xcb_key_press_event_t*>(event));
+        } else if (type == XCB_BUTTON_PRESS) {
+            auto* button = reinterpret_cast<xcb_button_press_event_t*>(event);
+            Line("button " + std::to_string(button->detail) + " " + std::to_string(button->event_x) + " " +
+                 std::to_string(button->event_y));
+        } else if (type == XCB_CLIENT_MESSAGE) {
+            return ClientMessage(reinterpret_cast<xcb_client_message_event_t*>(event));
+        }
+        return true;
+    }
+
+    bool ClientMessage(xcb_client_message_event_t* message) {
+        if (message->type != m_protocols) return true;
+        if (message->data.data32[0] == m_delete) return false;
+        if (message->data.data32[0] == m_ping) {
+            message->window = m_screen->root;
+            xcb_send_event(m_c, 0, m_screen->root,
+                           XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                           reinterpret_cast<const char*>(message));
+            xcb_flush(m_c);
+        }
+        return true;
+    }
+
+    void Key(const xcb_key_press_event_t* key) {
+        const std::uint16_t state = key->state;
+        xkb_state_update_mask(m_state, state & 0xFF, 0, 0, 0, 0, (state >> 13) & 3u);
+        xkb_keysym_t sym = xkb_state_key_get_one_sym(m_state, key->detail);
+        char name[64] = "";
+        xkb_keysym_get_name(sym, name, sizeof name);
+        const bool ctrl = (state & XCB_MOD_MASK_CONTROL) != 0;
+        const bool alt = (state & XCB_MOD_MASK_1) != 0;
+        std::string line = "key ";
+        if (ctrl) line += "ctrl+";
+        if (alt) line += "alt+";
+        if (state & XCB_MOD_MASK_SHIFT) line += "shift+";
+        if (state & XCB_MOD_MASK_4) line += "super+";
+        Line(line + name);
+        char text[16] = "";
+        xkb_state_key_get_utf8(m_state, key->detail, text, sizeof text);
+        const auto first = static_cast<unsigned char>(text[0]);
+        if (!ctrl && !alt && first >= 0x20 && first != 0x7F) Line(std::string("text ") + text);
+    }
+
+    void Line(const std::string& text) {
+        std::fprintf(m_out, "%s\n", text.c_str());
+        std::fflush(m_out);
+    }
+
+    xcb_connection_t* m_c;
+    Options m_options;
+    std::FILE* m_out = nullptr;
+    xcb_screen_t* m_screen = nullptr;
+    xcb_atom_t m_protocols, m_delete, m_ping, m_netName, m_utf8;
+    std::uint8_t m_firstXkbEvent = 0;
+    xkb_context* m_context = nullptr;
+    xkb_keymap* m_keymap = nullptr;
+    xkb_state* m_state = nullptr;
+    xcb_window_t m_main = XCB_WINDOW_NONE;
+    xcb_window_t m_dialog = XCB_WINDOW_NONE;
+    bool m_mainMapped = false;
+    bool m_dialogMapped = false;
+    bool m_ready = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!ParseOptions(argc, argv, options)) {
+        std::fprintf(stderr, "usage: vesk_probe --title TITLE --out FILE [--dialog TITLE] [--hidden]\n");
+        return 2;
+    }
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) {
+        std::fprintf(stderr, "vesk_probe: cannot open the display\n");
+        return 1;
+    }
+    int rc = 1;
+    {
+        Probe probe(c, options);
+        if (probe.Start()) rc = probe.Run();
+    }
+    xcb_disconnect(c);
+    return rc;
+}

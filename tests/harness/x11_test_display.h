@@ -1,0 +1,46 @@
+#pragma once
+// The shared test X server and the probe window that tests type into.
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace testsupport {
+
+// Points DISPLAY at the test X server started by the x11 session fixture
+// (its display is in the file named by VESK_X11_DISPLAY_FILE). True when a
+// display is set afterwards.
+bool UseTestDisplay();
+
+// One probe process: a window with the given title that records what it
+// receives (see tests/apps/probe.cpp for the lines it writes).
+class ProbeWindow {
+public:
+    struct Options {
+        std::string dialogTitle;  // an owned second window, when not empty
+        bool hidden = false;
+    };
+
+    explicit ProbeWindow(const std::string& title) : ProbeWindow(title, Options{}) {}
+    ProbeWindow(const std::string& title, const Options& options);
+    ~ProbeWindow();
+    ProbeWindow(const ProbeWindow&) = delete;
+    ProbeWindow& operator=(const ProbeWindow&) = delete;
+
+    // Waits (up to a generous limit) until the probe has written this line.
+    bool WaitForLine(const std::string& line) const;
+    std::vector<std::string> Lines() const;
+    // The characters typed, in order.
+    std::string Text() const;
+    // The key presses ("key ..." lines without the prefix), modifier and lock
+    // keys left out.
+    std::vector<std::string> Keys() const;
+
+private:
+    TempDir m_dir;
+    std::string m_out;
+    pid_t m_pid = -1;
+};
+
+}  // namespace testsupport

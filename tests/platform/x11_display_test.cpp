@@ -1,0 +1,174 @@
+// The X11 backend against a real X server with a window manager: the window
+// list, activation, and keys as a client receives them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "harness/x11_test_display.h"
+#include "platform/display.h"
+#include "platform/keyboard.h"
+#include "platform/pointer.h"
+
+namespace {
+
+using platform::TopLevelWindow;
+using testsupport::ProbeWindow;
+
+class X11Platform : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(testsupport::UseTestDisplay()) << "no test X server";
+        ASSERT_TRUE(platform::DisplayAvailable());
+    }
+};
+
+std::optional<TopLevelWindow> FindByTitle(const std::vector<TopLevelWindow>& list, const std::string& title) {
+    for (const TopLevelWindow& w : list)
+        if (w.title == title) return w;
+    return std::nullopt;
+}
+
+std::ptrdiff_t PositionOf(const std::vector<TopLevelWindow>& list, HWND id) {
+    auto it = std::find_if(list.begin(), list.end(), [&](const TopLevelWindow& w) { return w.id == id; });
+    return it - list.begin();
+}
+
+// Waits until a window with this title is listed (and visible, unless hidden
+// windows are asked for).
+TopLevelWindow WaitForWindow(const std::string& title, bool visible = true) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        auto found = FindByTitle(platform::ListTopLevelWindows(), title);
+        if (found && found->visible == visible) return *found;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ADD_FAILURE() << "window never appeared: " << title;
+    return {};
+}
+
+// A probe that has the keyboard focus.
+struct FocusedProbe {
+    explicit FocusedProbe(const std::string& title) : probe(title) {
+        EXPECT_TRUE(probe.WaitForLine("ready"));
+        window = WaitForWindow(title).id;
+        EXPECT_TRUE(platform::ActivateWindow(window));
+    }
+    // Sends a marker key and waits until the probe has seen it: everything
+    // sent before has arrived.
+    void Settle() {
+        platform::Keyboard& keyboard = platform::SystemKeyboard();
+        keyboard.SendVirtualKey(123, true);  // F12
+        keyboard.SendVirtualKey(123, false);
+        EXPECT_TRUE(probe.WaitForLine("key F12"));
+    }
+    ProbeWindow probe;
+    HWND window = kNoWindow;
+};
+
+TEST_F(X11Platform, ListsTitlesOwnersAndVisibility) {
+    ProbeWindow main("Probe main window", {.dialogTitle = "Probe owned dialog"});
+    ProbeWindow hidden("Probe hidden window", {.dialogTitle = "", .hidden = true});
+    ASSERT_TRUE(main.WaitForLine("ready"));
+    ASSERT_TRUE(hidden.WaitForLine("ready"));
+    TopLevelWindow owner = WaitForWindow("Probe main window");
+    TopLevelWindow dialog = WaitForWindow("Probe owned dialog");
+    TopLevelWindow invisible = WaitForWindow("Probe hidden window", false);
+
+    EXPECT_EQ(owner.owner, kNoWindow);
+    EXPECT_EQ(dialog.owner, owner.id);
+    EXPECT_TRUE(dialog.visible);
+    EXPECT_FALSE(invisible.visible);
+    EXPECT_EQ(platform::ReadWindowTitle(owner.id), "Probe main window");
+}
+
+TEST_F(X11Platform, TitlesKeepTheirCharacters) {
+    const std::string title = "Probe \xC3\xA9t\xC3\xA9 \xE2\x82\xAC [x] *?";
+    ProbeWindow probe(title);
+    ASSERT_TRUE(probe.WaitForLine("ready"));
+    EXPECT_EQ(WaitForWindow(title).title, title);
+}
+
+TEST_F(X11Platform, ListsTheActiveWindowFirst) {
+    ProbeWindow first("Probe first");
+    ProbeWindow second("Probe second");
+    HWND a = WaitForWindow("Probe first").id;
+    HWND b = WaitForWindow("Probe second").id;
+    for (HWND top : {a, b, a}) {
+        ASSERT_TRUE(platform::ActivateWindow(top));
+        EXPECT_EQ(platform::ActiveWindow(), top);
+        auto list = platform::ListTopLevelWindows();
+        HWND other = top == a ? b : a;
+        EXPECT_LT(PositionOf(list, top), PositionOf(list, other));
+    }
+}
+
+TEST_F(X11Platform, WindowsThatAreGoneAreNotListed) {
+    HWND gone;
+    {
+        ProbeWindow probe("Probe short-lived");
+        gone = WaitForWindow("Probe short-lived").id;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (PositionOf(platform::ListTopLevelWindows(), gone) <
+               static_cast<std::ptrdiff_t>(platform::ListTopLevelWindows().size()) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(platform::ReadWindowTitle(gone).has_value());
+    EXPECT_FALSE(platform::ActivateWindow(gone));
+}
+
+TEST_F(X11Platform, TypesCharactersWithAndWithoutKeymapEntries) {
+    FocusedProbe target("Probe characters");
+    // Plain, shifted, and characters the keymap lacks, some of them twice so
+    // that a spare key is reused.
+    const std::u32string text = U"aZ1!~ \u00e9\u00e4\u20ac\u00df\u00e9\u0436\u4e2d\u20ac";
+    for (char32_t ch : text) EXPECT_TRUE(platform::SystemKeyboard().TypeCharacter(ch));
+    target.Settle();
+    EXPECT_EQ(target.probe.Text(), "aZ1!~ \xC3\xA9\xC3\xA4\xE2\x82\xAC\xC3\x9F\xC3\xA9\xD0\xB6\xE4\xB8\xAD\xE2\x82\xAC");
+}
+
+TEST_F(X11Platform, KeypadKeysIgnoreTheNumLockState) {
+    FocusedProbe target("Probe keypad");
+    platform::Keyboard& keyboard = platform::SystemKeyboard();
+    auto tap = [&](std::uint8_t vk) {
+        keyboard.SendVirtualKey(vk, true);
+        keyboard.SendVirtualKey(vk, false);
+    };
+    const bool wasOn = keyboard.IsLockOn(platform::kVkNumLock);
+    for (int round = 0; round < 2; ++round) {
+        tap(97);   // numpad 1
+        tap(110);  // decimal
+        tap(107);  // add
+        tap(platform::kVkNumLock);
+    }
+    target.Settle();
+    EXPECT_EQ(keyboard.IsLockOn(platform::kVkNumLock), wasOn);
+    std::vector<std::string> expected = {"KP_1", "KP_Decimal", "KP_Add", "KP_1", "KP_Decimal", "KP_Add", "F12"};
+    EXPECT_EQ(target.probe.Keys(), expected);
+}
+
+TEST_F(X11Platform, LockKeysToggleAndReport) {
+    platform::Keyboard& keyboard = platform::SystemKeyboard();
+    for (std::uint8_t vk : {platform::kVkCapital, platform::kVkNumLock}) {
+        const bool before = keyboard.IsLockOn(vk);
+        for (int i = 0; i < 2; ++i) {
+            keyboard.SendVirtualKey(vk, true);
+            keyboard.SendVirtualKey(vk, false);
+            EXPECT_EQ(keyboard.IsLockOn(vk), i == 0 ? !before : before) << int(vk);
+        }
+    }
+}
+
+TEST_F(X11Platform, ClicksReachTheWindowUnderThePointer) {
+    FocusedProbe target("Probe clicks");
+    ASSERT_TRUE(platform::MovePointer(640, 512));
+    ASSERT_TRUE(platform::SendButton(1, true));
+    ASSERT_TRUE(platform::SendButton(1, false));
+    target.Settle();
+    auto lines = target.probe.Lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("button 1 ", 0) == 0; }));
+}
+
+}  // namespace
