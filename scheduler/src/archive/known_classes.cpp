@@ -1,0 +1,31 @@
+#include "scheduler/archive/known_classes.h"
+
+#include <string_view>
+
+#include "scheduler/actions/run_program.h"
+#include "scheduler/tasks/scheduler.h"
+#include "scheduler/triggers/schedule_triggers.h"
+#include "scheduler/triggers/timed_trigger.h"
+
+const CRuntimeClass* FindKnownClass(std::string_view name) {
+    // Every class of the schedule format that this library reads. Base
+    // layers appear as class records only; the archive refuses to create them.
+    static const CRuntimeClass* const known[] = {
+        &CScheduler::classCScheduler,
+        &CBaseThread::classCBaseThread,
+        &CTask::classCTask,
+        &CBaseTrigger::classCBaseTrigger,
+        &CBaseScheduleTrigger::classCBaseScheduleTrigger,
+        &COnce::classCOnce,
+        &CInterval::classCInterval,
+        &CDaily::classCDaily,
+        &CBaseTimedTrigger::classCBaseTimedTrigger,
+        &CBaseAction::classCBaseAction,
+        &CRunProgram::classCRunProgram,
+        &CDosCommand::classCDosCommand,
+        &COrvandelMacro::classCOrvandelMacro,
+    };
+    for (const CRuntimeClass* runtimeClass : known)
+        if (name == runtimeClass->m_lpszClassName) return runtimeClass;
+    return nullptr;
+}

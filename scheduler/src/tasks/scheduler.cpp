@@ -1,0 +1,217 @@
+#include "scheduler/tasks/scheduler.h"
+
+#include <cstring>
+
+#include "common/logging.h"
+#include "platform/atomic_file.h"
+
+VESK_IMPLEMENT_BASE(CBaseThread, CObject, 1);
+VESK_IMPLEMENT_SERIAL(CScheduler, CBaseThread, 3);
+
+namespace {
+
+// Schedule files hold passwords.
+constexpr mode_t kScheduleFileMode = 0600;
+
+}  // namespace
+
+void CBaseThread::Serialize(CArchive& ar) {
+    ar.Version(1);
+    ar.Int(m_dwCreateFlags);
+}
+
+CScheduler::CScheduler(const CScheduler& other) : CBaseThread(other) { *this = other; }
+
+CScheduler& CScheduler::operator=(const CScheduler& other) {
+    if (this == &other) return *this;
+    std::scoped_lock both(m_lock, other.m_lock);
+    CBaseThread::operator=(other);
+    m_bSuspended = other.m_bSuspended;
+    m_bRunning = other.m_bRunning;
+    m_hUserWnd = other.m_hUserWnd;
+    m_wVirtualKeyCode = other.m_wVirtualKeyCode;
+    m_wModifiers = other.m_wModifiers;
+    m_bBeep = other.m_bBeep;
+    m_bControlCommandsInQuickMenu = other.m_bControlCommandsInQuickMenu;
+    m_strPath = other.m_strPath;
+    m_bShowIconsInQuickMenu = other.m_bShowIconsInQuickMenu;
+    m_nHighestTaskID = other.m_nHighestTaskID;
+    CopyTasks(other);
+    m_TranslationStrings = other.m_TranslationStrings;
+    return *this;
+}
+
+CScheduler::~CScheduler() { Empty(); }
+
+// ---------------------------------------------------------------- tasks
+
+void CScheduler::CopyTasks(const CScheduler& other) {
+    m_Tasks.clear();
+    for (const auto& [id, task] : other.m_Tasks) FileTask(task->Clone());
+}
+
+void CScheduler::FileTask(std::unique_ptr<CTask> task) {
+    task->SetScheduler(this);
+    task->SetWindowHandle(m_hUserWnd);
+    const int id = task->GetID();
+    m_Tasks[id] = std::move(task);
+}
+
+int CScheduler::GetNextID() const {
+    Lock lock(m_lock);
+    int id = 1;
+    while (m_Tasks.count(id) != 0) ++id;
+    return id;
+}
+
+int CScheduler::AddTask(CTask& task) {
+    Lock lock(m_lock);
+    const int id = GetNextID();
+    task.SetID(id);
+    FileTask(task.Clone());
+    if (id > m_nHighestTaskID) m_nHighestTaskID = id;
+    return id;
+}
+
+void CScheduler::SetTask(const CTask& task) {
+    Lock lock(m_lock);
+    FileTask(task.Clone());
+}
+
+int CScheduler::DeleteTask(int id) {
+    Lock lock(m_lock);
+    const auto found = m_Tasks.find(id);
+    if (found == m_Tasks.end()) return 0;
+    found->second->SetTrigger(nullptr);
+    m_Tasks.erase(found);
+    return 1;
+}
+
+bool CScheduler::GetTask(int id, CTask*& task) const {
+    Lock lock(m_lock);
+    const auto found = m_Tasks.find(id);
+    task = found != m_Tasks.end() ? found->second.get() : nullptr;
+    return task != nullptr;
+}
+
+int CScheduler::GetTaskCount() const {
+    Lock lock(m_lock);
+    return static_cast<int>(m_Tasks.size());
+}
+
+void CScheduler::Empty() {
+    Lock lock(m_lock);
+    m_Tasks.clear();
+    m_nHighestTaskID = 0;
+}
+
+// ---------------------------------------------------------------- translation strings
+
+void CScheduler::SetTranslationString(const std::string& key, const std::string& value) {
+    Lock lock(m_lock);
+    m_TranslationStrings[key] = value;
+}
+
+int CScheduler::DeleteTranslationString(const std::string& key) {
+    Lock lock(m_lock);
+    return m_TranslationStrings.erase(key) != 0 ? 1 : 0;
+}
+
+void CScheduler::DeleteAllTranslationStrings() {
+    Lock lock(m_lock);
+    m_TranslationStrings.clear();
+}
+
+// ---------------------------------------------------------------- file
+
+int CScheduler::Open(const std::string& path) {
+    std::string bytes;
+    const int error = platform::ReadWholeFile(path, bytes);
+    if (error != 0) {
+        m_strLastError = "Error opening schedule " + path + ": " + std::strerror(error);
+        ::LogError(m_strLastError);
+        return 0;
+    }
+    std::string reason;
+    std::unique_ptr<CObject> object = ReadArchiveObject(bytes, classCScheduler, reason);
+    if (!object) {
+        m_strLastError = "Error reading schedule " + path + ": " + reason;
+        ::LogError(m_strLastError);
+        return 0;
+    }
+    Lock lock(m_lock);
+    *this = static_cast<const CScheduler&>(*object);
+    m_strPath = path;
+    m_strLastError.clear();
+    return 1;
+}
+
+int CScheduler::Save() {
+    std::string bytes;
+    std::string path;
+    {
+        Lock lock(m_lock);
+        path = m_strPath;
+        if (path.empty()) {
+            m_strLastError = "Error saving schedule: no file name";
+            return 0;
+        }
+        bytes = WriteArchiveObject(*this);
+    }
+    const int error = platform::ReplaceFileAtomically(path, bytes, kScheduleFileMode);
+    if (error != 0) {
+        m_strLastError = "Error saving schedule " + path + ": " + std::strerror(error);
+        ::LogError(m_strLastError);
+        return 0;
+    }
+    m_strLastError.clear();
+    return 1;
+}
+
+int CScheduler::SaveAs(const std::string& path) {
+    {
+        Lock lock(m_lock);
+        m_strPath = path;
+    }
+    return Save();
+}
+
+// ---------------------------------------------------------------- storage
+
+void CScheduler::Serialize(CArchive& ar) {
+    Lock lock(m_lock);
+    ar.SerializeClass(CBaseThread::classCBaseThread);
+    CBaseThread::Serialize(ar);
+    ar.Version(3);
+    ar.Int(m_bSuspended);
+    ar.Int(m_nHighestTaskID);
+    ar.Word(m_wVirtualKeyCode);
+    ar.Word(m_wModifiers);
+    std::int32_t count = static_cast<std::int32_t>(m_Tasks.size());
+    ar.Int(count);
+    ar.Int(m_bBeep);
+    ar.Int(m_bControlCommandsInQuickMenu);
+    ar.Int(m_bRunning);
+    if (ar.IsStoring()) {
+        for (const auto& [id, task] : m_Tasks) ar.WriteObject(task.get());
+    } else {
+        m_Tasks.clear();
+        m_nHighestTaskID = 0;
+        if (count < 0) ar.Fail("negative task count");
+        for (std::int32_t i = 0; i < count && !ar.Failed(); ++i) {
+            auto task = ar.ReadObjectAs<CTask>(CTask::classCTask, false);
+            if (!task) break;
+            if (m_Tasks.count(task->GetID()) != 0) {
+                ar.Fail("task ID " + std::to_string(task->GetID()) + " appears twice");
+                break;
+            }
+            if (task->GetID() > m_nHighestTaskID) m_nHighestTaskID = task->GetID();
+            FileTask(std::move(task));
+        }
+    }
+    const std::uint16_t schema = ar.GetObjectSchema(classCScheduler);
+    if (schema > 1) ar.Int(m_bShowIconsInQuickMenu);
+    if (schema > 2) {
+        ar.StringMap(m_TranslationStrings);
+    }
+}
