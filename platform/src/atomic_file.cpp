@@ -64,9 +64,11 @@ int ReadWholeFile(const std::string& path, std::string& contents) {
 
 int ReplaceFileAtomically(const std::string& path, const std::string& contents, mode_t mode) {
     const std::string temp = path + ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode);
     if (fd < 0) return errno;
-    int error = WriteAll(fd, contents);
+    // A temp file left by a crash keeps its old mode unless it is set here.
+    int error = ::fchmod(fd, mode) != 0 ? errno : 0;
+    if (error == 0) error = WriteAll(fd, contents);
     if (error == 0 && ::fsync(fd) != 0) error = errno;
     if (::close(fd) != 0 && error == 0) error = errno;
     if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0) error = errno;
