@@ -20,10 +20,11 @@ struct IniLine {
     std::string value;  // entry value, trimmed and unquoted
 };
 
+// A stray CR (a last line without its LF) counts as a blank.
 std::string Trim(const std::string& text) {
-    const size_t first = text.find_first_not_of(" \t");
+    const size_t first = text.find_first_not_of(" \t\r");
     if (first == std::string::npos) return {};
-    const size_t last = text.find_last_not_of(" \t");
+    const size_t last = text.find_last_not_of(" \t\r");
     return text.substr(first, last - first + 1);
 }
 
@@ -59,7 +60,7 @@ std::vector<IniLine> Split(const std::string& contents) {
         std::string ending = end == std::string::npos ? "" : "\n";
         if (end == std::string::npos) end = contents.size();
         std::string text = contents.substr(start, end - start);
-        if (!text.empty() && text.back() == '\r') {
+        if (!ending.empty() && !text.empty() && text.back() == '\r') {
             text.pop_back();
             ending = "\r" + ending;
         }
@@ -76,20 +77,25 @@ bool LoadLines(const std::string& path, std::vector<IniLine>& lines) {
     return true;
 }
 
-// The span [begin, end) of the section's lines after its header; begin is
-// lines.size() when the section is missing.
-std::pair<size_t, size_t> FindSection(const std::vector<IniLine>& lines, const std::string& section) {
+// The lines [begin, end) after a section's header.
+struct Span {
+    size_t begin;
+    size_t end;
+};
+
+std::optional<Span> FindSection(const std::vector<IniLine>& lines, const std::string& section) {
     for (size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].kind != IniLine::Kind::Section || !EqualsNoCase(lines[i].name, section)) continue;
         size_t end = i + 1;
         while (end < lines.size() && lines[end].kind != IniLine::Kind::Section) ++end;
-        return {i + 1, end};
+        return Span{i + 1, end};
     }
-    return {lines.size(), lines.size()};
+    return std::nullopt;
 }
 
-size_t FindKey(const std::vector<IniLine>& lines, std::pair<size_t, size_t> span, const std::string& key) {
-    for (size_t i = span.first; i < span.second; ++i)
+size_t FindKey(const std::vector<IniLine>& lines, const std::optional<Span>& span, const std::string& key) {
+    if (!span) return std::string::npos;
+    for (size_t i = span->begin; i < span->end; ++i)
         if (lines[i].kind == IniLine::Kind::Entry && EqualsNoCase(lines[i].name, key)) return i;
     return std::string::npos;
 }
@@ -195,15 +201,15 @@ IniResult WriteIniValue(const std::string& path, const std::string& rawSection, 
             lines[at] = Classify(lines[at].name + "=" + stored, lines[at].ending);
             return IniResult::Ok;
         }
-        if (span.first == lines.size()) {  // a new section at the end
+        if (!span) {  // a new section at the end
             if (!lines.empty() && lines.back().ending.empty()) lines.back().ending = eol;
             lines.push_back(Classify("[" + section + "]", eol));
             lines.push_back(Classify(key + "=" + stored, eol));
             return IniResult::Ok;
         }
         // After the section's last entry, before the blank lines that part it from the next.
-        size_t insert = span.second;
-        while (insert > span.first && lines[insert - 1].kind == IniLine::Kind::Other && Trim(lines[insert - 1].text).empty())
+        size_t insert = span->end;
+        while (insert > span->begin && lines[insert - 1].kind == IniLine::Kind::Other && Trim(lines[insert - 1].text).empty())
             --insert;
         if (insert > 0 && lines[insert - 1].ending.empty()) lines[insert - 1].ending = eol;
         lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insert), Classify(key + "=" + stored, eol));
@@ -223,9 +229,9 @@ IniResult DeleteIniKey(const std::string& path, const std::string& section, cons
 IniResult DeleteIniSection(const std::string& path, const std::string& section) {
     return Rewrite(path, false, [&](std::vector<IniLine>& lines) {
         const auto span = FindSection(lines, Trim(section));
-        if (span.first == lines.size()) return IniResult::NotFound;
-        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(span.first - 1),
-                    lines.begin() + static_cast<std::ptrdiff_t>(span.second));
+        if (!span) return IniResult::NotFound;
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(span->begin - 1),
+                    lines.begin() + static_cast<std::ptrdiff_t>(span->end));
         return IniResult::Ok;
     });
 }
@@ -244,7 +250,8 @@ std::vector<std::string> ListIniKeys(const std::string& path, const std::string&
     std::vector<std::string> names;
     if (!LoadLines(path, lines)) return names;
     const auto span = FindSection(lines, Trim(section));
-    for (size_t i = span.first; i < span.second; ++i)
+    if (!span) return names;
+    for (size_t i = span->begin; i < span->end; ++i)
         if (lines[i].kind == IniLine::Kind::Entry) names.push_back(lines[i].name);
     return names;
 }

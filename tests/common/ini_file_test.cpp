@@ -107,3 +107,20 @@ TEST_F(IniFile, ConcurrentWritersLoseNothing) {
     for (pid_t child : children) ASSERT_EQ(testsupport::WaitChild(child), 0);
     for (int w = 0; w < 3; ++w) EXPECT_EQ(ListIniKeys(Path(), "S" + std::to_string(w)).size(), 40u);
 }
+
+TEST_F(IniFile, OddEndingsStillTakeNewKeys) {
+    struct Case {
+        const char* contents;
+        const char* after;
+    } cases[] = {
+        {"[S]", "[S]\r\nk=v\r\n"},                 // a last section header without its line end
+        {"; c\r", "; c\r\r\n[S]\r\nk=v\r\n"},       // a stray CR, no LF
+        {"[S]\nold=1", "[S]\nold=1\nk=v\n"},
+    };
+    for (const auto& c : cases) {
+        WriteFile(Path(), c.contents);
+        ASSERT_EQ(WriteIniValue(Path(), "S", "k", "v"), IniResult::Ok) << c.contents;
+        EXPECT_EQ(ReadFile(Path()), c.after) << c.contents;
+        EXPECT_EQ(ReadIniValue(Path(), "s", "K"), "v") << c.contents;
+    }
+}
