@@ -5,7 +5,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include "common/profile.h"
+#include "common/drive_map.h"
 #include "engine/ov_engine.h"
 #include "support/isolated_settings.h"
 #include "support/temp_dir.h"
@@ -185,7 +185,7 @@ TEST_F(EngineState, SystemConstants) {
 
 TEST_F(EngineState, DriveMapFromSettings) {
     const std::string dir = m_settings.Dir().Path();
-    ASSERT_TRUE(WriteProfileString("Drives", "Q:", dir));
+    ASSERT_TRUE(MapDriveLetter('Q', dir));
     struct statvfs fs {};
     ASSERT_EQ(::statvfs(dir.c_str(), &fs), 0);
     EXPECT_EQ(std::stoull(COVEngine::TranslateStringIfSystemConstant("DISK_q_SIZE")), fs.f_blocks * fs.f_frsize);

@@ -53,8 +53,11 @@ public:
     CMacroCommand(std::string_view line, bool translate);
 
     // Fills this object from a parsed line, replacing variable tokens; keeps
-    // the string buffers of earlier use.
-    void Assign(const ParsedLine& parsed, bool translate);
+    // the string buffers of earlier use. With `createdMask`, a variable that
+    // does not exist yet is created and reads as its (empty) value, and bit
+    // n-1 of the mask tells that parameter n created one; without, it reads
+    // as its name, as in a first parse.
+    void Assign(const ParsedLine& parsed, bool translate, unsigned* createdMask = nullptr);
 
     const std::string& GetCommandString() const { return m_sCommand; }
     const std::string& GetLine() const { return m_sLine; }

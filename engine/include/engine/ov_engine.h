@@ -94,6 +94,12 @@ public:
     static int GetChildWindowSearches() { return m_bChildWindowSearches; }
     static int GetRegularExpressionWildcards() { return m_bRegularExpressionWildcards; }
 
+    // Runs a macro file with stop on error and destroys it (the unattended
+    // run); the macro's last error and the code of an unhandled error that
+    // stopped it come back through the pointers when given.
+    static void RunMacroNormal(const std::string& path, std::uint32_t* lastError = nullptr,
+                               std::uint32_t* stoppingError = nullptr);
+
     // The current value of a system-constant name (COMPUTER_NAME,
     // MEMORY_TOTALPHYSICAL, DISK_C_FREE, ...), else the text unchanged.
     static std::string TranslateStringIfSystemConstant(const std::string& text);

@@ -153,7 +153,7 @@ CMacroCommand::CMacroCommand(std::string_view line, bool translate) {
     Assign(parsed, translate);
 }
 
-void CMacroCommand::Assign(const ParsedLine& parsed, bool translate) {
+void CMacroCommand::Assign(const ParsedLine& parsed, bool translate, unsigned* createdMask) {
     m_bTranslate = translate;
     m_eClass = parsed.lineClass;
     m_sLine.assign(parsed.line);
@@ -163,9 +163,18 @@ void CMacroCommand::Assign(const ParsedLine& parsed, bool translate) {
     m_bOkToTest = m_pCommand ? m_pCommand->IsTestable() : 0;
     m_nParameters = parsed.tokens.size();
     if (m_aParameters.size() < m_nParameters) m_aParameters.resize(m_nParameters);
+    if (createdMask) *createdMask = 0;
     for (size_t i = 0; i < m_nParameters; ++i) {
         const ParsedLine::Token& token = parsed.tokens[i];
-        if (token.isVariable) {
+        if (token.isVariable && createdMask) {
+            if (const std::string* value = COVEngine::FindVariable(token.text)) {
+                m_aParameters[i].assign(*value);
+            } else {
+                COVEngine::CreateEmptyVariable(token.text);
+                m_aParameters[i].clear();
+                if (i < 32) *createdMask |= 1u << i;
+            }
+        } else if (token.isVariable) {
             ResolveVariableToken(token.text, m_aParameters[i]);
         } else {
             m_aParameters[i].assign(token.text);

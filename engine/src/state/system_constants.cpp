@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <pwd.h>
 #include <sys/resource.h>
 #include <sys/statvfs.h>
@@ -19,7 +20,7 @@
 #include <unistd.h>
 
 #include "common/text_case.h"
-#include "engine/drive_map.h"
+#include "common/drive_map.h"
 #include "engine/ov_engine.h"
 
 namespace {
@@ -87,9 +88,9 @@ std::string DiskConstant(const std::string& upper, bool& known) {
     const std::string_view what = std::string_view(upper).substr(6);
     known = upper.compare(0, 5, "DISK_") == 0 && upper[6] == '_' && (what == "_SIZE" || what == "_FREE");
     if (!known) return {};
-    const std::string root = MapDriveLetter(upper[5]);
+    const std::optional<std::string> root = GetDriveDirectory(upper[5]);
     struct statvfs fs {};
-    if (root.empty() || ::statvfs(root.c_str(), &fs) != 0) return "0";
+    if (!root || ::statvfs(root->c_str(), &fs) != 0) return "0";
     const unsigned long long blocks = what == "_SIZE" ? fs.f_blocks : fs.f_bavail;
     const unsigned long long bytes = blocks * fs.f_frsize;
     return std::to_string(static_cast<long long>(bytes > static_cast<unsigned long long>(INT64_MAX) ? INT64_MAX : bytes));

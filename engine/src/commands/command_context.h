@@ -1,0 +1,38 @@
+#pragma once
+// What a command's handler gets: the macro, the parsed line with its
+// parameters, and a way to run a parameter as a nested command.
+#include <string>
+
+#include "engine/macro.h"
+#include "engine/macro_line.h"
+#include "runner/line_plan.h"
+
+struct CommandContext {
+    CMacro& macro;
+    const CMacroCommand& command;
+    const LinePlan& plan;
+    int depth;
+
+    int ParamCount() const { return command.GetNumberOfParameters(); }
+    const std::string& Param(int n) const { return command.GetParameterAsString(n); }
+    int ParamInt(int n) const { return command.GetParameterAsInt(n); }
+
+    // Runs parameter n as a command line (its own check, replacement,
+    // dispatch and inversion); its result.
+    int Run(int n) const {
+        if (plan.parsed.tokens[static_cast<std::size_t>(n - 1)].isVariable)
+            return macro.ExecuteText(Param(n), depth + 1);
+        return macro.ExecutePlan(macro.NestedPlan(plan, n, depth), depth + 1);
+    }
+    // Ran and succeeded: TRUE with the valid flag still set.
+    bool Succeeded(int n) const { return Run(n) && macro.IsOk(); }
+
+    // An error the runner reports: FALSE.
+    int Fail(std::uint32_t code) const {
+        macro.SetError(code);
+        return 0;
+    }
+};
+
+// A command's code: returns its logical result.
+using CommandHandler = int (*)(CommandContext&);

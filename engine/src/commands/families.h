@@ -1,0 +1,11 @@
+#pragma once
+// The command families: one line per family file (src/commands/<file>.cpp
+// defines Register<Name>Commands(DispatchTable&)).
+#define VESK_COMMAND_FAMILIES(FAMILY) \
+    FAMILY(Blocks)                    \
+    FAMILY(Jumps)                     \
+    FAMILY(Loops)                     \
+    FAMILY(Logic)                     \
+    FAMILY(Responses)                 \
+    FAMILY(Delays)                    \
+    FAMILY(ExitCode)

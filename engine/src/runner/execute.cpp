@@ -1,0 +1,125 @@
+// Execute: one line through the syntax check, variable replacement and the
+// dispatch table. The check runs on the kept parse of the line, with the
+// same outcome (and the same variables created) as a fresh parse.
+#include "commands/dispatch.h"
+#include "engine/macro.h"
+#include "engine/ov_engine.h"
+#include "line/syntax_limits.h"
+#include "runner/line_plan.h"
+
+namespace {
+
+// The text a nested variable parameter is checked as: its value, or its
+// name when the check had to create it.
+const std::string& ResolveForCheck(const std::string& name, bool& created) {
+    if (const std::string* value = COVEngine::FindVariable(name)) {
+        created = false;
+        return *value;
+    }
+    COVEngine::CreateEmptyVariable(name);
+    created = true;
+    return name;
+}
+
+}  // namespace
+
+int CMacro::CheckPlan(const LinePlan& plan, int depth, CMacroCommand* bound) {
+    const ParsedLine& parsed = plan.parsed;
+    m_dwLastError = 0;
+    if (parsed.lineClass != ParsedLine::kCommand) return 1;
+    if (depth > kMaxCommandNesting) {
+        m_dwLastError = 102;
+        return 0;
+    }
+    // Variables first: the parse replaces (and creates) them all before the
+    // check judges anything.
+    unsigned created = 0;
+    if (bound) {
+        bound->Assign(parsed, true, &created);
+    } else {
+        for (size_t i = 0; i < parsed.tokens.size(); ++i) {
+            if (!parsed.tokens[i].isVariable) continue;
+            bool wasCreated = false;
+            ResolveForCheck(parsed.tokens[i].text, wasCreated);
+            if (wasCreated && i < 32) created |= 1u << i;
+        }
+    }
+    const OV_COMMAND* record = parsed.command;
+    if (record == nullptr || IsWizardId(record->id)) {
+        m_dwLastError = 102;
+        return 0;
+    }
+    const int given = static_cast<int>(parsed.tokens.size());
+    for (int n = 1; n <= 4; ++n) {
+        if (record->IsRequired(n) && given < n) {
+            m_dwLastError = 112;
+            return 0;
+        }
+    }
+    for (int n = 1; n <= given; ++n) {
+        if (!record->IsSupported(n)) {
+            m_dwLastError = 113;
+            return 0;
+        }
+        if (!IsCommand(record->Param(n))) continue;
+        const ParsedLine::Token& token = parsed.tokens[static_cast<size_t>(n - 1)];
+        int ok = 0;
+        if (token.isVariable) {
+            // Checked as a fresh parse would see it: the name when the
+            // variable did not exist before this line.
+            const bool wasCreated = (created >> (n - 1)) & 1u;
+            const std::string* value = COVEngine::FindVariable(token.text);
+            const std::string& text = wasCreated || value == nullptr ? token.text : *value;
+            int inner = 0;
+            ok = CheckSyntaxNested(text, inner, depth + 1);
+        } else {
+            const std::uint32_t saved = m_dwLastError;
+            ok = CheckPlan(NestedPlan(plan, n, depth), depth + 1, nullptr);
+            m_dwLastError = saved;
+        }
+        if (!ok) {
+            m_dwLastError = 102;
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int CMacro::ExecutePlan(const LinePlan& plan, int depth) {
+    if (m_nExecutionLimit != 0 && ++m_nExecutions > m_nExecutionLimit) {
+        Stop();
+        return 0;
+    }
+    CMacroCommand& command = CommandAtDepth(depth);
+    if (!CheckPlan(plan, depth, &command)) {
+        m_bOk = 0;
+        return 0;
+    }
+    m_bOk = 1;
+    if (plan.parsed.lineClass != ParsedLine::kCommand) return 1;
+
+    const CommandHandler handler = GetDispatchTable().Find(plan.id);
+    CommandContext context {*this, command, plan, depth};
+    int result = handler ? handler(context) : context.Fail(102);
+    if (command.IsNot()) result = result ? 0 : 1;
+    return result;
+}
+
+int CMacro::ExecuteText(std::string_view line, int depth) {
+    // Texts that reach here come from variables; a bounded number of their
+    // parses is kept. A plan in use is taken out of the cache meanwhile, so
+    // that a nested call cannot drop it.
+    std::string key(line);
+    std::unique_ptr<LinePlan> held;
+    if (auto it = m_dynamicPlans.find(key); it != m_dynamicPlans.end() && it->second) {
+        held = std::move(it->second);
+    } else {
+        held = BuildLinePlan(line);
+    }
+    const int result = ExecutePlan(*held, depth);
+    if (m_dynamicPlans.size() >= 1024) m_dynamicPlans.clear();
+    m_dynamicPlans[std::move(key)] = std::move(held);
+    return result;
+}
+
+int CMacro::Execute(std::string_view line) { return ExecutePlan(*BuildLinePlan(line), 0); }

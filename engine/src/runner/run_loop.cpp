@@ -1,0 +1,145 @@
+// The run of a macro: stepping through the lines, error handling, tracing,
+// the step delay and the waits.
+#include <chrono>
+#include <thread>
+
+#include "common/logging.h"
+#include "common/profile.h"
+#include "engine/dialog_host.h"
+#include "engine/macro.h"
+#include "engine/ov_engine.h"
+#include "runner/line_plan.h"
+
+volatile std::sig_atomic_t CMacro::s_stopRequested = 0;
+int CMacro::s_runDepth = 0;
+std::uint32_t CMacro::s_lastStoppingError = 0;
+std::uint32_t CMacro::s_maxDelayMs = 0xFFFFFFFFu;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long long MillisecondsSince(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+std::string FileNameAndExtension(const std::string& path) {
+    const size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Counts the macros running inside one another.
+class RunDepthGuard {
+public:
+    explicit RunDepthGuard(int& depth) : m_depth(depth) { ++m_depth; }
+    ~RunDepthGuard() { --m_depth; }
+    RunDepthGuard(const RunDepthGuard&) = delete;
+    RunDepthGuard& operator=(const RunDepthGuard&) = delete;
+
+private:
+    int& m_depth;
+};
+
+}  // namespace
+
+void CMacro::TraceStep() {
+    const std::string& line = m_aLines[static_cast<size_t>(m_nCurrentLine)];
+    const size_t start = line.find_first_not_of(" \t\r\n\v\f");
+    const char* text = start == std::string::npos ? "" : line.c_str() + start;
+    const std::string blanks(m_aFrames.size(), ' ');
+    COVEngine::OVLogTrace("%03d [%4d] %s %s", m_nCurrentLine + 1, static_cast<int>(m_aFrames.size()), blanks.c_str(),
+                          text);
+}
+
+void CMacro::ReportUnhandledError() {
+    const std::string text = GetMacroErrorText(m_dwLastError);
+    const std::string message =
+        "Error " + std::to_string(m_dwLastError) + " at line: " + std::to_string(m_nCurrentLine + 1) + "\r\n" + text;
+    IDialogHost& host = GetDialogHost();
+    host.Beep(kMbIconExclamation);
+    LogError(message);
+    host.MessageBox(message, m_sCaption, kMbOk, kMbIconStop);
+    m_dwStoppingError = m_dwLastError;
+    s_lastStoppingError = m_dwLastError;
+}
+
+int CMacro::RunMacro(int stopOnError, int /*ignored*/) {
+    RunDepthGuard depthGuard(s_runDepth);
+    m_bStop = 0;
+    m_dwLastError = 0;
+    m_nErrorLine = -1;
+    m_bOk = 1;
+    m_dwStoppingError = 0;
+    const Clock::time_point start = Clock::now();
+    unsigned long long steps = 0;
+    COVEngine::SetStepDelay(GetProfileInt("System", "StepDelay", 10));
+
+    // The trace names the macro whatever the trace mode; tracing then stays
+    // off until TraceOn, except in a nested macro, which keeps its caller's.
+    COVEngine::SetTraceMode(1);
+    COVEngine::OVLogTrace("\r\n%s", m_sFileName.c_str());
+    COVEngine::OVLogTrace("Step delay: %u", COVEngine::GetStepDelay());
+    COVEngine::SetTraceMode(m_bInheritTrace >= 0 ? m_bInheritTrace : 0);
+
+    IDialogHost& host = GetDialogHost();
+    const bool showIcon = s_runDepth == 1;
+    if (showIcon) host.ShowStopIcon("Stop macro " + FileNameAndExtension(m_sFileName));
+
+    for (m_nCurrentLine = 0; m_nCurrentLine < GetLineCount(); ++m_nCurrentLine) {
+        ++steps;
+        if (COVEngine::GetTraceMode()) TraceStep();
+        const int lineNumber = m_nCurrentLine + 1;
+        ExecutePlan(PlanForLine(m_nCurrentLine), 0);
+        if (!m_bOk)
+            COVEngine::OVLogTrace("%03d Error! %3u : %s", lineNumber, m_dwLastError, GetMacroErrorText(m_dwLastError));
+        if (IsStopping()) break;
+        if (!m_bOk) {
+            m_nErrorLine = lineNumber;
+            if (!m_sErrorLabel.empty()) {
+                const int target = FindLabel(m_sErrorLabel);
+                if (target >= 0) m_nCurrentLine = target;
+            } else if (stopOnError) {
+                m_nCurrentLine = lineNumber - 1;
+                ReportUnhandledError();
+                break;
+            }
+        }
+        Delay(COVEngine::GetStepDelay());
+    }
+
+    // The end shows in the trace as the start does, whatever the mode.
+    const int tracing = COVEngine::GetTraceMode();
+    COVEngine::SetTraceMode(1);
+    COVEngine::OVLogTrace("End of file");
+    COVEngine::OVLogTrace("Final IfStack:    %d", static_cast<int>(m_aFrames.size()));
+    COVEngine::OVLogTrace("Final mSecs:      %lld", MillisecondsSince(start));
+    COVEngine::OVLogTrace("Final steps:      %llu", steps);
+    COVEngine::OVLogTrace("Final delay ms:   %u", COVEngine::GetStepDelay());
+    COVEngine::SetTraceMode(tracing);
+    if (showIcon) host.HideStopIcon();
+    return 1;
+}
+
+void CMacro::Delay(std::uint32_t ms) {
+    IDialogHost& host = GetDialogHost();
+    if (ms > s_maxDelayMs) ms = s_maxDelayMs;
+    if (ms == 0) {
+        host.ProcessEvents();
+        return;
+    }
+    const Clock::time_point start = Clock::now();
+    while (MillisecondsSince(start) < static_cast<long long>(ms)) {
+        if (IsStopping()) return;
+        host.ProcessEvents();
+        const long long left = static_cast<long long>(ms) - MillisecondsSince(start);
+        std::this_thread::sleep_for(std::chrono::milliseconds(left < 10 ? (left > 0 ? left : 0) : 10));
+    }
+}
+
+void COVEngine::RunMacroNormal(const std::string& path, std::uint32_t* lastError, std::uint32_t* stoppingError) {
+    CMacro macro(path);
+    const std::uint32_t loadError = macro.GetLastError();
+    macro.RunMacro(1, 0);
+    if (lastError) *lastError = loadError != 0 ? loadError : macro.GetLastError();
+    if (stoppingError) *stoppingError = macro.GetStoppingError();
+}
