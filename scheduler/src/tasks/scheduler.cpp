@@ -43,6 +43,23 @@ CScheduler& CScheduler::operator=(const CScheduler& other) {
 
 CScheduler::~CScheduler() { Empty(); }
 
+void CScheduler::AdoptStoredState(CScheduler& read) {
+    CBaseThread::operator=(read);
+    m_bSuspended = read.m_bSuspended;
+    m_bRunning = read.m_bRunning;
+    m_wVirtualKeyCode = read.m_wVirtualKeyCode;
+    m_wModifiers = read.m_wModifiers;
+    m_bBeep = read.m_bBeep;
+    m_bControlCommandsInQuickMenu = read.m_bControlCommandsInQuickMenu;
+    m_bShowIconsInQuickMenu = read.m_bShowIconsInQuickMenu;
+    m_nHighestTaskID = read.m_nHighestTaskID;
+    m_TranslationStrings = std::move(read.m_TranslationStrings);
+    // The tasks move over rather than being copied: a schedule may hold many.
+    m_Tasks.clear();
+    for (auto& [id, task] : read.m_Tasks) FileTask(std::move(task));
+    read.m_Tasks.clear();
+}
+
 // ---------------------------------------------------------------- tasks
 
 void CScheduler::CopyTasks(const CScheduler& other) {
@@ -140,7 +157,7 @@ int CScheduler::Open(const std::string& path) {
         return 0;
     }
     Lock lock(m_lock);
-    *this = static_cast<const CScheduler&>(*object);
+    AdoptStoredState(static_cast<CScheduler&>(*object));
     m_strPath = path;
     m_strLastError.clear();
     return 1;

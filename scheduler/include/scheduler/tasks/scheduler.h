@@ -72,6 +72,8 @@ public:
 private:
     using Lock = std::lock_guard<std::recursive_mutex>;
     void CopyTasks(const CScheduler& other);
+    // Takes the stored fields and tasks of a schedule just read.
+    void AdoptStoredState(CScheduler& read);
     void FileTask(std::unique_ptr<CTask> task);
 
     int m_bSuspended = 0;
