@@ -1,14 +1,94 @@
-// ov: the macro editor and unattended runner.
+// ov: runs a macro unattended with /r (the editor window comes later).
+//
+// No window-system toolkit is loaded for a run: dialogs go through the
+// engine's dialog host, which without a display logs them and answers
+// Cancel. The exit code is the macro's exit code; when that is 0 but the
+// run failed, it is the error's code instead (100 for a missing macro).
+#include <csignal>
 #include <cstdio>
-#include <cstring>
+#include <string>
+#include <vector>
 
+#include "command_line_info.h"
+#include "common/profile.h"
 #include "engine/engine_info.h"
+#include "engine/macro.h"
+#include "engine/ov_engine.h"
+
+namespace {
+
+volatile std::sig_atomic_t g_stopSignal = 0;
+
+void OnStopSignal(int signal) {
+    g_stopSignal = signal;
+    CMacro::RequestStopAll();
+}
+
+void InstallStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+void PrintUsage(std::FILE* out) {
+    std::fputs(
+        "usage: ov <macro.ov> /r [/h] [/i] [/vfile:<path>] [/var:%NAME=value]...\n"
+        "       ov --help | --version\n"
+        "\n"
+        "  /r               run the macro without a window and exit with its exit code\n"
+        "  /h               do not show the splash window\n"
+        "  /i               do not initialise the idle-input library\n"
+        "  /vfile:<path>    preload variables from a file of \"%NAME = value\" lines\n"
+        "  /var:%NAME=value set a variable before the run (repeatable)\n"
+        "\n"
+        "Switches and the macro may come in any order; \"-\" works as \"/\".\n"
+        "Logs: the settings \"ErrorLog\", \"EventLog\" and \"TraceLog\" of section \"System\".\n",
+        out);
+}
+
+// Start-up steps that precede any run: error logging on by default, the
+// three log files from the settings, preloaded and built-in variables.
+void PrepareEngine(const COrvdlCommandLineInfo& info) {
+    if (GetProfileInt("System", "ErrorLogEnabled", 999) == 999) WriteProfileInt("System", "ErrorLogEnabled", 1);
+    COVEngine::SetTraceFile(GetProfileString("System", "TraceLog", "trace.log"));
+    COVEngine::SetErrorFile(GetProfileString("System", "ErrorLog", "error.log"));
+    COVEngine::SetEventFile(GetProfileString("System", "EventLog", "event.log"));
+    COVEngine::PreloadVariablesFromFile(info.variablesFile);
+    COVEngine::DefineGlobalVariables();
+}
+
+int ExitCodeOfRun(std::uint32_t lastError) {
+    std::uint32_t code = COVEngine::GetExitCode();
+    if (code == 0 && lastError == 100) code = 100;
+    if (code == 0) code = CMacro::GetLastStoppingErrorOfProcess();
+    if (code == 0 && g_stopSignal != 0) code = 128u + static_cast<std::uint32_t>(g_stopSignal);
+    return static_cast<int>(code & 0xFFu);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && (std::strcmp(argv[1], "--version") == 0 || std::strcmp(argv[1], "/v") == 0)) {
+    COrvdlCommandLineInfo info;
+    info.ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (info.showHelp) {
+        PrintUsage(stdout);
+        return 0;
+    }
+    if (info.showVersion) {
         std::printf("ov %s\n", EngineDescription().c_str());
         return 0;
     }
-    std::fprintf(stderr, "usage: ov [--version]\n  (running macros with /r is not built yet)\n");
-    return 2;
+    if (!info.run || info.fileName.empty()) {
+        std::fputs("ov: the editor window is not available in this version; run a macro with /r\n", stderr);
+        PrintUsage(stderr);
+        return 2;
+    }
+    InstallStopSignals();
+    PrepareEngine(info);
+    std::uint32_t lastError = 0;
+    COVEngine::RunMacroNormal(info.fileName, &lastError, nullptr);
+    if (lastError == 100) COVEngine::OVLogError("Macro file not found: %s", info.fileName.c_str());
+    return ExitCodeOfRun(lastError);
 }

@@ -104,7 +104,8 @@ int CMacro::RunMacro(int stopOnError, int /*ignored*/) {
                 break;
             }
         }
-        Delay(COVEngine::GetStepDelay());
+        // No pause after the last line: nothing is left to pace.
+        if (m_nCurrentLine + 1 < GetLineCount()) Delay(COVEngine::GetStepDelay());
     }
 
     // The end shows in the trace as the start does, whatever the mode.

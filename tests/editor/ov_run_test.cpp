@@ -1,0 +1,134 @@
+// The real `ov` program running macros unattended: switches, settings, log
+// files, exit codes and stopping.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "support/child_process.h"
+#include "support/isolated_settings.h"
+#include "support/temp_dir.h"
+
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+namespace {
+
+class OvRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Settings for the child: no step delay, logs in the test directory.
+        std::filesystem::create_directories(m_settings.UserDirectory());
+        WriteFile(m_settings.UserDirectory() + "/current_user.reg",
+                  "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quorvane\\Orvandel\\System]\n"
+                  "\"StepDelay\"=dword:00000000\n"
+                  "\"ErrorLog\"=\"" + File("error.log") + "\"\n"
+                  "\"EventLog\"=\"" + File("event.log") + "\"\n"
+                  "\"TraceLog\"=\"" + File("logs/trace.log") + "\"\n\n; end of settings\n");
+        std::filesystem::create_directories(File("logs"));
+    }
+
+    std::string File(const std::string& name) const { return m_settings.Dir().File(name); }
+
+    std::string Macro(const std::string& name, const std::string& text) {
+        WriteFile(File(name), text);
+        return File(name);
+    }
+
+    pid_t Start(const std::vector<std::string>& arguments) {
+        const std::string dir = m_settings.Dir().Path();
+        return testsupport::ForkChild([arguments, dir] {
+            std::vector<char*> argv{const_cast<char*>(OV_PROGRAM)};
+            for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            if (::chdir(dir.c_str()) != 0) return 126;
+            ::execv(OV_PROGRAM, argv.data());
+            return 127;
+        });
+    }
+
+    int Ov(const std::vector<std::string>& arguments) { return testsupport::WaitChild(Start(arguments)); }
+
+    testsupport::IsolatedSettings m_settings;
+};
+
+TEST_F(OvRun, ExitCodes) {
+    struct Case {
+        const char* what;
+        std::string macro;
+        int exitCode;
+    } cases[] = {
+        {"the macro's exit code", "SetExitCode(22)\r\n", 22},
+        {"its low eight bits", "SetExitCode(300)\r\n", 44},
+        {"a clean run", "DoNothing\r\n", 0},
+        {"an unhandled error", "GoTo(\"Nowhere\")\r\n", 103},
+        {"an error after an exit code was set", "SetExitCode(5)\r\nBogus()\r\n", 5},
+        {"an error in a nested macro", "RunMacro(\"" + File("inner.ov") + "\")\r\n", 119},
+        {"a handled error", "OnError(\"Handler\")\r\nBogus()\r\n:Handler\r\n", 0},
+    };
+    Macro("inner.ov", "Break\r\n");
+    for (const Case& c : cases) EXPECT_EQ(Ov({Macro("m.ov", c.macro), "/r"}), c.exitCode) << c.what;
+}
+
+TEST_F(OvRun, MissingMacroExits100) {
+    EXPECT_EQ(Ov({"/r", File("missing.ov")}), 100);
+    EXPECT_NE(ReadFile(File("error.log")).find("Macro file not found: " + File("missing.ov")), std::string::npos);
+    EXPECT_EQ(Ov({"/r", m_settings.Dir().Path()}), 100);  // a directory
+}
+
+TEST_F(OvRun, Switches) {
+    const std::string vars = Macro("vars.txt", "%FROMFILE = yes\r\n");
+    const std::string check = Macro(
+        "check.ov",
+        "If(Equals(%A,\"hello\"),If(Equals(%B,\"x=y\"),If(Equals(%FROMFILE,\"yes\"),SetExitCode(1))))\r\n");
+    EXPECT_EQ(Ov({"/r", "/var:%A = hello", check, "-VAR:%b=x=y", "/vfile:" + vars, "/h", "/i"}), 1);
+    // Malformed variable switches are ignored.
+    EXPECT_EQ(Ov({check, "/var:A=hello", "/var:%A hello", "/r", "/var:%B=x=y", "/VFILE:" + vars}), 0);
+    // The run switch is case-sensitive: without it there is no run.
+    EXPECT_EQ(Ov({check, "/R"}), 2);
+    EXPECT_EQ(Ov({"/r"}), 2);
+    EXPECT_EQ(Ov({"--help"}), 0);
+    EXPECT_EQ(Ov({"--version"}), 0);
+}
+
+TEST_F(OvRun, BuiltinVariables) {
+    const std::string programDir = std::string(OV_PROGRAM).substr(0, std::string(OV_PROGRAM).rfind('/'));
+    const std::string macro = Macro("builtins.ov", "If(Equals(%OV_APPLICATIONDIR,\"" + programDir +
+                                                       "\"),If(Equals(%OV_SAMPLESDIR,\"" + programDir +
+                                                       "/Samples\"),SetExitCode(7)))\r\n");
+    EXPECT_EQ(Ov({macro, "/r"}), 7);
+}
+
+TEST_F(OvRun, TraceFile) {
+    const std::string macro = Macro("traced.ov", "TraceOn()\r\n  If(True())\r\nEndIf\r\n");
+    // TraceOn may not be built yet; the header and end lines are written
+    // either way.
+    Ov({macro, "/r"});
+    const std::string trace = ReadFile(File("logs/trace.log"));
+    const std::string end = "End of file\r\nFinal IfStack:    0\r\nFinal mSecs:      \\d+\r\nFinal steps:      \\d\r\n"
+                            "Final delay ms:   0\r\n";
+    const std::string traced = "002 \\[   0\\]  If\\(True\\(\\)\\)\r\n003 \\[   1\\]   EndIf\r\n";
+    const std::string untraced;  // the error line shows only while tracing
+    EXPECT_TRUE(std::regex_match(trace, std::regex("\r\n" + macro + "\r\nStep delay: 0\r\n(" + traced + "|" +
+                                                   untraced + ")" + end)))
+        << trace;
+}
+
+TEST_F(OvRun, SignalsStopTheRun) {
+    const std::string marker = File("after-delay");
+    for (int signal : {SIGTERM, SIGINT}) {
+        const std::string macro = Macro("slow.ov", "SetExitCode(0)\r\nDelay(600000)\r\nRunMacro(\"" + marker + "\")\r\n");
+        const pid_t child = Start({macro, "/r"});
+        // Wait until the run has started: the trace's header is written.
+        while (ReadFile(File("logs/trace.log")).find("Step delay") == std::string::npos) ::usleep(10000);
+        ::kill(child, signal);
+        EXPECT_EQ(testsupport::WaitChild(child), 128 + signal);
+        ::unlink(File("logs/trace.log").c_str());
+    }
+}
+
+}  // namespace
