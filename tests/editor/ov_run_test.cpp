@@ -74,6 +74,8 @@ TEST_F(OvRun, ExitCodes) {
     for (const Case& c : cases) EXPECT_EQ(Ov({Macro("m.ov", c.macro), "/r"}), c.exitCode) << c.what;
 }
 
+TEST_F(OvRun, HelloExample) { EXPECT_EQ(Ov({HELLO_MACRO, "/r"}), 0); }
+
 TEST_F(OvRun, MissingMacroExits100) {
     EXPECT_EQ(Ov({"/r", File("missing.ov")}), 100);
     EXPECT_NE(ReadFile(File("error.log")).find("Macro file not found: " + File("missing.ov")), std::string::npos);
