@@ -13,11 +13,18 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
 struct LinePlan;
 class CMacroCommand;
+
+// What a command family keeps for one macro between its lines (the directory
+// search, say): made on first use, destroyed with the macro.
+struct MacroFamilyState {
+    virtual ~MacroFamilyState() = default;
+};
 
 enum MacroFrameType : int { kFrameIf = 1, kFrameGoSub = 2, kFrameWhile = 3 };
 
@@ -114,11 +121,22 @@ public:
     // How many macros run inside one another at this moment.
     static int GetRunDepth() { return s_runDepth; }
 
-    // Bounds for tests and fuzzing: the run stops after this many executed
-    // commands (nested ones included); 0 = no bound. Waits last at most
-    // maxDelayMs.
-    void SetExecutionLimit(std::uint64_t commands) { m_nExecutionLimit = commands; }
+    // Bounds for tests and fuzzing: every macro stops once this many commands
+    // (nested ones and nested macros included) ran from now on; 0 = no
+    // bound. Waits last at most maxDelayMs.
+    static void SetExecutionLimit(std::uint64_t commands) {
+        s_nExecutions = 0;
+        s_nExecutionLimit = commands;
+    }
     static void SetMaxDelay(std::uint32_t maxDelayMs) { s_maxDelayMs = maxDelayMs; }
+
+    // For command families: their state for this macro, by type.
+    template <typename State>
+    State& FamilyState() {
+        auto& slot = m_familyStates[std::type_index(typeid(State))];
+        if (!slot) slot = std::make_unique<State>();
+        return static_cast<State&>(*slot);
+    }
 
     // For command families: runs a parsed line at a nesting depth.
     int ExecutePlan(const LinePlan& plan, int depth);
@@ -155,12 +173,13 @@ private:
     std::unordered_map<std::string, int> m_labels;
     bool m_bLabelsIndexed = false;
     std::vector<std::unique_ptr<CMacroCommand>> m_commandPool;
+    std::unordered_map<std::type_index, std::unique_ptr<MacroFamilyState>> m_familyStates;
 
-    std::uint64_t m_nExecutions = 0;
-    std::uint64_t m_nExecutionLimit = 0;
 
     static volatile std::sig_atomic_t s_stopRequested;
     static int s_runDepth;
     static std::uint32_t s_lastStoppingError;
     static std::uint32_t s_maxDelayMs;
+    static std::uint64_t s_nExecutions;
+    static std::uint64_t s_nExecutionLimit;
 };
