@@ -1,5 +1,6 @@
 #include "common/command_line.h"
 
+#include "common/path_parts.h"
 #include "platform/paths.h"
 
 namespace {
@@ -45,22 +46,12 @@ void TCommandLine::Parse() {
     SplitProgramPath();
 }
 
-// Drive "X:", directory up to and including the last separator, file name,
-// and extension from the last dot of the file name on.
 void TCommandLine::SplitProgramPath() {
-    std::string_view rest = m_strProgram;
-    if (rest.size() >= 2 && rest[1] == ':') {
-        m_strDrive = std::string(rest.substr(0, 2));
-        rest.remove_prefix(2);
-    }
-    const size_t separator = rest.find_last_of("/\\");
-    if (separator != std::string_view::npos) {
-        m_strDir = std::string(rest.substr(0, separator + 1));
-        rest.remove_prefix(separator + 1);
-    }
-    const size_t dot = rest.rfind('.');
-    m_strFileName = std::string(rest.substr(0, dot));
-    if (dot != std::string_view::npos) m_strExt = std::string(rest.substr(dot));
+    PathParts parts = SplitPath(m_strProgram);
+    m_strDrive = std::move(parts.drive);
+    m_strDir = std::move(parts.directory);
+    m_strFileName = std::move(parts.fileName);
+    m_strExt = std::move(parts.extension);
 }
 
 void TCommandLine::SplitParameters(std::vector<std::string>& tokens) const {
