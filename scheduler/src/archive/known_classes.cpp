@@ -4,6 +4,7 @@
 
 #include "scheduler/actions/run_program.h"
 #include "scheduler/tasks/scheduler.h"
+#include "scheduler/triggers/event_triggers.h"
 #include "scheduler/triggers/schedule_triggers.h"
 #include "scheduler/triggers/timed_trigger.h"
 
@@ -20,6 +21,9 @@ const CRuntimeClass* FindKnownClass(std::string_view name) {
         &CInterval::classCInterval,
         &CDaily::classCDaily,
         &CBaseTimedTrigger::classCBaseTimedTrigger,
+        &CIdleTrigger::classCIdleTrigger,
+        &CStartupTrigger::classCStartupTrigger,
+        &CExitCodeTrigger::classCExitCodeTrigger,
         &CBaseAction::classCBaseAction,
         &CRunProgram::classCRunProgram,
         &CDosCommand::classCDosCommand,

@@ -34,6 +34,7 @@ CScheduler& CScheduler::operator=(const CScheduler& other) {
     m_bBeep = other.m_bBeep;
     m_bControlCommandsInQuickMenu = other.m_bControlCommandsInQuickMenu;
     m_strPath = other.m_strPath;
+    m_bStartup = other.m_bStartup;
     m_bShowIconsInQuickMenu = other.m_bShowIconsInQuickMenu;
     m_nHighestTaskID = other.m_nHighestTaskID;
     CopyTasks(other);

@@ -58,6 +58,9 @@ public:
     // --- stored settings
     int IsSuspended() const { return m_bSuspended; }
     int IsRunning() const { return m_bRunning; }
+    // Set while the run loop makes its first pass over the tasks.
+    int IsStartup() const { return m_bStartup; }
+    void SetStartup(int value) { m_bStartup = value; }
     int IsShowIconsInQuickMenu() const { return m_bShowIconsInQuickMenu; }
     void SetShowIconsInQuickMenu(int value) { m_bShowIconsInQuickMenu = value; }
     int IsControlCommandsInQuickMenu() const { return m_bControlCommandsInQuickMenu; }
@@ -78,6 +81,7 @@ private:
 
     int m_bSuspended = 0;
     int m_bRunning = 0;
+    int m_bStartup = 0;
     int m_bShowIconsInQuickMenu = 0;
     int m_bControlCommandsInQuickMenu = 1;
     int m_bBeep = 1;

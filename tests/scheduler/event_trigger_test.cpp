@@ -1,0 +1,131 @@
+// The stored layout chosen for the idle, startup and exit-code triggers, and
+// the behaviour they have without the rest of the event machinery.
+#include <gtest/gtest.h>
+
+#include "golden.h"
+#include "schedule_fixture.h"
+#include "scheduler/tasks/scheduler.h"
+#include "scheduler/triggers/clock.h"
+#include "scheduler/triggers/event_triggers.h"
+#include "support/isolated_settings.h"
+
+namespace {
+
+std::unique_ptr<CScheduler> MakeEventSchedule() {
+    sched::ScopedClock clock([] { return testsupport::FixtureNow(); });
+    auto scheduler = std::make_unique<CScheduler>();
+    CTask idle;
+    idle.SetDescription("When idle");
+    CIdleTrigger idleTrigger;
+    idleTrigger.SetIdleSeconds(900);
+    idle.SetTrigger(&idleTrigger);
+    scheduler->AddTask(idle);
+
+    CTask startup;
+    startup.SetDescription("At start");
+    CStartupTrigger startupTrigger;
+    startup.SetTrigger(&startupTrigger);
+    scheduler->AddTask(startup);
+
+    CTask exitCode;
+    exitCode.SetDescription("When the check fails");
+    CExitCodeTrigger exitTrigger;
+    exitTrigger.SetOperator(CExitCodeTrigger::opGreaterThan);
+    exitTrigger.SetExitCode(2);
+    exitTrigger.SetRequireToggle(0);
+    CDosCommand check;
+    check.SetCommandLine("check-disk /dev/sda");
+    exitTrigger.SetProgram(check);
+    exitCode.SetTrigger(&exitTrigger);
+    scheduler->AddTask(exitCode);
+    return scheduler;
+}
+
+TEST(EventTriggerLayout, MatchesTheGoldenFileAndRoundTrips) {
+    const auto scheduler = MakeEventSchedule();
+    const std::string bytes = WriteArchiveObject(*scheduler);
+    EXPECT_EQ(testsupport::CompareWithGolden("event_triggers.tdw", bytes), "");
+    std::string error;
+    const std::unique_ptr<CObject> read = ReadArchiveObject(bytes, CScheduler::classCScheduler, error);
+    ASSERT_NE(read, nullptr) << error;
+    EXPECT_EQ(WriteArchiveObject(*read), bytes);
+    const auto& tasks = static_cast<const CScheduler&>(*read).GetTasks();
+    EXPECT_EQ(tasks.at(1)->GetFrequencyAsString(), "Idle Time");
+    EXPECT_EQ(tasks.at(2)->GetFrequencyAsString(), "Startup");
+    EXPECT_EQ(tasks.at(3)->GetFrequencyAsString(), "Exit Code");
+    EXPECT_EQ(tasks.at(3)->GetNextRunTimeAsString(), "Exit code greater than 2");
+    const auto& exitTrigger = static_cast<const CExitCodeTrigger&>(*tasks.at(3)->GetTrigger());
+    EXPECT_EQ(exitTrigger.GetProgram().GetTypeAsString(), "DOS Command");
+    EXPECT_EQ(exitTrigger.GetProgram().GetCommandLine(), "check-disk /dev/sda");
+    EXPECT_EQ(exitTrigger.GetCheckInterval(), COleDateTimeSpan(0, 0, 1, 0));
+
+    // The idle and startup records: base class record, its version, then
+    // their own version (and the seconds).
+    CIdleTrigger idle;
+    EXPECT_EQ(testsupport::Hex(WriteArchiveObject(idle)),
+              "ffff01000c00" + testsupport::Hex("CIdleTrigger") + "ffff01000c00" + testsupport::Hex("CBaseTrigger") +
+                  "01000000" "01000000" "58020000");
+}
+
+TEST(EventTriggerLayout, AnExitCodeTriggerNeedsItsProgram) {
+    CExitCodeTrigger trigger;
+    const std::string bytes = WriteArchiveObject(trigger);
+    std::string error;
+    ASSERT_NE(ReadArchiveObject(bytes, CBaseTrigger::classCBaseTrigger, error), nullptr) << error;
+    // The program object closes the record: FFFF, schema, length, name.
+    const std::size_t program = bytes.find("CRunProgram");
+    ASSERT_NE(program, std::string::npos);
+    const std::string withNull = bytes.substr(0, program - 6) + std::string(2, '\0');
+    EXPECT_EQ(ReadArchiveObject(withNull, CBaseTrigger::classCBaseTrigger, error), nullptr);
+    CTask task;
+    const std::string withTask = bytes.substr(0, program - 6) + WriteArchiveObject(task);
+    EXPECT_EQ(ReadArchiveObject(withTask, CBaseTrigger::classCBaseTrigger, error), nullptr);
+}
+
+TEST(IdleTrigger, FiresOncePerIdlePeriod) {
+    std::uint32_t lastInput = 1000;
+    std::uint32_t now = 1000;
+    CIdleTrigger trigger;
+    EXPECT_FALSE(trigger.IsTriggered());  // no idle source: cannot tell
+    sched::ScopedIdleSource source([&](std::uint32_t& last, std::uint32_t& current) {
+        last = lastInput;
+        current = now;
+        return true;
+    });
+    now = lastInput + 599999;
+    EXPECT_FALSE(trigger.IsTriggered());
+    now = lastInput + 600000;
+    EXPECT_TRUE(trigger.IsTriggered());
+    now += 60000;
+    EXPECT_FALSE(trigger.IsTriggered());
+    lastInput = now;  // input seen
+    now = lastInput + 600000;
+    EXPECT_TRUE(trigger.IsTriggered());
+    trigger.Reset();
+    EXPECT_TRUE(trigger.IsTriggered());
+    // The tick count wraps around after 49.7 days.
+    lastInput = 0xFFFFFFFFu - 1000;
+    now = 600000;
+    EXPECT_TRUE(trigger.IsTriggered());
+}
+
+TEST(StartupTrigger, TrueDuringTheFirstPassOnly) {
+    testsupport::IsolatedSettings settings;
+    CStartupTrigger lonely;
+    EXPECT_FALSE(lonely.IsTriggered());
+    CTask task;
+    task.SetTrigger(&lonely);
+    EXPECT_FALSE(task.IsTriggered());
+
+    CScheduler scheduler;
+    const int id = scheduler.AddTask(task);
+    CTask* filed = nullptr;
+    ASSERT_TRUE(scheduler.GetTask(id, filed));
+    EXPECT_FALSE(filed->IsTriggered());
+    scheduler.SetStartup(1);
+    EXPECT_TRUE(filed->IsTriggered());
+    scheduler.SetStartup(0);
+    EXPECT_FALSE(filed->IsTriggered());
+}
+
+}  // namespace
