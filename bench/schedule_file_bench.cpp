@@ -1,10 +1,10 @@
 // Saving and loading a schedule of 10,000 tasks: the whole file (archive,
 // temp file, sync, rename; read and parse) and the archive alone.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 #include "scheduler/actions/run_program.h"
 #include "scheduler/tasks/scheduler.h"
@@ -43,7 +43,8 @@ CScheduler& Schedule() {
 
 std::string TempPath() {
     const char* dir = std::getenv("TMPDIR");
-    return std::string(dir != nullptr ? dir : "/tmp") + "/bench-schedule-" + std::to_string(::getpid()) + ".tdw";
+    return std::string(dir != nullptr ? dir : "/tmp") + "/bench-schedule-" +
+           std::to_string(::getpid()) + ".tdw";
 }
 
 void BM_SaveScheduleFile(benchmark::State& state) {

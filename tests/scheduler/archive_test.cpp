@@ -6,11 +6,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "golden.h"
 #include "scheduler/actions/run_program.h"
 #include "scheduler/tasks/task.h"
 #include "scheduler/triggers/clock.h"
 #include "scheduler/triggers/schedule_triggers.h"
-#include "golden.h"
 
 namespace {
 
@@ -55,14 +55,15 @@ TEST(ObjectArchive, LargeIndexesUseTheEscape) {
     const std::string classOfB = ar.Bytes().substr(beforeB, 6);
     EXPECT_EQ(Hex(classOfB), "ff7fff7f0080");  // 7FFF, 80000000 | 7FFF
     const std::size_t beforeRefs = ar.Bytes().size();
-    ar.WriteObject(&a);           // object index 8000
-    ar.WriteObject(&filler[0]);   // object index 2
+    ar.WriteObject(&a);          // object index 8000
+    ar.WriteObject(&filler[0]);  // object index 2
     EXPECT_EQ(Hex(ar.Bytes().substr(beforeRefs)), "ff7f008000000200");
 
     // The reader follows the long class reference back to the right class.
     CArchive reader(std::string_view(ar.Bytes()).substr(0, beforeRefs));
     for (std::size_t i = 0; i < filler.size(); ++i)
-        ASSERT_NE(reader.ReadObject(CBaseAction::classCBaseAction, false), nullptr) << reader.Error();
+        ASSERT_NE(reader.ReadObject(CBaseAction::classCBaseAction, false), nullptr)
+            << reader.Error();
     ASSERT_NE(reader.ReadObject(CBaseAction::classCBaseAction, false), nullptr) << reader.Error();
     auto readB = reader.ReadObject(CBaseAction::classCBaseAction, false);
     ASSERT_NE(readB, nullptr) << reader.Error();
@@ -143,16 +144,23 @@ TEST(ObjectArchive, RefusesMisplacedUnknownAndBaseClasses) {
         std::string bytes;
         const CRuntimeClass* expected;
     } cases[] = {
-        {"unknown class", classRecord(1, "CEvilTrigger") + std::string(40, '\0'), &CBaseTrigger::classCBaseTrigger},
+        {"unknown class", classRecord(1, "CEvilTrigger") + std::string(40, '\0'),
+         &CBaseTrigger::classCBaseTrigger},
         {"trigger where an action belongs", onceBytes, &CBaseAction::classCBaseAction},
         {"base layer as an object", classRecord(1, "CBaseTrigger") + std::string(4, '\0'),
          &CBaseTrigger::classCBaseTrigger},
-        {"schema from the future", classRecord(9, "COnce") + onceBytes.substr(11), &CBaseTrigger::classCBaseTrigger},
-        {"schema zero", classRecord(0, "COnce") + onceBytes.substr(11), &CBaseTrigger::classCBaseTrigger},
-        {"class name too long", classRecord(1, std::string(64, 'C')), &CBaseTrigger::classCBaseTrigger},
-        {"class reference to nothing", std::string("\x05\x80", 2), &CBaseTrigger::classCBaseTrigger},
-        {"object reference to nothing", std::string("\x05\x00", 2), &CBaseTrigger::classCBaseTrigger},
-        {"null where an object is required", std::string("\x00\x00", 2), &CBaseTrigger::classCBaseTrigger},
+        {"schema from the future", classRecord(9, "COnce") + onceBytes.substr(11),
+         &CBaseTrigger::classCBaseTrigger},
+        {"schema zero", classRecord(0, "COnce") + onceBytes.substr(11),
+         &CBaseTrigger::classCBaseTrigger},
+        {"class name too long", classRecord(1, std::string(64, 'C')),
+         &CBaseTrigger::classCBaseTrigger},
+        {"class reference to nothing", std::string("\x05\x80", 2),
+         &CBaseTrigger::classCBaseTrigger},
+        {"object reference to nothing", std::string("\x05\x00", 2),
+         &CBaseTrigger::classCBaseTrigger},
+        {"null where an object is required", std::string("\x00\x00", 2),
+         &CBaseTrigger::classCBaseTrigger},
         {"trailing bytes", onceBytes + "x", &CBaseTrigger::classCBaseTrigger},
         {"empty", std::string(), &CBaseTrigger::classCBaseTrigger},
     };
@@ -176,7 +184,8 @@ TEST(ObjectArchive, EveryTruncationOfAValidTaskFails) {
     std::string error;
     ASSERT_NE(ReadArchiveObject(bytes, CTask::classCTask, error), nullptr) << error;
     for (std::size_t size = 0; size < bytes.size(); ++size)
-        EXPECT_EQ(ReadArchiveObject(bytes.substr(0, size), CTask::classCTask, error), nullptr) << size;
+        EXPECT_EQ(ReadArchiveObject(bytes.substr(0, size), CTask::classCTask, error), nullptr)
+            << size;
 }
 
 TEST(ObjectArchive, DayCountsConvertToWholeSecondsAtTheBoundary) {

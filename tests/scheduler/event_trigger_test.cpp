@@ -46,7 +46,8 @@ TEST(EventTriggerLayout, MatchesTheGoldenFileAndRoundTrips) {
     const std::string bytes = WriteArchiveObject(*scheduler);
     EXPECT_EQ(testsupport::CompareWithGolden("event_triggers.tdw", bytes), "");
     std::string error;
-    const std::unique_ptr<CObject> read = ReadArchiveObject(bytes, CScheduler::classCScheduler, error);
+    const std::unique_ptr<CObject> read =
+        ReadArchiveObject(bytes, CScheduler::classCScheduler, error);
     ASSERT_NE(read, nullptr) << error;
     EXPECT_EQ(WriteArchiveObject(*read), bytes);
     const auto& tasks = static_cast<const CScheduler&>(*read).GetTasks();
@@ -63,8 +64,11 @@ TEST(EventTriggerLayout, MatchesTheGoldenFileAndRoundTrips) {
     // their own version (and the seconds).
     CIdleTrigger idle;
     EXPECT_EQ(testsupport::Hex(WriteArchiveObject(idle)),
-              "ffff01000c00" + testsupport::Hex("CIdleTrigger") + "ffff01000c00" + testsupport::Hex("CBaseTrigger") +
-                  "01000000" "01000000" "58020000");
+              "ffff01000c00" + testsupport::Hex("CIdleTrigger") + "ffff01000c00" +
+                  testsupport::Hex("CBaseTrigger") +
+                  "01000000"
+                  "01000000"
+                  "58020000");
 }
 
 TEST(EventTriggerLayout, AnExitCodeTriggerNeedsItsProgram) {

@@ -17,7 +17,9 @@ std::string Hex(const std::string& bytes) {
     return out;
 }
 
-std::string GoldenPath(const std::string& name) { return std::string(VESK_GOLDEN_DIR) + "/" + name; }
+std::string GoldenPath(const std::string& name) {
+    return std::string(VESK_GOLDEN_DIR) + "/" + name;
+}
 
 std::string CompareWithGolden(const std::string& name, const std::string& actual) {
     const std::string path = GoldenPath(name);
@@ -26,13 +28,14 @@ std::string CompareWithGolden(const std::string& name, const std::string& actual
         WriteFile(path, actual);
         return {};
     }
-    if (!FileExists(path)) return "golden file " + path + " is missing (VESK_UPDATE_GOLDEN=1 writes it)";
+    if (!FileExists(path))
+        return "golden file " + path + " is missing (VESK_UPDATE_GOLDEN=1 writes it)";
     const std::string expected = ReadFile(path);
     if (expected == actual) return {};
     std::size_t at = 0;
     while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
-    return "differs from " + path + " at byte " + std::to_string(at) + " (sizes " + std::to_string(expected.size()) +
-           " and " + std::to_string(actual.size()) + ")";
+    return "differs from " + path + " at byte " + std::to_string(at) + " (sizes " +
+           std::to_string(expected.size()) + " and " + std::to_string(actual.size()) + ")";
 }
 
 }  // namespace testsupport

@@ -24,7 +24,9 @@ TEST(BaseSettings, ReadsAndWritesTypedValuesUnderTheApplicationKey) {
 
     const std::uint32_t port = 19111;
     ASSERT_EQ(base.SetRegistry("Port", 4, &port, sizeof port), 1);
-    ASSERT_EQ(base.SetRegistry("Schedule", 1, "/home/me/main.tdw", 18, "Software\\Halvernworks\\Tidewatch\\Files"), 1);
+    ASSERT_EQ(base.SetRegistry("Schedule", 1, "/home/me/main.tdw", 18,
+                               "Software\\Halvernworks\\Tidewatch\\Files"),
+              1);
 
     std::uint32_t readPort = 0;
     std::uint32_t size = sizeof readPort;
@@ -33,7 +35,8 @@ TEST(BaseSettings, ReadsAndWritesTypedValuesUnderTheApplicationKey) {
 
     char text[64] = {};
     size = sizeof text;
-    ASSERT_EQ(base.GetRegistry("Schedule", 1, text, size, "Software\\Halvernworks\\Tidewatch\\Files"), 1);
+    ASSERT_EQ(
+        base.GetRegistry("Schedule", 1, text, size, "Software\\Halvernworks\\Tidewatch\\Files"), 1);
     EXPECT_STREQ(text, "/home/me/main.tdw");
     EXPECT_EQ(size, 18u);
 
@@ -42,22 +45,25 @@ TEST(BaseSettings, ReadsAndWritesTypedValuesUnderTheApplicationKey) {
     EXPECT_EQ(base.GetRegistry("Port", 1, text, size), 0);
     char small[4];
     size = sizeof small;
-    EXPECT_EQ(base.GetRegistry("Schedule", 1, small, size, "Software\\Halvernworks\\Tidewatch\\Files"), 0);
+    EXPECT_EQ(
+        base.GetRegistry("Schedule", 1, small, size, "Software\\Halvernworks\\Tidewatch\\Files"),
+        0);
     EXPECT_EQ(size, 18u);
     size = sizeof text;
     EXPECT_EQ(base.GetRegistry("Missing", 1, text, size), 0);
 
     // Written to the machine hive of the store, where other programs see it.
     store::Value value;
-    ASSERT_EQ(store::QueryValue(store::Hive::LocalMachine, "Software\\Halvernworks\\Tidewatch", "Port", value),
+    ASSERT_EQ(store::QueryValue(store::Hive::LocalMachine, "Software\\Halvernworks\\Tidewatch",
+                                "Port", value),
               platform::kErrorSuccess);
     EXPECT_EQ(value, store::Value::DWord(19111));
 }
 
 TEST(BaseSettings, ARemoteComputerIsReportedAsUnreachable) {
     testsupport::IsolatedSettings settings;
-    ASSERT_EQ(store::SetValue(store::Hive::LocalMachine, "Software\\Halvernworks\\Tidewatch", "Tidewatch",
-                              store::Value::String("server7")),
+    ASSERT_EQ(store::SetValue(store::Hive::LocalMachine, "Software\\Halvernworks\\Tidewatch",
+                              "Tidewatch", store::Value::String("server7")),
               platform::kErrorSuccess);
     CBaseSettings base("Tidewatch");
     EXPECT_EQ(base.RemoteComputerName(), "server7");
@@ -66,8 +72,8 @@ TEST(BaseSettings, ARemoteComputerIsReportedAsUnreachable) {
     EXPECT_EQ(base.GetLastResult(), platform::kErrorNotSupported);
 
     // A name that is not text, or too long, is ignored.
-    ASSERT_EQ(store::SetValue(store::Hive::LocalMachine, "Software\\Halvernworks\\Tidewatch", "Tidewatch",
-                              store::Value::String(std::string(120, 'x'))),
+    ASSERT_EQ(store::SetValue(store::Hive::LocalMachine, "Software\\Halvernworks\\Tidewatch",
+                              "Tidewatch", store::Value::String(std::string(120, 'x'))),
               platform::kErrorSuccess);
     EXPECT_EQ(CBaseSettings("Tidewatch").RemoteComputerName(), "");
 }
@@ -94,7 +100,9 @@ TEST(ScheduledTask, UnitFilesDescribeTheJob) {
         EXPECT_NE(timer.find("Unit=orvandel-report\\x20job.service\n"), std::string::npos) << timer;
     }
     const std::string service = job.BuildServiceUnit("report job");
-    EXPECT_NE(service.find("ExecStart=\"/usr/bin/ov\" /r \"/home/me/100%% done.ov\"\n"), std::string::npos) << service;
+    EXPECT_NE(service.find("ExecStart=\"/usr/bin/ov\" /r \"/home/me/100%% done.ov\"\n"),
+              std::string::npos)
+        << service;
     EXPECT_NE(service.find("WorkingDirectory=\"/home/me\"\n"), std::string::npos) << service;
     EXPECT_NE(service.find("-le 20270331'"), std::string::npos) << service;
     EXPECT_NE(service.find("Description=Weekly report\n"), std::string::npos);
@@ -115,7 +123,7 @@ TEST(ScheduledTask, SavingNeedsANameAProgramAndARunningSystemd) {
 
 // The display's clipboard stands behind the same interface.
 class ClipboardDouble : public CClipboardBackend {
-public:
+  public:
     bool SetData(const std::string& format, const std::string& bytes) override {
         m_format = format;
         m_bytes = bytes;

@@ -116,8 +116,10 @@ TEST(ScheduleFile, ABadFileFailsToOpenAndLeavesTheScheduleAsItWas) {
         {"not an archive", "<Scheduler>hello</Scheduler>"},
         // Class records (33 bytes), thread data (8), version, suspended,
         // highest ID, two words: the task count sits at 57.
-        {"huge task count", good.substr(0, 57) + std::string("\xff\xff\xff\x7f", 4) + good.substr(61)},
-        {"negative task count", good.substr(0, 57) + std::string("\xff\xff\xff\xff", 4) + good.substr(61)},
+        {"huge task count",
+         good.substr(0, 57) + std::string("\xff\xff\xff\x7f", 4) + good.substr(61)},
+        {"negative task count",
+         good.substr(0, 57) + std::string("\xff\xff\xff\xff", 4) + good.substr(61)},
     };
     for (const Case& c : cases) {
         WriteFile(path, c.bytes);
@@ -171,8 +173,9 @@ TEST(TextWrapper, LayoutAndRefusals) {
               "<Task><DataLength>3</DataLength><BinaryData>01 AB 00 </BinaryData></Task>");
     std::string bytes;
     std::string error;
-    EXPECT_TRUE(UnwrapArchiveBytes("<task><DataLength> 2 </DataLength><BinaryData>0a FF </BinaryData></task>",
-                                   "Task", bytes, error))
+    EXPECT_TRUE(UnwrapArchiveBytes(
+        "<task><DataLength> 2 </DataLength><BinaryData>0a FF </BinaryData></task>", "Task", bytes,
+        error))
         << error;
     EXPECT_EQ(bytes, "\x0a\xff");
 
@@ -180,11 +183,15 @@ TEST(TextWrapper, LayoutAndRefusals) {
         const char* what;
         const char* text;
     } cases[] = {
-        {"length differs", "<Task><DataLength>4</DataLength><BinaryData>01 02 03 </BinaryData></Task>"},
-        {"huge length", "<Task><DataLength>4000000000</DataLength><BinaryData>01 </BinaryData></Task>"},
-        {"negative length", "<Task><DataLength>-3</DataLength><BinaryData>01 02 03 </BinaryData></Task>"},
+        {"length differs",
+         "<Task><DataLength>4</DataLength><BinaryData>01 02 03 </BinaryData></Task>"},
+        {"huge length",
+         "<Task><DataLength>4000000000</DataLength><BinaryData>01 </BinaryData></Task>"},
+        {"negative length",
+         "<Task><DataLength>-3</DataLength><BinaryData>01 02 03 </BinaryData></Task>"},
         {"no length", "<Task><BinaryData>01 </BinaryData></Task>"},
-        {"wrong root", "<Scheduler><DataLength>1</DataLength><BinaryData>01 </BinaryData></Scheduler>"},
+        {"wrong root",
+         "<Scheduler><DataLength>1</DataLength><BinaryData>01 </BinaryData></Scheduler>"},
         {"not hex", "<Task><DataLength>2</DataLength><BinaryData>0G 11 </BinaryData></Task>"},
         {"no separator", "<Task><DataLength>2</DataLength><BinaryData>01x11 </BinaryData></Task>"},
         {"not XML", "<Task><DataLength>1</DataLength><BinaryData>01 "},
@@ -201,7 +208,8 @@ TEST(TextWrapper, LayoutAndRefusals) {
     EXPECT_EQ(TaskFromText(WrapArchiveBytes("Task", schedulerBytes), error), nullptr);
     EXPECT_EQ(TaskFromText(WrapArchiveBytes("Task", "\xff\xff\x01"), error), nullptr);
     EXPECT_EQ(SchedulerFromText(WrapArchiveBytes("Task", schedulerBytes), error), nullptr);
-    EXPECT_NE(SchedulerFromText(WrapArchiveBytes("SCHEDULER", schedulerBytes), error), nullptr) << error;
+    EXPECT_NE(SchedulerFromText(WrapArchiveBytes("SCHEDULER", schedulerBytes), error), nullptr)
+        << error;
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 
 namespace testsupport {
 
-COleDateTime FixtureNow() { return COleDateTime(2026, 12, 12, 8, 0, 0); }
+COleDateTime FixtureNow() {
+    return COleDateTime(2026, 12, 12, 8, 0, 0);
+}
 
 std::unique_ptr<CTask> MakeSampleTask() {
     sched::ScopedClock clock([] { return FixtureNow(); });

@@ -224,7 +224,8 @@ TEST(Task, TranslationsReplaceKeysLiterally) {
     CTask* filed = nullptr;
     ASSERT_TRUE(scheduler.GetTask(id, filed));
     const CBaseAction& filedAction = *filed->GetActions()[0];
-    EXPECT_EQ(filedAction.TranslateString("%USER%@%HOST% %PASSWORD%", false), "o'brien@db.local pdb.local");
+    EXPECT_EQ(filedAction.TranslateString("%USER%@%HOST% %PASSWORD%", false),
+              "o'brien@db.local pdb.local");
     EXPECT_EQ(filed->DeleteTranslationString("%USER%"), 1);
     EXPECT_EQ(filed->DeleteTranslationString("%USER%"), 0);
     EXPECT_EQ(filedAction.TranslateString("%USER%", false), "global user");

@@ -19,11 +19,11 @@ COleDateTime At(int day, int hour, int minute = 0, int second = 0) {
 
 // A settable "now" for the length of a test.
 class Clock {
-public:
+  public:
     explicit Clock(COleDateTime now) : m_now(now), m_scoped([this] { return m_now; }) {}
     void Set(COleDateTime now) { m_now = now; }
 
-private:
+  private:
     COleDateTime m_now;
     sched::ScopedClock m_scoped;
 };
@@ -44,7 +44,8 @@ struct Fixture {
         return static_cast<T&>(*task.GetTrigger());
     }
     bool Logged(const std::string& text) const {
-        return testsupport::FileExists(log) && testsupport::ReadFile(log).find(text) != std::string::npos;
+        return testsupport::FileExists(log) &&
+               testsupport::ReadFile(log).find(text) != std::string::npos;
     }
 };
 
@@ -118,13 +119,19 @@ TEST(ScheduleTrigger, NextRunComputation) {
         {"catches up past missed times", At(12, 9, 30), At(11, 9),
          [](CInterval& t, CTask&) { t.SetMinutes(7); }, At(12, 9, 34)},
         {"window across midnight accepts 23:00", At(12, 22), At(12, 22),
-         [](CInterval& t, CTask&) { t.SetTimeRange(1), t.SetStartTime(At(1, 22)), t.SetEndTime(At(1, 6)); },
+         [](CInterval& t, CTask&) {
+             t.SetTimeRange(1), t.SetStartTime(At(1, 22)), t.SetEndTime(At(1, 6));
+         },
          At(12, 23)},
         {"window across midnight accepts 02:00", At(13, 1), At(13, 1),
-         [](CInterval& t, CTask&) { t.SetTimeRange(1), t.SetStartTime(At(1, 22)), t.SetEndTime(At(1, 6)); },
+         [](CInterval& t, CTask&) {
+             t.SetTimeRange(1), t.SetStartTime(At(1, 22)), t.SetEndTime(At(1, 6));
+         },
          At(13, 2)},
         {"window across midnight skips the day", At(13, 6), At(13, 6),
-         [](CInterval& t, CTask&) { t.SetTimeRange(1), t.SetStartTime(At(1, 22)), t.SetEndTime(At(1, 6)); },
+         [](CInterval& t, CTask&) {
+             t.SetTimeRange(1), t.SetStartTime(At(1, 22)), t.SetEndTime(At(1, 6));
+         },
          At(13, 22)},
         {"window end compares minutes too", At(12, 10, 20), At(12, 10, 20),
          [](CInterval& t, CTask&) {
@@ -177,7 +184,10 @@ TEST(ScheduleTrigger, SettingsThatGiveNoTimeDisableTheTask) {
         const char* what;
         Setup setup;
     } cases[] = {
-        {"no weekday", [](CInterval& t) { for (int d = 0; d < 7; ++d) t.SetWeekDay(d, 0); }},
+        {"no weekday",
+         [](CInterval& t) {
+             for (int d = 0; d < 7; ++d) t.SetWeekDay(d, 0);
+         }},
         {"zero interval", [](CInterval& t) { t.SetDays(0), t.SetHours(0); }},
         {"negative interval", [](CInterval& t) { t.SetDays(0), t.SetHours(-1); }},
         {"zero random interval",
@@ -198,7 +208,8 @@ TEST(ScheduleTrigger, SettingsThatGiveNoTimeDisableTheTask) {
         EXPECT_TRUE(f.task.IsTriggered()) << c.what;
         EXPECT_EQ(f.task.IsEnabled(), 0) << c.what;
         EXPECT_EQ(f.task.GetStatusAsString(), "None") << c.what;
-        EXPECT_TRUE(f.Logged("Rescheduling error. Review scheduling options. They may be invalid.")) << c.what;
+        EXPECT_TRUE(f.Logged("Rescheduling error. Review scheduling options. They may be invalid."))
+            << c.what;
     }
 }
 
@@ -248,7 +259,8 @@ TEST(ScheduleTrigger, TimesSurviveTheFileInWholeSeconds) {
     task.SetTrigger(&interval);
     for (int i = 0; i < 3; ++i) {
         std::string error;
-        const std::unique_ptr<CObject> read = ReadArchiveObject(WriteArchiveObject(task), CTask::classCTask, error);
+        const std::unique_ptr<CObject> read =
+            ReadArchiveObject(WriteArchiveObject(task), CTask::classCTask, error);
         ASSERT_NE(read, nullptr) << error;
         task = static_cast<const CTask&>(*read);
         clock.Set(At(12, 9 + i));
@@ -259,8 +271,10 @@ TEST(ScheduleTrigger, TimesSurviveTheFileInWholeSeconds) {
 }
 
 class CountingTrigger : public CBaseTimedTrigger {
-public:
-    std::unique_ptr<CBaseTrigger> Clone() const override { return std::make_unique<CountingTrigger>(*this); }
+  public:
+    std::unique_ptr<CBaseTrigger> Clone() const override {
+        return std::make_unique<CountingTrigger>(*this);
+    }
     bool CheckTrigger() override { return ++checks > 0; }
     int checks = 0;
 };

@@ -17,11 +17,14 @@ CClipboardBackend* Backend() {
 
 }  // namespace
 
-void SetClipboardBackend(CClipboardBackend* backend) { g_backend.store(backend); }
+void SetClipboardBackend(CClipboardBackend* backend) {
+    g_backend.store(backend);
+}
 
 bool CopyActionToClipboard(const CBaseAction& action) {
     CClipboardBackend* backend = Backend();
-    return backend != nullptr && backend->SetData(kActionClipboardFormat, WriteArchiveObject(action));
+    return backend != nullptr &&
+           backend->SetData(kActionClipboardFormat, WriteArchiveObject(action));
 }
 
 bool PasteActionFromClipboard(CTask& task) {
@@ -29,7 +32,8 @@ bool PasteActionFromClipboard(CTask& task) {
     std::string bytes;
     if (backend == nullptr || !backend->GetData(kActionClipboardFormat, bytes)) return false;
     std::string error;
-    const std::unique_ptr<CObject> action = ReadArchiveObject(bytes, CBaseAction::classCBaseAction, error);
+    const std::unique_ptr<CObject> action =
+        ReadArchiveObject(bytes, CBaseAction::classCBaseAction, error);
     if (!action) {
         task.LogError("The clipboard does not hold an action: " + error);
         return false;

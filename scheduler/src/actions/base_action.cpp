@@ -15,14 +15,17 @@ CBaseAction& CBaseAction::operator=(const CBaseAction& other) {
 }
 
 void CBaseAction::LogError(const std::string& text) const {
-    if (m_pTask != nullptr) m_pTask->LogError(text);
-    else ::LogError(text);
+    if (m_pTask != nullptr)
+        m_pTask->LogError(text);
+    else
+        ::LogError(text);
 }
 
 std::string CBaseAction::TranslateString(const std::string& text, bool escapeQuotes) const {
     if (m_pTask == nullptr) return text;
     std::string result = ApplyTranslations(text, m_pTask->GetTranslationStrings(), escapeQuotes);
-    return ApplyTranslations(std::move(result), m_pTask->GetGlobalTranslationStrings(), escapeQuotes);
+    return ApplyTranslations(std::move(result), m_pTask->GetGlobalTranslationStrings(),
+                             escapeQuotes);
 }
 
 void CBaseAction::Serialize(CArchive& ar) {

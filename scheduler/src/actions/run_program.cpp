@@ -6,10 +6,14 @@ VESK_IMPLEMENT_SERIAL(COrvandelMacro, CRunProgram, 1);
 
 std::string CRunProgram::GetLastResultAsString() const {
     switch (m_dwResult) {
-    case 0: return "Success";
-    case kStartFailure: return m_strResult;
-    case kNotRun: return "None";
-    default: return "Error : Exit code: " + std::to_string(m_dwResult);
+        case 0:
+            return "Success";
+        case kStartFailure:
+            return m_strResult;
+        case kNotRun:
+            return "None";
+        default:
+            return "Error : Exit code: " + std::to_string(m_dwResult);
     }
 }
 

@@ -19,7 +19,9 @@ constexpr int kMaxDepth = 8;
 
 CArchive::CArchive() : m_storing(true) {}
 
-CArchive::CArchive(std::string_view bytes) : m_storing(false), m_reader(bytes) { m_loadArray.push_back({}); }
+CArchive::CArchive(std::string_view bytes) : m_storing(false), m_reader(bytes) {
+    m_loadArray.push_back({});
+}
 
 void CArchive::Fail(const std::string& reason) {
     if (m_error.empty()) m_error = reason.empty() ? "archive error" : reason;
@@ -112,7 +114,8 @@ const CRuntimeClass* CArchive::LoadNewClass() {
     return runtimeClass;
 }
 
-const CRuntimeClass* CArchive::ReadClassRecord(bool& isObjectReference, std::uint32_t& objectIndex, bool& isNull) {
+const CRuntimeClass* CArchive::ReadClassRecord(bool& isObjectReference, std::uint32_t& objectIndex,
+                                               bool& isNull) {
     isObjectReference = false;
     isNull = false;
     std::uint16_t tag = 0;
@@ -138,7 +141,8 @@ const CRuntimeClass* CArchive::ReadClassRecord(bool& isObjectReference, std::uin
         return nullptr;
     }
     const std::uint32_t classIndex = objectTag & ~kBigClassTag;
-    if (classIndex == 0 || classIndex >= m_loadArray.size() || m_loadArray[classIndex].kind != EntryKind::Class) {
+    if (classIndex == 0 || classIndex >= m_loadArray.size() ||
+        m_loadArray[classIndex].kind != EntryKind::Class) {
         Fail("bad class reference " + std::to_string(classIndex));
         return nullptr;
     }
@@ -153,13 +157,16 @@ std::unique_ptr<CObject> CArchive::ReadObject(const CRuntimeClass& expected, boo
     const CRuntimeClass* runtimeClass = ReadClassRecord(isObjectReference, objectIndex, isNull);
     if (Failed()) return nullptr;
     if (isObjectReference) {
-        if (!isNull) Fail("shared object reference " + std::to_string(objectIndex) + " where a new object belongs");
-        else if (!allowNull) Fail(std::string("missing object of class ") + expected.m_lpszClassName);
+        if (!isNull)
+            Fail("shared object reference " + std::to_string(objectIndex) +
+                 " where a new object belongs");
+        else if (!allowNull)
+            Fail(std::string("missing object of class ") + expected.m_lpszClassName);
         return nullptr;
     }
     if (!runtimeClass->IsDerivedFrom(expected) || runtimeClass->m_pfnCreateObject == nullptr) {
-        Fail(std::string("class ") + runtimeClass->m_lpszClassName + " where " + expected.m_lpszClassName +
-             " belongs");
+        Fail(std::string("class ") + runtimeClass->m_lpszClassName + " where " +
+             expected.m_lpszClassName + " belongs");
         return nullptr;
     }
     if (m_depth >= kMaxDepth) {
@@ -291,7 +298,8 @@ void CArchive::Date(COleDateTime& value) {
         return;
     }
     value = COleDateTime::FromVariantDate(days);
-    if (status != COleDateTime::valid) value.SetStatus(static_cast<COleDateTime::DateTimeStatus>(status));
+    if (status != COleDateTime::valid)
+        value.SetStatus(static_cast<COleDateTime::DateTimeStatus>(status));
 }
 
 void CArchive::Span(COleDateTimeSpan& value) {

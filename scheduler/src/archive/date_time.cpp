@@ -48,18 +48,21 @@ int DaysInMonth(std::int64_t year, int month) {
 }
 
 COleDateTime::DateTimeStatus StatusFor(std::int64_t seconds) {
-    return seconds >= kMinSeconds && seconds <= kMaxSeconds ? COleDateTime::valid : COleDateTime::invalid;
+    return seconds >= kMinSeconds && seconds <= kMaxSeconds ? COleDateTime::valid
+                                                            : COleDateTime::invalid;
 }
 
 }  // namespace
 
 COleDateTime::COleDateTime(int year, int month, int day, int hour, int minute, int second) {
-    if (year < 100 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) ||
-        hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59) {
+    if (year < 100 || year > 9999 || month < 1 || month > 12 || day < 1 ||
+        day > DaysInMonth(year, month) || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
+        second < 0 || second > 59) {
         m_status = invalid;
         return;
     }
-    m_seconds = (DaysFromCivil(year, month, day) - kEpochDays) * kSecondsPerDay + hour * 3600 + minute * 60 + second;
+    m_seconds = (DaysFromCivil(year, month, day) - kEpochDays) * kSecondsPerDay + hour * 3600 +
+                minute * 60 + second;
 }
 
 COleDateTime COleDateTime::FromSeconds(std::int64_t seconds) {
@@ -77,7 +80,8 @@ COleDateTime COleDateTime::FromVariantDate(double days) {
     }
     const double whole = std::trunc(days);
     const double fraction = std::fabs(days - whole);
-    const auto seconds = static_cast<std::int64_t>(std::llround(fraction * static_cast<double>(kSecondsPerDay)));
+    const auto seconds =
+        static_cast<std::int64_t>(std::llround(fraction * static_cast<double>(kSecondsPerDay)));
     result.m_seconds = static_cast<std::int64_t>(whole) * kSecondsPerDay + seconds;
     result.m_status = StatusFor(result.m_seconds);
     return result;
@@ -94,8 +98,8 @@ COleDateTime COleDateTime::GetCurrentTime() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    return COleDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                        local.tm_sec > 59 ? 59 : local.tm_sec);
+    return COleDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                        local.tm_min, local.tm_sec > 59 ? 59 : local.tm_sec);
 }
 
 COleDateTime::Fields COleDateTime::Split() const {
@@ -110,12 +114,24 @@ COleDateTime::Fields COleDateTime::Split() const {
     return f;
 }
 
-int COleDateTime::GetYear() const { return static_cast<int>(Split().year); }
-int COleDateTime::GetMonth() const { return Split().month; }
-int COleDateTime::GetDay() const { return Split().day; }
-int COleDateTime::GetHour() const { return Split().hour; }
-int COleDateTime::GetMinute() const { return Split().minute; }
-int COleDateTime::GetSecond() const { return Split().second; }
+int COleDateTime::GetYear() const {
+    return static_cast<int>(Split().year);
+}
+int COleDateTime::GetMonth() const {
+    return Split().month;
+}
+int COleDateTime::GetDay() const {
+    return Split().day;
+}
+int COleDateTime::GetHour() const {
+    return Split().hour;
+}
+int COleDateTime::GetMinute() const {
+    return Split().minute;
+}
+int COleDateTime::GetSecond() const {
+    return Split().second;
+}
 
 int COleDateTime::GetDayOfWeek0() const {
     // 1899-12-30 was a Saturday.
@@ -127,7 +143,9 @@ std::int64_t COleDateTime::GetSecondsOfDay() const {
     return m_seconds - FloorDiv(m_seconds, kSecondsPerDay) * kSecondsPerDay;
 }
 
-COleDateTime COleDateTime::GetDate() const { return FromSeconds(m_seconds - GetSecondsOfDay()); }
+COleDateTime COleDateTime::GetDate() const {
+    return FromSeconds(m_seconds - GetSecondsOfDay());
+}
 
 std::string COleDateTime::Format(const char* format) const {
     if (m_status == null) return {};
@@ -156,4 +174,6 @@ COleDateTime COleDateTime::operator+(std::int64_t seconds) const {
     return result;
 }
 
-COleDateTime NeverDateTime() { return COleDateTime(1990, 4, 1, 0, 0, 0); }
+COleDateTime NeverDateTime() {
+    return COleDateTime(1990, 4, 1, 0, 0, 0);
+}

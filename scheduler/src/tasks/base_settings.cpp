@@ -14,10 +14,11 @@ constexpr std::size_t kMaxRemoteNameBytes = 100;
 }  // namespace
 
 CBaseSettings::CBaseSettings(const std::string& applicationName)
-    : m_strApplicationName(applicationName), m_strDefaultRegistryKey("Software\\Halvernworks\\" + applicationName) {
+    : m_strApplicationName(applicationName),
+      m_strDefaultRegistryKey("Software\\Halvernworks\\" + applicationName) {
     store::Value value;
-    if (store::QueryValue(store::Hive::LocalMachine, m_strDefaultRegistryKey, applicationName, value) ==
-            platform::kErrorSuccess &&
+    if (store::QueryValue(store::Hive::LocalMachine, m_strDefaultRegistryKey, applicationName,
+                          value) == platform::kErrorSuccess &&
         value.type == store::ValueType::String && value.StoredSize() <= kMaxRemoteNameBytes)
         m_strRemoteComputerName = value.data;
 }
@@ -25,7 +26,8 @@ CBaseSettings::CBaseSettings(const std::string& applicationName)
 bool CBaseSettings::IsLocal() const {
     if (m_strRemoteComputerName.empty()) return true;
     m_lLastResult = platform::kErrorNotSupported;
-    ::LogError("Settings of computer " + m_strRemoteComputerName + " cannot be reached: no remote settings service");
+    ::LogError("Settings of computer " + m_strRemoteComputerName +
+               " cannot be reached: no remote settings service");
     return false;
 }
 
@@ -33,8 +35,8 @@ std::string CBaseSettings::KeyFor(const char* subKey) const {
     return subKey != nullptr && *subKey != '\0' ? std::string(subKey) : m_strDefaultRegistryKey;
 }
 
-int CBaseSettings::SetRegistry(const char* valueName, std::uint32_t type, const void* data, std::uint32_t size,
-                               const char* subKey) {
+int CBaseSettings::SetRegistry(const char* valueName, std::uint32_t type, const void* data,
+                               std::uint32_t size, const char* subKey) {
     if (!IsLocal()) return 0;
     if (data == nullptr && size != 0) {
         m_lLastResult = platform::kErrorInvalidParameter;
@@ -45,15 +47,17 @@ int CBaseSettings::SetRegistry(const char* valueName, std::uint32_t type, const 
     const char* bytes = static_cast<const char*>(data);
     value.data.assign(bytes != nullptr ? bytes : "", size);
     if (value.IsText()) value.data.resize(std::strlen(value.data.c_str()));
-    m_lLastResult = store::SetValue(store::Hive::LocalMachine, KeyFor(subKey), valueName ? valueName : "", value);
+    m_lLastResult = store::SetValue(store::Hive::LocalMachine, KeyFor(subKey),
+                                    valueName ? valueName : "", value);
     return m_lLastResult == platform::kErrorSuccess ? 1 : 0;
 }
 
-int CBaseSettings::GetRegistry(const char* valueName, std::uint32_t type, void* buffer, std::uint32_t& size,
-                               const char* subKey) const {
+int CBaseSettings::GetRegistry(const char* valueName, std::uint32_t type, void* buffer,
+                               std::uint32_t& size, const char* subKey) const {
     if (!IsLocal()) return 0;
     store::Value value;
-    m_lLastResult = store::QueryValue(store::Hive::LocalMachine, KeyFor(subKey), valueName ? valueName : "", value);
+    m_lLastResult = store::QueryValue(store::Hive::LocalMachine, KeyFor(subKey),
+                                      valueName ? valueName : "", value);
     if (m_lLastResult != platform::kErrorSuccess) return 0;
     if (static_cast<std::uint32_t>(value.type) != type) {
         m_lLastResult = platform::kErrorInvalidData;

@@ -1,11 +1,11 @@
 #include "scheduler/tasks/scheduled_task.h"
 
-#include <cstdlib>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "common/logging.h"
@@ -19,8 +19,8 @@ namespace {
 COleDateTime FromTimeT(std::time_t when) {
     std::tm local{};
     localtime_r(&when, &local);
-    return COleDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                        local.tm_sec > 59 ? 59 : local.tm_sec);
+    return COleDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                        local.tm_min, local.tm_sec > 59 ? 59 : local.tm_sec);
 }
 
 // A word of a unit file's command line: quoted, with the specifier and
@@ -66,18 +66,24 @@ bool IsFile(const std::string& path) {
 
 }  // namespace
 
-void CScheduledTask::SetStartDateTime(std::time_t start) { m_StartDateTime = FromTimeT(start); }
-void CScheduledTask::SetEndDate(std::time_t end) { m_EndDate = FromTimeT(end).GetDate(); }
+void CScheduledTask::SetStartDateTime(std::time_t start) {
+    m_StartDateTime = FromTimeT(start);
+}
+void CScheduledTask::SetEndDate(std::time_t end) {
+    m_EndDate = FromTimeT(end).GetDate();
+}
 
-void CScheduledTask::Reset() { *this = CScheduledTask(); }
+void CScheduledTask::Reset() {
+    *this = CScheduledTask();
+}
 
 std::string CScheduledTask::UnitBaseName(const std::string& name) {
     static const char* digits = "0123456789abcdef";
     std::string out = "orvandel-";
     for (char c : name) {
         const auto b = static_cast<unsigned char>(c);
-        const bool plain = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '_' ||
-                           b == '.' || b == '-' || b == ':';
+        const bool plain = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') ||
+                           (b >= '0' && b <= '9') || b == '_' || b == '.' || b == '-' || b == ':';
         if (plain) {
             out += c;
         } else {
@@ -106,25 +112,39 @@ std::string CScheduledTask::BuildTimerUnit(const std::string& name) const {
     const COleDateTime& s = m_StartDateTime;
     std::string calendar;
     switch (m_eFrequency) {
-    case freqDaily: calendar = s.Format("*-*-* %H:%M:%S"); break;
-    case freqWeekly: calendar = s.Format("%a *-*-* %H:%M:%S"); break;
-    case freqMonthly: calendar = s.Format("*-*-%d %H:%M:%S"); break;
-    default: calendar = s.Format("%Y-%m-%d %H:%M:%S"); break;
+        case freqDaily:
+            calendar = s.Format("*-*-* %H:%M:%S");
+            break;
+        case freqWeekly:
+            calendar = s.Format("%a *-*-* %H:%M:%S");
+            break;
+        case freqMonthly:
+            calendar = s.Format("*-*-%d %H:%M:%S");
+            break;
+        default:
+            calendar = s.Format("%Y-%m-%d %H:%M:%S");
+            break;
     }
-    std::string text = "[Unit]\nDescription=" + EscapeSpecifiers(m_strComment.empty() ? name : m_strComment) + "\n\n";
+    std::string text =
+        "[Unit]\nDescription=" + EscapeSpecifiers(m_strComment.empty() ? name : m_strComment) +
+        "\n\n";
     text += "[Timer]\nOnCalendar=" + calendar + "\nUnit=" + UnitBaseName(name) + ".service\n\n";
     text += "[Install]\nWantedBy=timers.target\n";
     return text;
 }
 
 std::string CScheduledTask::BuildServiceUnit(const std::string& name) const {
-    std::string text = "[Unit]\nDescription=" + EscapeSpecifiers(m_strComment.empty() ? name : m_strComment) + "\n\n";
+    std::string text =
+        "[Unit]\nDescription=" + EscapeSpecifiers(m_strComment.empty() ? name : m_strComment) +
+        "\n\n";
     text += "[Service]\nType=oneshot\n";
     if (m_EndDate.IsValid() && m_EndDate.GetSeconds() != 0) {
         // Timers have no end date: the service itself declines to run later.
-        text += m_EndDate.Format("ExecCondition=/bin/sh -c 'test \"$$(date +%%%%Y%%%%m%%%%d)\" -le %Y%m%d'\n");
+        text += m_EndDate.Format(
+            "ExecCondition=/bin/sh -c 'test \"$$(date +%%%%Y%%%%m%%%%d)\" -le %Y%m%d'\n");
     }
-    if (!m_strStartingDir.empty()) text += "WorkingDirectory=" + QuoteForUnit(m_strStartingDir) + "\n";
+    if (!m_strStartingDir.empty())
+        text += "WorkingDirectory=" + QuoteForUnit(m_strStartingDir) + "\n";
     text += "ExecStart=" + QuoteForUnit(m_strProgram);
     if (!m_strParameters.empty()) text += " " + EscapeSpecifiers(m_strParameters);
     text += "\n";

@@ -20,7 +20,9 @@ void CBaseThread::Serialize(CArchive& ar) {
     ar.Int(m_dwCreateFlags);
 }
 
-CScheduler::CScheduler(const CScheduler& other) : CBaseThread(other) { *this = other; }
+CScheduler::CScheduler(const CScheduler& other) : CBaseThread(other) {
+    *this = other;
+}
 
 CScheduler& CScheduler::operator=(const CScheduler& other) {
     if (this == &other) return *this;
@@ -42,7 +44,9 @@ CScheduler& CScheduler::operator=(const CScheduler& other) {
     return *this;
 }
 
-CScheduler::~CScheduler() { Empty(); }
+CScheduler::~CScheduler() {
+    Empty();
+}
 
 void CScheduler::AdoptStoredState(CScheduler& read) {
     CBaseThread::operator=(read);

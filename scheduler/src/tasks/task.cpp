@@ -22,7 +22,9 @@ CTask& CTask::operator=(const CTask& other) {
     return *this;
 }
 
-CTask::~CTask() { m_bAbort = 1; }
+CTask::~CTask() {
+    m_bAbort = 1;
+}
 
 void CTask::CopyFrom(const CTask& other) {
     m_pScheduler = other.m_pScheduler;
@@ -69,7 +71,9 @@ bool CTask::GetTrigger(CBaseTrigger*& trigger) const {
     return trigger != nullptr;
 }
 
-bool CTask::IsTriggered() { return m_pTrigger != nullptr && m_pTrigger->IsTriggered(); }
+bool CTask::IsTriggered() {
+    return m_pTrigger != nullptr && m_pTrigger->IsTriggered();
+}
 
 void CTask::AddAction(const CBaseAction& action) {
     Lock lock(m_lock);
@@ -79,7 +83,8 @@ void CTask::AddAction(const CBaseAction& action) {
 
 void CTask::DeleteAction(std::size_t index) {
     Lock lock(m_lock);
-    if (index < m_aActions.size()) m_aActions.erase(m_aActions.begin() + static_cast<std::ptrdiff_t>(index));
+    if (index < m_aActions.size())
+        m_aActions.erase(m_aActions.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 bool CTask::IsActionRunning() const {
@@ -128,8 +133,10 @@ std::string CTask::GetLastRunTimeAsString() const {
 }
 
 std::string CTask::GetStatusAsString() {
-    if (m_bRunning) m_strStatus = "Running";
-    else m_strStatus = m_LastRuntime != NeverDateTime() ? "Complete" : "None";
+    if (m_bRunning)
+        m_strStatus = "Running";
+    else
+        m_strStatus = m_LastRuntime != NeverDateTime() ? "Complete" : "None";
     return m_strStatus;
 }
 
@@ -151,28 +158,40 @@ std::string KeyName(std::uint16_t key, bool extended) {
             std::uint16_t key;
             const char* name;
         };
-        static const Named names[] = {{33, "Page Up"}, {34, "Page Down"}, {35, "End"},     {36, "Home"},
-                                      {37, "Left"},    {38, "Up"},        {39, "Right"},   {40, "Down"},
-                                      {45, "Insert"},  {46, "Delete"},    {111, "Num /"},  {144, "Num Lock"}};
+        static const Named names[] = {{33, "Page Up"}, {34, "Page Down"}, {35, "End"},
+                                      {36, "Home"},    {37, "Left"},      {38, "Up"},
+                                      {39, "Right"},   {40, "Down"},      {45, "Insert"},
+                                      {46, "Delete"},  {111, "Num /"},    {144, "Num Lock"}};
         for (const Named& n : names)
             if (n.key == key) return n.name;
         return {};
     }
     // The names a US keyboard layout gives.
-    if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) return std::string(1, static_cast<char>(key));
+    if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9'))
+        return std::string(1, static_cast<char>(key));
     if (key >= 112 && key <= 135) return "F" + std::to_string(key - 111);
     if (key >= 96 && key <= 105) return "Num " + std::to_string(key - 96);
     switch (key) {
-    case 8: return "Backspace";
-    case 9: return "Tab";
-    case 13: return "Enter";
-    case 27: return "Esc";
-    case 32: return "Space";
-    case 106: return "Num *";
-    case 107: return "Num +";
-    case 109: return "Num -";
-    case 110: return "Num Del";
-    default: return {};
+        case 8:
+            return "Backspace";
+        case 9:
+            return "Tab";
+        case 13:
+            return "Enter";
+        case 27:
+            return "Esc";
+        case 32:
+            return "Space";
+        case 106:
+            return "Num *";
+        case 107:
+            return "Num +";
+        case 109:
+            return "Num -";
+        case 110:
+            return "Num Del";
+        default:
+            return {};
     }
 }
 
@@ -203,7 +222,8 @@ bool CTask::HasChanged() {
 
 const std::string& CTask::GetLogFile() {
     Lock lock(m_lock);
-    if (!m_strLogFile.empty() && platform::WithForwardSlashes(m_strLogFile).find('/') == std::string::npos)
+    if (!m_strLogFile.empty() &&
+        platform::WithForwardSlashes(m_strLogFile).find('/') == std::string::npos)
         m_strLogFile = platform::ProgramDirectory() + "/" + m_strLogFile;
     return m_strLogFile;
 }

@@ -17,9 +17,11 @@ int HexValue(char c) {
 
 // A whole decimal number, surrounding blanks allowed.
 bool ParseLength(std::string_view text, std::size_t& value) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r' || text.front() == '\n'))
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r' ||
+                             text.front() == '\n'))
         text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||
+                             text.back() == '\n'))
         text.remove_suffix(1);
     if (text.empty() || text.size() > 10) return false;
     value = 0;
@@ -31,8 +33,8 @@ bool ParseLength(std::string_view text, std::size_t& value) {
 }
 
 template <typename T>
-std::unique_ptr<T> ReadWrapped(std::string_view text, std::string_view root, const CRuntimeClass& expected,
-                               std::string& error) {
+std::unique_ptr<T> ReadWrapped(std::string_view text, std::string_view root,
+                               const CRuntimeClass& expected, std::string& error) {
     std::string bytes;
     if (!UnwrapArchiveBytes(text, root, bytes, error)) return nullptr;
     std::unique_ptr<CObject> object = ReadArchiveObject(bytes, expected, error);
@@ -53,11 +55,16 @@ std::string WrapArchiveBytes(std::string_view root, std::string_view bytes) {
     std::string text;
     text.reserve(hex.size() + 2 * root.size() + 64);
     text.append("<").append(root).append("><DataLength>").append(std::to_string(bytes.size()));
-    text.append("</DataLength><BinaryData>").append(hex).append("</BinaryData></").append(root).append(">");
+    text.append("</DataLength><BinaryData>")
+        .append(hex)
+        .append("</BinaryData></")
+        .append(root)
+        .append(">");
     return text;
 }
 
-bool UnwrapArchiveBytes(std::string_view text, std::string_view root, std::string& bytes, std::string& error) {
+bool UnwrapArchiveBytes(std::string_view text, std::string_view root, std::string& bytes,
+                        std::string& error) {
     pugi::xml_document document;
     const pugi::xml_parse_result parsed = document.load_buffer(text.data(), text.size());
     if (!parsed) {
@@ -94,7 +101,9 @@ bool UnwrapArchiveBytes(std::string_view text, std::string_view root, std::strin
     return true;
 }
 
-std::string TaskToText(const CTask& task) { return WrapArchiveBytes("Task", WriteArchiveObject(task)); }
+std::string TaskToText(const CTask& task) {
+    return WrapArchiveBytes("Task", WriteArchiveObject(task));
+}
 
 std::unique_ptr<CTask> TaskFromText(std::string_view text, std::string& error) {
     return ReadWrapped<CTask>(text, "Task", CTask::classCTask, error);

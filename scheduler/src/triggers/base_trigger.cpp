@@ -7,8 +7,10 @@
 VESK_IMPLEMENT_BASE(CBaseTrigger, CObject, 1);
 
 void CBaseTrigger::LogError(const std::string& text) const {
-    if (m_pTask != nullptr) m_pTask->LogError(text);
-    else ::LogError(text);
+    if (m_pTask != nullptr)
+        m_pTask->LogError(text);
+    else
+        ::LogError(text);
 }
 
 bool CBaseTrigger::HasChanged() {
@@ -17,7 +19,9 @@ bool CBaseTrigger::HasChanged() {
     return changed;
 }
 
-void CBaseTrigger::Serialize(CArchive& ar) { ar.Version(1); }
+void CBaseTrigger::Serialize(CArchive& ar) {
+    ar.Version(1);
+}
 
 std::string CBaseTrigger::TranslateString(const std::string& text, bool escapeQuotes) const {
     if (m_pTask == nullptr) return text;

@@ -45,7 +45,8 @@ bool CIdleTrigger::IsTriggered() {
     std::uint32_t now = 0;
     if (!sched::ReadIdleTicks(lastInput, now)) return false;
     const std::uint32_t idleSeconds = (now - lastInput) / 1000;
-    if (m_nIdleSeconds < 0 || idleSeconds < static_cast<std::uint32_t>(m_nIdleSeconds)) return false;
+    if (m_nIdleSeconds < 0 || idleSeconds < static_cast<std::uint32_t>(m_nIdleSeconds))
+        return false;
     if (m_bNoted && m_dwNotedInput == lastInput) return false;
     m_bNoted = true;
     m_dwNotedInput = lastInput;
@@ -113,9 +114,12 @@ void CExitCodeTrigger::SetProgram(const CRunProgram& program) {
 std::string CExitCodeTrigger::GetNextRunTimeAsString() const {
     const std::string code = std::to_string(m_dwExitCode);
     switch (m_nOperator) {
-    case opGreaterThan: return "Exit code greater than " + code;
-    case opLessThan: return "Exit code less than " + code;
-    default: return "Exit code equal " + code;
+        case opGreaterThan:
+            return "Exit code greater than " + code;
+        case opLessThan:
+            return "Exit code less than " + code;
+        default:
+            return "Exit code equal " + code;
     }
 }
 
@@ -136,6 +140,7 @@ void CExitCodeTrigger::Serialize(CArchive& ar) {
         ar.WriteObject(m_pProgram.get());
         return;
     }
-    std::unique_ptr<CRunProgram> program = ar.ReadObjectAs<CRunProgram>(CRunProgram::classCRunProgram, false);
+    std::unique_ptr<CRunProgram> program =
+        ar.ReadObjectAs<CRunProgram>(CRunProgram::classCRunProgram, false);
     if (program) m_pProgram = std::move(program);
 }

@@ -42,7 +42,8 @@ bool CBaseScheduleTrigger::IsTriggered() {
 }
 
 std::string CBaseScheduleTrigger::GetNextRunTimeAsString() const {
-    if (m_NextScheduledTime < sched::Now() && !m_bExecuteIfPastDue && !m_bRescheduleIfPastDue) return "Never";
+    if (m_NextScheduledTime < sched::Now() && !m_bExecuteIfPastDue && !m_bRescheduleIfPastDue)
+        return "Never";
     return m_NextScheduledTime.Format(kRunTimeFormat);
 }
 
@@ -97,15 +98,22 @@ CInterval::CInterval(int days, int hours, int minutes, int seconds, int reschedu
       m_nDays(days) {}
 
 std::int64_t CInterval::GetSpanSeconds() const {
-    return static_cast<std::int64_t>(m_nDays) * kSecondsPerDay + static_cast<std::int64_t>(m_nHours) * 3600 +
-           static_cast<std::int64_t>(m_nMinutes) * 60 + m_nSeconds;
+    return static_cast<std::int64_t>(m_nDays) * kSecondsPerDay +
+           static_cast<std::int64_t>(m_nHours) * 3600 + static_cast<std::int64_t>(m_nMinutes) * 60 +
+           m_nSeconds;
 }
 
-bool CInterval::IsScheduledWeekDay() const { return WeekDayAllows(m_NextScheduledTime); }
+bool CInterval::IsScheduledWeekDay() const {
+    return WeekDayAllows(m_NextScheduledTime);
+}
 
-bool CInterval::IsScheduledWithinRange() const { return WindowAllows(m_NextScheduledTime); }
+bool CInterval::IsScheduledWithinRange() const {
+    return WindowAllows(m_NextScheduledTime);
+}
 
-bool CInterval::WeekDayAllows(const COleDateTime& time) const { return GetWeekDay(time.GetDayOfWeek0()) != 0; }
+bool CInterval::WeekDayAllows(const COleDateTime& time) const {
+    return GetWeekDay(time.GetDayOfWeek0()) != 0;
+}
 
 bool CInterval::WindowAllows(const COleDateTime& time) const {
     if (!m_bTimeRange) return true;
@@ -123,7 +131,9 @@ bool CInterval::IsNextScheduledTimeValid() const {
     return !m_bRescheduleUntil || !(m_LastTimeToSchedule < m_NextScheduledTime);
 }
 
-bool CInterval::IsAcceptable(const COleDateTime& time) const { return WeekDayAllows(time) && WindowAllows(time); }
+bool CInterval::IsAcceptable(const COleDateTime& time) const {
+    return WeekDayAllows(time) && WindowAllows(time);
+}
 
 bool CInterval::Advance(COleDateTime& time, std::int64_t span, bool strictlyAfterNow) {
     // A span that does not move forward, or no weekday at all, can never
@@ -164,7 +174,8 @@ void CInterval::Reschedule() {
     } else {
         const CTask* task = GetTask();
         const COleDateTime lastRun = task != nullptr ? task->GetLastRuntime() : NeverDateTime();
-        COleDateTime time = lastRun.IsValid() && lastRun != NeverDateTime() ? lastRun : sched::Now();
+        COleDateTime time =
+            lastRun.IsValid() && lastRun != NeverDateTime() ? lastRun : sched::Now();
         scheduled = Advance(time, GetSpanSeconds(), true);
         m_NextScheduledTime = time;
     }
@@ -175,7 +186,8 @@ void CInterval::Reschedule() {
 
 void CInterval::RescheduleRandom() {
     static constexpr std::int64_t kUnitSeconds[] = {kSecondsPerDay, 3600, 60, 1};
-    const int unit = m_nRandomType >= randomDays && m_nRandomType <= randomSeconds ? m_nRandomType : randomDays;
+    const int unit =
+        m_nRandomType >= randomDays && m_nRandomType <= randomSeconds ? m_nRandomType : randomDays;
     const std::int64_t span = static_cast<std::int64_t>(sched::Random(m_nRandomMin, m_nRandomMax)) *
                               kUnitSeconds[static_cast<std::size_t>(unit)];
     COleDateTime time = m_NextScheduledTime + span;

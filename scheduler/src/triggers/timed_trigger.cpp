@@ -7,10 +7,13 @@
 VESK_IMPLEMENT_BASE(CBaseTimedTrigger, CBaseTrigger, 1);
 
 std::int64_t SpanSeconds(const COleDateTimeSpan& span) {
-    return static_cast<std::int64_t>(std::llround(span.GetTotalDays() * static_cast<double>(kSecondsPerDay)));
+    return static_cast<std::int64_t>(
+        std::llround(span.GetTotalDays() * static_cast<double>(kSecondsPerDay)));
 }
 
-bool CBaseTimedTrigger::IsTriggered() { return IsTimeToCheckTrigger() && CheckTrigger(); }
+bool CBaseTimedTrigger::IsTriggered() {
+    return IsTimeToCheckTrigger() && CheckTrigger();
+}
 
 bool CBaseTimedTrigger::IsTimeToCheckTrigger() {
     const COleDateTime now = sched::Now();

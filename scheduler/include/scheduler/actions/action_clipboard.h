@@ -11,12 +11,12 @@ class CTask;
 
 // The formats the library registers; hosts use all but "CF_QT_ACTION".
 inline constexpr const char* kClipboardFormats[] = {
-    "CF_QT_SEARCHKEYEVENT", "CF_QT_SEARCHKEYTEXT", "CF_QT_WATCHTEXT", "CF_QT_WATCHEVENT",
+    "CF_QT_SEARCHKEYEVENT", "CF_QT_SEARCHKEYTEXT", "CF_QT_WATCHTEXT",   "CF_QT_WATCHEVENT",
     "CF_QT_TASK",           "CF_QT_ACTION",        "CF_QT_MONEVENTLOG", "CF_QT_MONTEXTLOG"};
 inline constexpr const char* kActionClipboardFormat = "CF_QT_ACTION";
 
 class CClipboardBackend {
-public:
+  public:
     virtual ~CClipboardBackend() = default;
     // Replaces the clipboard's contents with `bytes` under `format`.
     virtual bool SetData(const std::string& format, const std::string& bytes) = 0;

@@ -11,7 +11,7 @@ class CTask;
 
 class CBaseAction : public CObject {
     VESK_DECLARE_SERIAL(CBaseAction)
-public:
+  public:
     // Result of an action that has not run since it was created or loaded.
     static constexpr std::uint32_t kNotRun = 99999;
 
@@ -42,11 +42,11 @@ public:
     // The task's translation strings, then the global ones.
     std::string TranslateString(const std::string& text, bool escapeQuotes) const;
 
-protected:
+  protected:
     // Kept for derived use and stored.
     std::string m_strBase;
 
-private:
+  private:
     int m_bSuspend = 0;
     int m_bAbort = 0;
     CTask* m_pTask = nullptr;

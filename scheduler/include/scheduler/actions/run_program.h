@@ -5,13 +5,20 @@
 
 class CRunProgram : public CBaseAction {
     VESK_DECLARE_SERIAL(CRunProgram)
-public:
-    enum PriorityClass : int { realtimePriority = 0, highPriority = 1, normalPriority = 2, idlePriority = 3 };
+  public:
+    enum PriorityClass : int {
+        realtimePriority = 0,
+        highPriority = 1,
+        normalPriority = 2,
+        idlePriority = 3
+    };
     static constexpr std::uint32_t kStartFailure = 99;
 
     std::string GetTypeAsString() const override { return "Run Program"; }
     std::string GetDescription() const override { return "Run the program " + m_strCommandLine; }
-    std::unique_ptr<CBaseAction> Clone() const override { return std::make_unique<CRunProgram>(*this); }
+    std::unique_ptr<CBaseAction> Clone() const override {
+        return std::make_unique<CRunProgram>(*this);
+    }
     std::uint32_t GetLastResult() const override { return m_dwResult; }
     std::string GetLastResultAsString() const override;
     void Serialize(CArchive& ar) override;
@@ -28,10 +35,10 @@ public:
     void SetPriorityClass(int value) { m_nPriorityClass = value; }
     const std::string& GetResultText() const { return m_strResult; }
 
-protected:
+  protected:
     void SerializeProgram(CArchive& ar);
 
-private:
+  private:
     std::string m_strCommandLine;
     std::string m_strWorkingDir;
     int m_bSeparateMemorySpace = 0;
@@ -43,18 +50,26 @@ private:
 
 class CDosCommand : public CRunProgram {
     VESK_DECLARE_SERIAL(CDosCommand)
-public:
+  public:
     std::string GetTypeAsString() const override { return "DOS Command"; }
-    std::string GetDescription() const override { return "Run the DOS command " + GetCommandLine(); }
-    std::unique_ptr<CBaseAction> Clone() const override { return std::make_unique<CDosCommand>(*this); }
+    std::string GetDescription() const override {
+        return "Run the DOS command " + GetCommandLine();
+    }
+    std::unique_ptr<CBaseAction> Clone() const override {
+        return std::make_unique<CDosCommand>(*this);
+    }
     void Serialize(CArchive& ar) override;
 };
 
 class COrvandelMacro : public CRunProgram {
     VESK_DECLARE_SERIAL(COrvandelMacro)
-public:
+  public:
     std::string GetTypeAsString() const override { return "Orvandel Macro"; }
-    std::string GetDescription() const override { return "Run the Orvandel macro " + GetCommandLine(); }
-    std::unique_ptr<CBaseAction> Clone() const override { return std::make_unique<COrvandelMacro>(*this); }
+    std::string GetDescription() const override {
+        return "Run the Orvandel macro " + GetCommandLine();
+    }
+    std::unique_ptr<CBaseAction> Clone() const override {
+        return std::make_unique<COrvandelMacro>(*this);
+    }
     void Serialize(CArchive& ar) override;
 };

@@ -40,7 +40,7 @@
 #include "scheduler/archive/object.h"
 
 class CArchive {
-public:
+  public:
     // Largest index the framework allows in one archive.
     static constexpr std::uint32_t kMaxMapCount = 0x3FFFFFFE;
 
@@ -93,14 +93,15 @@ public:
     void Fail(const std::string& reason);
     bool AtEnd() const { return m_reader.Remaining() == 0; }
 
-private:
+  private:
     enum class EntryKind : std::uint8_t { Class, Object };
     struct LoadEntry {
         EntryKind kind;
         const CRuntimeClass* runtimeClass;
     };
 
-    const CRuntimeClass* ReadClassRecord(bool& isObjectReference, std::uint32_t& objectIndex, bool& isNull);
+    const CRuntimeClass* ReadClassRecord(bool& isObjectReference, std::uint32_t& objectIndex,
+                                         bool& isNull);
     const CRuntimeClass* LoadNewClass();
     bool NextIndex(std::uint32_t& index);
 

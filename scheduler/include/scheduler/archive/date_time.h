@@ -7,7 +7,7 @@
 #include <string>
 
 class COleDateTime {
-public:
+  public:
     enum DateTimeStatus : std::int32_t { valid = 0, invalid = 1, null = 2 };
 
     COleDateTime() = default;
@@ -58,7 +58,7 @@ public:
     bool operator<=(const COleDateTime& other) const { return m_seconds <= other.m_seconds; }
     bool operator>=(const COleDateTime& other) const { return m_seconds >= other.m_seconds; }
 
-private:
+  private:
     struct Fields {
         std::int64_t year;
         int month, day, hour, minute, second;

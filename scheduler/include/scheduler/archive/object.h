@@ -19,7 +19,7 @@ struct CRuntimeClass {
 };
 
 class CObject {
-public:
+  public:
     // The root of every chain of base classes; never written.
     static const CRuntimeClass classCObject;
 
@@ -28,25 +28,28 @@ public:
     virtual void Serialize(CArchive& ar) = 0;
     bool IsKindOf(const CRuntimeClass& base) const { return GetRuntimeClass().IsDerivedFrom(base); }
 
-protected:
+  protected:
     CObject() = default;
     CObject(const CObject&) = default;
     CObject& operator=(const CObject&) = default;
 };
 
 // In a class body: the runtime class of a stored class.
-#define VESK_DECLARE_SERIAL(ClassName)                                   \
-public:                                                                  \
-    static const CRuntimeClass class##ClassName;                         \
-    const CRuntimeClass& GetRuntimeClass() const override { return class##ClassName; }
+#define VESK_DECLARE_SERIAL(ClassName)                      \
+  public:                                                   \
+    static const CRuntimeClass class##ClassName;            \
+    const CRuntimeClass& GetRuntimeClass() const override { \
+        return class##ClassName;                            \
+    }
 
 // In its source file: name, base and schema; the class can be created when an
 // archive names it.
-#define VESK_IMPLEMENT_SERIAL(ClassName, BaseClassName, Schema)                                               \
-    const CRuntimeClass ClassName::class##ClassName = {                                                        \
-        #ClassName, Schema, &BaseClassName::class##BaseClassName,                                             \
+#define VESK_IMPLEMENT_SERIAL(ClassName, BaseClassName, Schema)   \
+    const CRuntimeClass ClassName::class##ClassName = {           \
+        #ClassName, Schema, &BaseClassName::class##BaseClassName, \
         []() -> std::unique_ptr<CObject> { return std::make_unique<ClassName>(); }}
 
 // A stored class that archives never create on their own (a base layer).
 #define VESK_IMPLEMENT_BASE(ClassName, BaseClassName, Schema) \
-    const CRuntimeClass ClassName::class##ClassName = {#ClassName, Schema, &BaseClassName::class##BaseClassName, nullptr}
+    const CRuntimeClass ClassName::class##ClassName = {       \
+        #ClassName, Schema, &BaseClassName::class##BaseClassName, nullptr}

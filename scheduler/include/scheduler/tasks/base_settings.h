@@ -8,7 +8,7 @@
 #include "platform/win_error.h"
 
 class CBaseSettings {
-public:
+  public:
     explicit CBaseSettings(const std::string& applicationName);
     virtual ~CBaseSettings() = default;
 
@@ -34,7 +34,7 @@ public:
     // The code of the last failed operation (platform/win_error.h).
     platform::ErrorCode GetLastResult() const { return m_lLastResult; }
 
-private:
+  private:
     // Settings of another computer are not reachable: there is no remote
     // settings service.
     bool IsLocal() const;

@@ -7,17 +7,17 @@
 
 class CBaseThread : public CObject {
     VESK_DECLARE_SERIAL(CBaseThread)
-public:
+  public:
     void Serialize(CArchive& ar) override;
 
     std::int32_t GetCreateFlags() const { return m_dwCreateFlags; }
     void SetCreateFlags(std::int32_t flags) { m_dwCreateFlags = flags; }
 
-protected:
+  protected:
     CBaseThread() = default;
     CBaseThread(const CBaseThread&) = default;
     CBaseThread& operator=(const CBaseThread&) = default;
 
-private:
+  private:
     std::int32_t m_dwCreateFlags = 0;
 };

@@ -13,15 +13,22 @@
 using HRESULT = std::int32_t;
 inline constexpr HRESULT S_OK = 0;
 inline constexpr HRESULT kScheduledTaskInvalidArgument = static_cast<HRESULT>(0x80070057);
-inline constexpr HRESULT kScheduledTaskExists = static_cast<HRESULT>(0x80070050);      // file exists
-inline constexpr HRESULT kScheduledTaskNoService = static_cast<HRESULT>(0x80070032);   // not supported
+inline constexpr HRESULT kScheduledTaskExists = static_cast<HRESULT>(0x80070050);  // file exists
+inline constexpr HRESULT kScheduledTaskNoService =
+    static_cast<HRESULT>(0x80070032);  // not supported
 inline constexpr HRESULT kScheduledTaskFailed = static_cast<HRESULT>(0x80004005);
 inline constexpr HRESULT kScheduledTaskNotFound = static_cast<HRESULT>(0x80070002);
 
-enum ETaskFrequency : int { freqUnset = 0, freqOnce = 1, freqDaily = 2, freqWeekly = 3, freqMonthly = 4 };
+enum ETaskFrequency : int {
+    freqUnset = 0,
+    freqOnce = 1,
+    freqDaily = 2,
+    freqWeekly = 3,
+    freqMonthly = 4
+};
 
 class CScheduledTask {
-public:
+  public:
     CScheduledTask() = default;
 
     void SetProgram(const std::string& program) { m_strProgram = program; }
@@ -58,7 +65,7 @@ public:
     // A systemd instance runs and systemctl is there.
     static bool IsServiceAvailable();
 
-private:
+  private:
     std::string m_strProgram;
     std::string m_strParameters;
     std::string m_strStartingDir;

@@ -11,7 +11,7 @@
 
 class CScheduler : public CBaseThread {
     VESK_DECLARE_SERIAL(CScheduler)
-public:
+  public:
     using TaskMap = std::map<int, std::unique_ptr<CTask>>;
 
     CScheduler() = default;
@@ -72,7 +72,7 @@ public:
     std::uint16_t GetModifiers() const { return m_wModifiers; }
     void SetModifiers(std::uint16_t modifiers) { m_wModifiers = modifiers; }
 
-private:
+  private:
     using Lock = std::lock_guard<std::recursive_mutex>;
     void CopyTasks(const CScheduler& other);
     // Takes the stored fields and tasks of a schedule just read.

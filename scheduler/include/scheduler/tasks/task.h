@@ -17,7 +17,7 @@ using HWND = std::uintptr_t;
 
 class CTask : public CObject {
     VESK_DECLARE_SERIAL(CTask)
-public:
+  public:
     // Hot-key modifier bits.
     static constexpr std::uint16_t kModShift = 1, kModControl = 2, kModAlt = 4, kModExtended = 8;
 
@@ -121,7 +121,7 @@ public:
     std::uint32_t GetIconIndex() const { return m_dwIconIndex; }
     void SetTaskIcon(const std::string& fileName, std::uint32_t index);
 
-private:
+  private:
     using Lock = std::lock_guard<std::recursive_mutex>;
     void CopyFrom(const CTask& other);
     void Adopt(CBaseAction& action) { action.SetTask(this); }

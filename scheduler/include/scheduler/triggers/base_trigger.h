@@ -14,7 +14,7 @@ using TranslationMap = std::map<std::string, std::string>;
 
 class CBaseTrigger : public CObject {
     VESK_DECLARE_SERIAL(CBaseTrigger)
-public:
+  public:
     CBaseTrigger() = default;
     CBaseTrigger(const CBaseTrigger& other) : CObject(other) {}
     CBaseTrigger& operator=(const CBaseTrigger&) { return *this; }
@@ -39,10 +39,10 @@ public:
     // value (with single quotes doubled when `escapeQuotes`).
     std::string TranslateString(const std::string& text, bool escapeQuotes) const;
 
-protected:
+  protected:
     void SetChanged() { m_bChanged = true; }
 
-private:
+  private:
     bool m_bChanged = false;
     CTask* m_pTask = nullptr;
 };

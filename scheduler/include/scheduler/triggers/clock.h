@@ -18,24 +18,24 @@ int Random(int low, int high);
 // Installs a clock (an empty function restores the system clock) for the
 // object's lifetime.
 class ScopedClock {
-public:
+  public:
     explicit ScopedClock(ClockFunction clock);
     ~ScopedClock();
     ScopedClock(const ScopedClock&) = delete;
     ScopedClock& operator=(const ScopedClock&) = delete;
 
-private:
+  private:
     ClockFunction m_previous;
 };
 
 class ScopedRandom {
-public:
+  public:
     explicit ScopedRandom(RandomFunction random);
     ~ScopedRandom();
     ScopedRandom(const ScopedRandom&) = delete;
     ScopedRandom& operator=(const ScopedRandom&) = delete;
 
-private:
+  private:
     RandomFunction m_previous;
 };
 

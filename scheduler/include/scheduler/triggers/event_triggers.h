@@ -27,13 +27,13 @@ using IdleFunction = std::function<bool(std::uint32_t& lastInputTick, std::uint3
 // Installs the source of idle time for the object's lifetime (the display
 // layer or a test).
 class ScopedIdleSource {
-public:
+  public:
     explicit ScopedIdleSource(IdleFunction source);
     ~ScopedIdleSource();
     ScopedIdleSource(const ScopedIdleSource&) = delete;
     ScopedIdleSource& operator=(const ScopedIdleSource&) = delete;
 
-private:
+  private:
     IdleFunction m_previous;
 };
 
@@ -41,9 +41,11 @@ private:
 
 class CIdleTrigger : public CBaseTrigger {
     VESK_DECLARE_SERIAL(CIdleTrigger)
-public:
+  public:
     std::string GetFrequencyAsString() const override { return "Idle Time"; }
-    std::unique_ptr<CBaseTrigger> Clone() const override { return std::make_unique<CIdleTrigger>(*this); }
+    std::unique_ptr<CBaseTrigger> Clone() const override {
+        return std::make_unique<CIdleTrigger>(*this);
+    }
     // Fires once per idle period of at least IdleSeconds.
     bool IsTriggered() override;
     void Serialize(CArchive& ar) override;
@@ -53,7 +55,7 @@ public:
     std::int32_t GetIdleSeconds() const { return m_nIdleSeconds; }
     void SetIdleSeconds(std::int32_t seconds) { m_nIdleSeconds = seconds; }
 
-private:
+  private:
     std::int32_t m_nIdleSeconds = 600;
     bool m_bNoted = false;
     std::uint32_t m_dwNotedInput = 0;
@@ -61,9 +63,11 @@ private:
 
 class CStartupTrigger : public CBaseTrigger {
     VESK_DECLARE_SERIAL(CStartupTrigger)
-public:
+  public:
     std::string GetFrequencyAsString() const override { return "Startup"; }
-    std::unique_ptr<CBaseTrigger> Clone() const override { return std::make_unique<CStartupTrigger>(*this); }
+    std::unique_ptr<CBaseTrigger> Clone() const override {
+        return std::make_unique<CStartupTrigger>(*this);
+    }
     // True while the scheduler makes its first pass over the tasks.
     bool IsTriggered() override;
     void Serialize(CArchive& ar) override;
@@ -71,13 +75,15 @@ public:
 
 class CExitCodeTrigger : public CBaseTimedTrigger {
     VESK_DECLARE_SERIAL(CExitCodeTrigger)
-public:
+  public:
     enum Operator : std::int32_t { opEqual = 0, opGreaterThan = 1, opLessThan = 2 };
 
     CExitCodeTrigger();
     std::string GetFrequencyAsString() const override { return "Exit Code"; }
     std::string GetNextRunTimeAsString() const override;
-    std::unique_ptr<CBaseTrigger> Clone() const override { return std::make_unique<CExitCodeTrigger>(*this); }
+    std::unique_ptr<CBaseTrigger> Clone() const override {
+        return std::make_unique<CExitCodeTrigger>(*this);
+    }
     // Running the program comes with the program actions; until then the
     // check reports that it cannot run and is false.
     bool CheckTrigger() override;
@@ -96,7 +102,7 @@ public:
     CExitCodeTrigger(const CExitCodeTrigger& other);
     CExitCodeTrigger& operator=(const CExitCodeTrigger& other);
 
-private:
+  private:
     std::int32_t m_nOperator = opEqual;
     std::uint32_t m_dwExitCode = 0;
     std::int32_t m_bRequireToggle = 1;

@@ -9,7 +9,7 @@
 
 class CBaseScheduleTrigger : public CBaseTrigger {
     VESK_DECLARE_SERIAL(CBaseScheduleTrigger)
-public:
+  public:
     // Longest step a rescheduling may look ahead before it gives up.
     static constexpr std::int64_t kRescheduleHorizonDays = 1095;
     static constexpr const char* kRescheduleError =
@@ -38,7 +38,7 @@ public:
     COleDateTime GetLastTimeToSchedule() const { return m_LastTimeToSchedule; }
     void SetLastTimeToSchedule(const COleDateTime& time) { m_LastTimeToSchedule = time; }
 
-protected:
+  protected:
     // When `time` lies more than the horizon after now: disables the task,
     // logs the rescheduling error and returns false.
     bool IsScheduledTimeRangeValid(const COleDateTime& time) const;
@@ -56,7 +56,7 @@ protected:
 
 class COnce : public CBaseScheduleTrigger {
     VESK_DECLARE_SERIAL(COnce)
-public:
+  public:
     std::string GetFrequencyAsString() const override { return "Once"; }
     std::unique_ptr<CBaseTrigger> Clone() const override { return std::make_unique<COnce>(*this); }
     bool IsTriggered() override;
@@ -66,14 +66,16 @@ public:
 
 class CInterval : public CBaseScheduleTrigger {
     VESK_DECLARE_SERIAL(CInterval)
-public:
+  public:
     enum RandomUnit : int { randomDays = 0, randomHours = 1, randomMinutes = 2, randomSeconds = 3 };
 
     CInterval() = default;
     CInterval(int days, int hours, int minutes, int seconds, int rescheduleFromScheduledTime);
 
     std::string GetFrequencyAsString() const override { return "Interval"; }
-    std::unique_ptr<CBaseTrigger> Clone() const override { return std::make_unique<CInterval>(*this); }
+    std::unique_ptr<CBaseTrigger> Clone() const override {
+        return std::make_unique<CInterval>(*this);
+    }
     void Reschedule() override;
     void Serialize(CArchive& ar) override;
 
@@ -94,7 +96,9 @@ public:
     int GetDays() const { return m_nDays; }
     void SetDays(int value) { m_nDays = value; }
     // Index 0 Sunday to 6 Saturday; other indexes read as 0 and are ignored.
-    int GetWeekDay(int day) const { return day >= 0 && day < 7 ? m_WeekDay[static_cast<std::size_t>(day)] : 0; }
+    int GetWeekDay(int day) const {
+        return day >= 0 && day < 7 ? m_WeekDay[static_cast<std::size_t>(day)] : 0;
+    }
     void SetWeekDay(int day, int value) {
         if (day >= 0 && day < 7) m_WeekDay[static_cast<std::size_t>(day)] = value;
     }
@@ -113,7 +117,7 @@ public:
     int IsRandom() const { return m_bRandom; }
     void SetRandom(int value) { m_bRandom = value; }
 
-private:
+  private:
     // Moves `time` on by `span` until it is acceptable; false when the
     // rescheduling failed (the task is then disabled).
     bool Advance(COleDateTime& time, std::int64_t span, bool strictlyAfterNow);
@@ -139,7 +143,7 @@ private:
 
 class CDaily : public CInterval {
     VESK_DECLARE_SERIAL(CDaily)
-public:
+  public:
     CDaily() : CInterval(1, 0, 0, 0, 1) {}
     std::string GetFrequencyAsString() const override { return "Daily"; }
     std::unique_ptr<CBaseTrigger> Clone() const override { return std::make_unique<CDaily>(*this); }

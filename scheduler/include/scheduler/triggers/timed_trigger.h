@@ -6,7 +6,7 @@
 
 class CBaseTimedTrigger : public CBaseTrigger {
     VESK_DECLARE_SERIAL(CBaseTimedTrigger)
-public:
+  public:
     CBaseTimedTrigger() = default;
 
     bool IsTriggered() override;
@@ -21,7 +21,7 @@ public:
     void SetCheckInterval(const COleDateTimeSpan& span) { m_CheckInterval = span; }
     COleDateTime GetLastCheckTime() const { return m_LastCheckTime; }
 
-private:
+  private:
     COleDateTime m_LastCheckTime = NeverDateTime();
     COleDateTimeSpan m_CheckInterval{0, 0, 0, 30};
 };
