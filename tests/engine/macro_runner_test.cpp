@@ -44,6 +44,7 @@ protected:
         COVEngine::SetTraceMode(0);
         COVEngine::SetExitCode(0);
         CMacro::ClearStopRequest();
+        CMacro::SetExecutionLimit(0);
     }
 
     std::string File(const std::string& name) const { return m_settings.Dir().File(name); }
@@ -51,7 +52,7 @@ protected:
     Outcome Run(const std::vector<std::string>& lines) {
         COVEngine::SetExitCode(0);
         CMacro macro(lines);
-        macro.SetExecutionLimit(200000);
+        CMacro::SetExecutionLimit(200000);
         macro.RunMacro(1, 0);
         return {COVEngine::GetExitCode(), macro.GetStoppingError(), macro.GetErrorLine()};
     }
@@ -353,7 +354,7 @@ TEST_F(MacroRunner, HostileInputEndsCleanly) {
     for (const std::string& bytes : {binary, deep, longLine, std::string("\0\0\0", 3), std::string("(((((\"\"\"))),,,")}) {
         WriteFile(File("bad.ov"), bytes);
         CMacro macro(File("bad.ov"));
-        macro.SetExecutionLimit(100000);
+        CMacro::SetExecutionLimit(100000);
         macro.RunMacro(0, 0);
         macro.RunMacro(1, 0);
     }

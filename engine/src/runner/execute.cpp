@@ -86,7 +86,7 @@ int CMacro::CheckPlan(const LinePlan& plan, int depth, CMacroCommand* bound) {
 }
 
 int CMacro::ExecutePlan(const LinePlan& plan, int depth) {
-    if (m_nExecutionLimit != 0 && ++m_nExecutions > m_nExecutionLimit) {
+    if (s_nExecutionLimit != 0 && ++s_nExecutions > s_nExecutionLimit) {
         Stop();
         return 0;
     }

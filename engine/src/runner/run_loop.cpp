@@ -14,6 +14,8 @@ volatile std::sig_atomic_t CMacro::s_stopRequested = 0;
 int CMacro::s_runDepth = 0;
 std::uint32_t CMacro::s_lastStoppingError = 0;
 std::uint32_t CMacro::s_maxDelayMs = 0xFFFFFFFFu;
+std::uint64_t CMacro::s_nExecutions = 0;
+std::uint64_t CMacro::s_nExecutionLimit = 0;
 
 namespace {
 
