@@ -2,6 +2,12 @@
 // The command families: one line per family file (src/commands/<file>.cpp
 // defines Register<Name>Commands(DispatchTable&)).
 #define VESK_COMMAND_FAMILIES(FAMILY) \
+    FAMILY(Files)                     \
+    FAMILY(ReadBuffers)               \
+    FAMILY(Directories)               \
+    FAMILY(Drives)                    \
+    FAMILY(IniFiles)                  \
+    FAMILY(Registry)                  \
     FAMILY(Blocks)                    \
     FAMILY(Jumps)                     \
     FAMILY(Loops)                     \
