@@ -16,9 +16,12 @@
 // Integers are 32-bit and words 16-bit little-endian; strings are counted
 // strings (common/archive_bytes.h); a date-time or span is its status as a
 // 32-bit integer (0 valid, 1 invalid, 2 null) followed by the day count as a
-// little-endian double. A list of strings is an element count (16 bits with
-// the 32- and 64-bit escapes) followed by the strings, as the framework's
-// string array stores itself.
+// little-endian double (0.0 for a date-time that is not valid; a span must be
+// valid). A list of strings is an element count (16 bits with the 32- and
+// 64-bit escapes) followed by the strings, as the framework's string array
+// stores itself. The counts of tasks, actions and translation strings are
+// plain 32-bit integers; maps are written in key order (tasks by ID), so the
+// same schedule always gives the same bytes.
 //
 // Reading is bounds-checked and never throws: the first failure is latched,
 // later reads return zeros, and the reader reports the reason. Only classes of

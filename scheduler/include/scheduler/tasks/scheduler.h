@@ -22,8 +22,9 @@ class CScheduler : public CBaseThread {
     void Serialize(CArchive& ar) override;
 
     // Reads the schedule file and keeps its path. On failure (missing,
-    // truncated, corrupt or hostile file) returns 0, logs the reason and
-    // leaves the schedule as it was.
+    // truncated, corrupt or hostile file, bytes after the schedule, two tasks
+    // with one ID) returns 0, logs the reason and leaves the schedule as it
+    // was.
     virtual int Open(const std::string& path);
     // Writes the file: a temp file, synced and renamed into place, mode 0600.
     // Returns 0 and logs when the path is empty or the write failed; the old

@@ -13,7 +13,8 @@
 std::string WrapArchiveBytes(std::string_view root, std::string_view bytes);
 // Parses the XML text; the root must be `root` (ASCII case ignored) and the
 // number of bytes must equal DataLength, which is checked against the text's
-// length before anything is allocated. False and a reason otherwise.
+// length before anything is allocated. Digits of either case are read, and
+// the blank after the last byte may be missing. False and a reason otherwise.
 bool UnwrapArchiveBytes(std::string_view text, std::string_view root, std::string& bytes,
                         std::string& error);
 
