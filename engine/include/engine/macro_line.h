@@ -51,27 +51,30 @@ class CMacroCommand {
 public:
     CMacroCommand() = default;
     CMacroCommand(std::string_view line, bool translate);
+    // Parameters may point into the parsed line: no copies.
+    CMacroCommand(const CMacroCommand&) = delete;
+    CMacroCommand& operator=(const CMacroCommand&) = delete;
 
-    // Fills this object from a parsed line, replacing variable tokens; keeps
-    // the string buffers of earlier use. With `createdMask`, a variable that
-    // does not exist yet is created and reads as its (empty) value, and bit
-    // n-1 of the mask tells that parameter n created one; without, it reads
-    // as its name, as in a first parse.
+    // Takes its name and parameters from a parsed line, which must outlive
+    // this use, replacing variable tokens. With `createdMask`, a variable
+    // that does not exist yet is created and reads as its (empty) value, and
+    // bit n-1 of the mask tells that parameter n created one; without, it
+    // reads as its name, as in a first parse.
     void Assign(const ParsedLine& parsed, bool translate, unsigned* createdMask = nullptr);
 
-    const std::string& GetCommandString() const { return m_sCommand; }
-    const std::string& GetLine() const { return m_sLine; }
-    int GetNumberOfParameters() const { return static_cast<int>(m_nParameters); }
+    const std::string& GetCommandString() const { return m_pParsed->name; }
+    const std::string& GetLine() const { return m_pParsed->line; }
+    int GetNumberOfParameters() const { return static_cast<int>(m_aParameters.size()); }
     // n counts from 1; the empty string outside 1..count.
     const std::string& GetParameterAsString(int n) const;
     // The atoi value of parameter n; -1 when it is empty or absent.
     int GetParameterAsInt(int n) const;
     int IsOkToTest() const { return m_bOkToTest; }
-    int IsNot() const { return m_bNot; }
+    int IsNot() const { return m_pParsed->isNot; }
     std::uint32_t GetHelpStringId() const;
     std::uint32_t GetHelpFileIndex() const;
     // The catalogue record of the name, or null.
-    const OV_COMMAND* GetCommand() const { return m_pCommand; }
+    const OV_COMMAND* GetCommand() const { return m_pParsed->command; }
 
     static int FindNextChar(std::string_view text, int start, char ch);
     static char GetNextNonWhiteChar(std::string_view text, int start);
@@ -84,17 +87,14 @@ public:
     void TranslateVariableParameters(std::string& token, int n) const;
 
 private:
+    ParsedLine m_owned;  // the parse of a line given to the constructor
+    const ParsedLine* m_pParsed = &m_owned;
     int m_bOkToTest = 0;
-    int m_bNot = 0;
-    std::string m_sCommand;
-    std::string m_sLine;
-    // Grows only: m_nParameters of the entries are in use, so reused objects
-    // keep their buffers.
-    std::vector<std::string> m_aParameters;
-    std::size_t m_nParameters = 0;
     bool m_bTranslate = false;
-    ParsedLine::Class m_eClass = ParsedLine::kCommand;
-    const OV_COMMAND* m_pCommand = nullptr;
+    // Each parameter is a token of the parsed line, or a replaced variable
+    // value held in m_aValues (same index; the buffers are kept for reuse).
+    std::vector<const std::string*> m_aParameters;
+    std::vector<std::string> m_aValues;
 };
 
 // atoi: leading blanks, a sign, digits; 0 without digits. Values beyond 32

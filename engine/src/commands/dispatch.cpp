@@ -42,16 +42,14 @@ void DispatchTable::Register(int id, CommandHandler handler) {
     if (id >= kFirstDispatchId && id <= kLastDispatchId) m_handlers[static_cast<std::size_t>(id)] = handler;
 }
 
+// Built when the library loads, before any macro can run.
+DispatchTable g_dispatchTable = BuildTable();
+
 namespace {
 
-DispatchTable& Table() {
-    static DispatchTable table = BuildTable();
-    return table;
-}
+DispatchTable& Table() { return g_dispatchTable; }
 
 }  // namespace
-
-const DispatchTable& GetDispatchTable() { return Table(); }
 
 bool IsCommandAvailable(int id) {
     const CommandHandler handler = Table().Find(id);

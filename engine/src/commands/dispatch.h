@@ -21,7 +21,8 @@ private:
 
 // The table with every family registered; ids of the catalogue whose family
 // is not built yet answer error 116.
-const DispatchTable& GetDispatchTable();
+extern DispatchTable g_dispatchTable;
+inline const DispatchTable& GetDispatchTable() { return g_dispatchTable; }
 
 // True when the id has a handler of its own, not the placeholder of a family
 // that is not built yet.

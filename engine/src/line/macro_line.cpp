@@ -148,43 +148,41 @@ void ResolveVariableToken(const std::string& upperName, std::string& out) {
 }
 
 CMacroCommand::CMacroCommand(std::string_view line, bool translate) {
-    ParsedLine parsed;
-    ParseMacroLine(line, translate, parsed);
-    Assign(parsed, translate);
+    ParseMacroLine(line, translate, m_owned);
+    Assign(m_owned, translate);
 }
 
 void CMacroCommand::Assign(const ParsedLine& parsed, bool translate, unsigned* createdMask) {
+    m_pParsed = &parsed;
     m_bTranslate = translate;
-    m_eClass = parsed.lineClass;
-    m_sLine.assign(parsed.line);
-    m_sCommand.assign(parsed.name);
-    m_bNot = parsed.isNot;
-    m_pCommand = parsed.command;
-    m_bOkToTest = m_pCommand ? m_pCommand->IsTestable() : 0;
-    m_nParameters = parsed.tokens.size();
-    if (m_aParameters.size() < m_nParameters) m_aParameters.resize(m_nParameters);
+    m_bOkToTest = parsed.command ? parsed.command->IsTestable() : 0;
+    const size_t count = parsed.tokens.size();
+    m_aParameters.resize(count);
+    if (m_aValues.size() < count) m_aValues.resize(count);
     if (createdMask) *createdMask = 0;
-    for (size_t i = 0; i < m_nParameters; ++i) {
+    for (size_t i = 0; i < count; ++i) {
         const ParsedLine::Token& token = parsed.tokens[i];
-        if (token.isVariable && createdMask) {
-            if (const std::string* value = COVEngine::FindVariable(token.text)) {
-                m_aParameters[i].assign(*value);
-            } else {
-                COVEngine::CreateEmptyVariable(token.text);
-                m_aParameters[i].clear();
-                if (i < 32) *createdMask |= 1u << i;
-            }
-        } else if (token.isVariable) {
-            ResolveVariableToken(token.text, m_aParameters[i]);
-        } else {
-            m_aParameters[i].assign(token.text);
+        if (!token.isVariable) {
+            m_aParameters[i] = &token.text;
+            continue;
         }
+        std::string& value = m_aValues[i];
+        if (!createdMask) {
+            ResolveVariableToken(token.text, value);
+        } else if (const std::string* found = COVEngine::FindVariable(token.text)) {
+            value.assign(*found);
+        } else {
+            COVEngine::CreateEmptyVariable(token.text);
+            value.clear();
+            if (i < 32) *createdMask |= 1u << i;
+        }
+        m_aParameters[i] = &value;
     }
 }
 
 const std::string& CMacroCommand::GetParameterAsString(int n) const {
-    if (n < 1 || static_cast<size_t>(n) > m_nParameters) return kEmpty;
-    return m_aParameters[static_cast<size_t>(n - 1)];
+    if (n < 1 || static_cast<size_t>(n) > m_aParameters.size()) return kEmpty;
+    return *m_aParameters[static_cast<size_t>(n - 1)];
 }
 
 int CMacroCommand::GetParameterAsInt(int n) const {
@@ -193,17 +191,23 @@ int CMacroCommand::GetParameterAsInt(int n) const {
 }
 
 std::uint32_t CMacroCommand::GetHelpStringId() const {
-    if (m_eClass == ParsedLine::kBlank) return 141;
-    if (m_eClass == ParsedLine::kComment) return 119;
-    if (m_eClass == ParsedLine::kLabel) return 140;
-    return m_pCommand ? m_pCommand->helpStringId : 339;
+    switch (m_pParsed->lineClass) {
+        case ParsedLine::kBlank: return 141;
+        case ParsedLine::kComment: return 119;
+        case ParsedLine::kLabel: return 140;
+        case ParsedLine::kCommand: break;
+    }
+    return GetCommand() ? GetCommand()->helpStringId : 339;
 }
 
 std::uint32_t CMacroCommand::GetHelpFileIndex() const {
-    if (m_eClass == ParsedLine::kBlank) return 0;
-    if (m_eClass == ParsedLine::kComment) return 123;
-    if (m_eClass == ParsedLine::kLabel) return 236;
-    return m_pCommand ? m_pCommand->helpFileIndex : 0;
+    switch (m_pParsed->lineClass) {
+        case ParsedLine::kBlank: return 0;
+        case ParsedLine::kComment: return 123;
+        case ParsedLine::kLabel: return 236;
+        case ParsedLine::kCommand: break;
+    }
+    return GetCommand() ? GetCommand()->helpFileIndex : 0;
 }
 
 int CMacroCommand::FindNextChar(std::string_view text, int start, char ch) {
@@ -242,7 +246,7 @@ std::string CMacroCommand::Strip(std::string_view text, char ch, int type) {
 }
 
 int CMacroCommand::OkToTranslateVariableParameter(int n) const {
-    return TranslationAllowed(m_bTranslate, m_pCommand, n) ? 1 : 0;
+    return TranslationAllowed(m_bTranslate, GetCommand(), n) ? 1 : 0;
 }
 
 void CMacroCommand::TranslateVariableParameters(std::string& token, int n) const {

@@ -44,24 +44,11 @@ int CMacro::CheckPlan(const LinePlan& plan, int depth, CMacroCommand* bound) {
             if (wasCreated && i < 32) created |= 1u << i;
         }
     }
-    const OV_COMMAND* record = parsed.command;
-    if (record == nullptr || IsWizardId(record->id)) {
-        m_dwLastError = 102;
+    if (plan.errorBeforeNested != 0) {
+        m_dwLastError = plan.errorBeforeNested;
         return 0;
     }
-    const int given = static_cast<int>(parsed.tokens.size());
-    for (int n = 1; n <= 4; ++n) {
-        if (record->IsRequired(n) && given < n) {
-            m_dwLastError = 112;
-            return 0;
-        }
-    }
-    for (int n = 1; n <= given; ++n) {
-        if (!record->IsSupported(n)) {
-            m_dwLastError = 113;
-            return 0;
-        }
-        if (!IsCommand(record->Param(n))) continue;
+    for (const int n : plan.nestedChecks) {
         const ParsedLine::Token& token = parsed.tokens[static_cast<size_t>(n - 1)];
         int ok = 0;
         if (token.isVariable) {
@@ -73,16 +60,15 @@ int CMacro::CheckPlan(const LinePlan& plan, int depth, CMacroCommand* bound) {
             int inner = 0;
             ok = CheckSyntaxNested(text, inner, depth + 1);
         } else {
-            const std::uint32_t saved = m_dwLastError;
             ok = CheckPlan(NestedPlan(plan, n, depth), depth + 1, nullptr);
-            m_dwLastError = saved;
         }
         if (!ok) {
             m_dwLastError = 102;
             return 0;
         }
     }
-    return 1;
+    m_dwLastError = plan.errorAfterNested;
+    return plan.errorAfterNested == 0 ? 1 : 0;
 }
 
 int CMacro::ExecutePlan(const LinePlan& plan, int depth) {

@@ -5,5 +5,26 @@ std::unique_ptr<LinePlan> BuildLinePlan(std::string_view line) {
     ParseMacroLine(line, true, plan->parsed);
     plan->id = plan->parsed.command ? plan->parsed.command->id : 0;
     plan->nested.resize(plan->parsed.tokens.size());
+
+    const OV_COMMAND* record = plan->parsed.command;
+    if (plan->parsed.lineClass != ParsedLine::kCommand) return plan;
+    if (record == nullptr || IsWizardId(record->id)) {
+        plan->errorBeforeNested = 102;
+        return plan;
+    }
+    const int given = static_cast<int>(plan->parsed.tokens.size());
+    for (int n = 1; n <= 4; ++n) {
+        if (record->IsRequired(n) && given < n) {
+            plan->errorBeforeNested = 112;
+            return plan;
+        }
+    }
+    for (int n = 1; n <= given; ++n) {
+        if (!record->IsSupported(n)) {
+            plan->errorAfterNested = 113;
+            break;
+        }
+        if (IsCommand(record->Param(n))) plan->nestedChecks.push_back(n);
+    }
     return plan;
 }
