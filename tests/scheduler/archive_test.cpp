@@ -206,6 +206,24 @@ TEST(ObjectArchive, DayCountsConvertToWholeSecondsAtTheBoundary) {
         EXPECT_EQ(read, c.expected) << c.days;
         EXPECT_EQ(COleDateTime::FromVariantDate(read.ToVariantDate()), read) << c.days;
     }
+    // Statuses other than valid travel with a zero day count.
+    for (auto status : {COleDateTime::error, COleDateTime::invalid, COleDateTime::null}) {
+        COleDateTime date(2026, 1, 2, 3, 4, 5);
+        date.SetStatus(status);
+        CArchive ar;
+        ar.Date(date);
+        EXPECT_EQ(testsupport::Hex(ar.Bytes().substr(4)), "0000000000000000");
+        CArchive reader(ar.Bytes());
+        COleDateTime read;
+        reader.Date(read);
+        ASSERT_FALSE(reader.Failed()) << reader.Error();
+        EXPECT_EQ(read.GetStatus(), status);
+        EXPECT_EQ(read.Format("%Y"), status == COleDateTime::null ? "" : "Invalid DateTime");
+    }
+    CArchive badStatus(std::string("\x03\0\0\0\0\0\0\0\0\0\0\0", 12));
+    COleDateTime ignored;
+    badStatus.Date(ignored);
+    EXPECT_TRUE(badStatus.Failed());
     EXPECT_FALSE(COleDateTime::FromVariantDate(std::nan("")).IsValid());
     EXPECT_FALSE(COleDateTime::FromVariantDate(1e300).IsValid());
     EXPECT_EQ((COleDateTime(2026, 12, 12, 9, 0, 0) + 3600).Format("%H:%M:%S"), "10:00:00");

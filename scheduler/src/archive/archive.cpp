@@ -293,7 +293,7 @@ void CArchive::Date(COleDateTime& value) {
     Int(status);
     Double(days);
     if (m_storing || Failed()) return;
-    if (status < COleDateTime::valid || status > COleDateTime::null) {
+    if (status < COleDateTime::error || status > COleDateTime::null) {
         Fail("bad date-time status " + std::to_string(status));
         return;
     }

@@ -15,7 +15,7 @@
 //
 // Integers are 32-bit and words 16-bit little-endian; strings are counted
 // strings (common/archive_bytes.h); a date-time or span is its status as a
-// 32-bit integer (0 valid, 1 invalid, 2 null) followed by the day count as a
+// 32-bit integer (0 valid, 1 invalid, 2 null, -1 error) followed by the day count as a
 // little-endian double (0.0 for a date-time that is not valid; a span must be
 // valid). A list of strings is an element count (16 bits with the 32- and
 // 64-bit escapes) followed by the strings, as the framework's string array

@@ -8,7 +8,7 @@
 
 class COleDateTime {
   public:
-    enum DateTimeStatus : std::int32_t { valid = 0, invalid = 1, null = 2 };
+    enum DateTimeStatus : std::int32_t { error = -1, valid = 0, invalid = 1, null = 2 };
 
     COleDateTime() = default;
     // An out-of-range component (month 13, year 10000, ...) gives an invalid
