@@ -220,7 +220,8 @@ TEST(ObjectArchive, DayCountsConvertToWholeSecondsAtTheBoundary) {
         EXPECT_EQ(read.GetStatus(), status);
         EXPECT_EQ(read.Format("%Y"), status == COleDateTime::null ? "" : "Invalid DateTime");
     }
-    CArchive badStatus(std::string("\x03\0\0\0\0\0\0\0\0\0\0\0", 12));
+    const std::string statusThree("\x03\0\0\0\0\0\0\0\0\0\0\0", 12);
+    CArchive badStatus(statusThree);
     COleDateTime ignored;
     badStatus.Date(ignored);
     EXPECT_TRUE(badStatus.Failed());
