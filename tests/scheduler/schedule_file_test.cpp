@@ -8,6 +8,7 @@
 #include "scheduler/tasks/scheduler.h"
 #include "scheduler/tasks/text_wrapper.h"
 #include "scheduler/triggers/schedule_triggers.h"
+#include "support/child_process.h"
 #include "support/isolated_settings.h"
 #include "support/temp_dir.h"
 
@@ -90,6 +91,37 @@ TEST(ScheduleFile, SavedFileIsPrivateAndAFailedSaveLeavesTheOldOne) {
 
     CScheduler unnamed;
     EXPECT_EQ(unnamed.Save(), 0);
+}
+
+TEST(ScheduleFile, ProcessesSavingAtOnceNeverLeaveAMixedFile) {
+    testsupport::TempDir dir;
+    const std::string path = dir.File("shared.tdw");
+    auto saver = [&](const std::string& description) {
+        return [&, description] {
+            CScheduler scheduler;
+            CTask task;
+            task.SetDescription(description);
+            for (int i = 0; i < 300; ++i) scheduler.AddTask(task);
+            scheduler.SaveAs(path);
+            for (int round = 0; round < 40; ++round)
+                if (!scheduler.Save()) return 1;
+            return 0;
+        };
+    };
+    const pid_t a = testsupport::ForkChild(saver("written by the first process"));
+    const pid_t b = testsupport::ForkChild(saver("written by the second process, a longer text"));
+    int opened = 0;
+    for (int i = 0; i < 200; ++i) {
+        if (!testsupport::FileExists(path)) continue;
+        CScheduler reader;
+        ASSERT_EQ(reader.Open(path), 1) << reader.GetLastErrorText();
+        ++opened;
+    }
+    EXPECT_EQ(testsupport::WaitChild(a), 0);
+    EXPECT_EQ(testsupport::WaitChild(b), 0);
+    CScheduler last;
+    ASSERT_EQ(last.Open(path), 1) << last.GetLastErrorText();
+    EXPECT_EQ(last.GetTaskCount(), 300);
 }
 
 TEST(ScheduleFile, ABadFileFailsToOpenAndLeavesTheScheduleAsItWas) {

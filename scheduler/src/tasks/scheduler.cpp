@@ -180,7 +180,12 @@ int CScheduler::Save() {
         }
         bytes = WriteArchiveObject(*this);
     }
-    const int error = platform::ReplaceFileAtomically(path, bytes, kScheduleFileMode);
+    // Another process (the daemon, an editor) may save the same file: the
+    // shared temp file must not be written by two at once.
+    platform::FileLock fileLock(path + ".lock");
+    const int error = fileLock.Held()
+                          ? platform::ReplaceFileAtomically(path, bytes, kScheduleFileMode)
+                          : fileLock.Error();
     if (error != 0) {
         m_strLastError = "Error saving schedule " + path + ": " + std::strerror(error);
         ::LogError(m_strLastError);
