@@ -26,7 +26,8 @@ class CScheduler : public CBaseThread {
     // with one ID) returns 0, logs the reason and leaves the schedule as it
     // was.
     virtual int Open(const std::string& path);
-    // Writes the file: a temp file, synced and renamed into place, mode 0600.
+    // Writes the file: a temp file, synced and renamed into place, mode 0600,
+    // under a lock on "<path>.lock" against other processes saving it.
     // Returns 0 and logs when the path is empty or the write failed; the old
     // file is then left whole.
     virtual int Save();
