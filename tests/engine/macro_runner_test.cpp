@@ -2,7 +2,10 @@
 // nesting, stopping and hostile input.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <regex>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -379,6 +382,36 @@ TEST_F(MacroRunner, StepDelayComesFromSettings) {
     Run({"DoNothing"});
     EXPECT_EQ(COVEngine::GetStepDelay(), 3u);
     ASSERT_TRUE(WriteProfileInt("System", "StepDelay", 0));
+}
+
+}  // namespace
+
+namespace {
+
+pid_t StartShell(const char* script) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execl("/bin/sh", "sh", "-c", script, static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    return pid;
+}
+
+TEST_F(MacroRunner, WaitForProgram) {
+    CMacro macro(std::vector<std::string>{});
+    std::uint32_t code = 0;
+    EXPECT_TRUE(macro.WaitForProgram(StartShell("exit 3"), 0xFFFFFFFFu, &code));
+    EXPECT_EQ(code, 3u);
+    EXPECT_TRUE(macro.WaitForProgram(StartShell("kill -TERM $$"), 60000, &code));
+    EXPECT_EQ(code, 128u + SIGTERM);
+
+    const pid_t slow = StartShell("sleep 30");
+    EXPECT_FALSE(macro.WaitForProgram(slow, 20, &code));  // times out
+    macro.Stop();
+    EXPECT_FALSE(macro.WaitForProgram(slow, 0xFFFFFFFFu, &code));  // stopped: returns at once
+    ::kill(slow, SIGKILL);
+    ::waitpid(slow, nullptr, 0);
+    EXPECT_FALSE(macro.WaitForProgram(slow, 100, &code));  // no such child any more
 }
 
 }  // namespace

@@ -82,6 +82,11 @@ public:
     // Waits ms milliseconds in 10 ms steps, handling events; ends early when
     // the macro is stopped.
     void Delay(std::uint32_t ms);
+    // Waits for a child process of this program to end, at most ms
+    // milliseconds (0xFFFFFFFF: no limit), handling events; 1 with its exit
+    // code (128 + signal when a signal ended it) when it ended, 0 on time-out
+    // or when the macro is stopped.
+    int WaitForProgram(int pid, std::uint32_t ms, std::uint32_t* exitCode);
 
     // The state that commands read and write.
     int IsOk() const { return m_bOk; }

@@ -1,6 +1,7 @@
 // The run of a macro: stepping through the lines, error handling, tracing,
 // the step delay and the waits.
 #include <chrono>
+#include <sys/wait.h>
 #include <thread>
 
 #include "common/logging.h"
@@ -145,4 +146,23 @@ void COVEngine::RunMacroNormal(const std::string& path, std::uint32_t* lastError
     macro.RunMacro(1, 0);
     if (lastError) *lastError = loadError != 0 ? loadError : macro.GetLastError();
     if (stoppingError) *stoppingError = macro.GetStoppingError();
+}
+
+int CMacro::WaitForProgram(int pid, std::uint32_t ms, std::uint32_t* exitCode) {
+    IDialogHost& host = GetDialogHost();
+    const Clock::time_point start = Clock::now();
+    for (;;) {
+        if (IsStopping()) return 0;
+        int status = 0;
+        const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+        if (ended == pid) {
+            const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            if (exitCode) *exitCode = static_cast<std::uint32_t>(code);
+            return 1;
+        }
+        if (ended < 0) return 0;  // no such child
+        if (ms != 0xFFFFFFFFu && MillisecondsSince(start) >= static_cast<long long>(ms)) return 0;
+        host.ProcessEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
