@@ -178,6 +178,35 @@ TEST(ScheduleTrigger, NextRunComputation) {
     }
 }
 
+TEST(ScheduleTrigger, WindowEdgesAreInclusive) {
+    struct Case {
+        COleDateTime start, end, time;
+        bool inside;
+    } cases[] = {
+        {At(1, 8), At(1, 17), At(12, 8), true},
+        {At(1, 8), At(1, 17), At(12, 17), true},
+        {At(1, 8), At(1, 17), At(12, 17, 0, 1), false},
+        {At(1, 8), At(1, 17), At(12, 7, 59, 59), false},
+        {At(1, 22), At(1, 6), At(12, 22), true},
+        {At(1, 22), At(1, 6), At(13, 6), true},
+        {At(1, 22), At(1, 6), At(13, 6, 0, 1), false},
+        {At(1, 22), At(1, 6), At(12, 21, 59, 59), false},
+        {At(1, 22), At(1, 6), At(12, 0), true},
+        {At(1, 10, 30), At(1, 10, 15), At(12, 10, 20), false},
+        {At(1, 10, 30), At(1, 10, 15), At(12, 23, 59, 59), true},
+    };
+    for (const Case& c : cases) {
+        CInterval interval;
+        interval.SetTimeRange(1);
+        interval.SetStartTime(c.start);
+        interval.SetEndTime(c.end);
+        interval.SetNextScheduledTime(c.time);
+        EXPECT_EQ(interval.IsScheduledWithinRange(), c.inside)
+            << c.start.Format("%H:%M") << "-" << c.end.Format("%H:%M") << " "
+            << c.time.Format("%H:%M:%S");
+    }
+}
+
 TEST(ScheduleTrigger, SettingsThatGiveNoTimeDisableTheTask) {
     using Setup = std::function<void(CInterval&)>;
     struct Case {
