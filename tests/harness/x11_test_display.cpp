@@ -10,6 +10,10 @@
 #include <sstream>
 #include <thread>
 
+#include <gtest/gtest.h>
+
+#include "platform/keyboard.h"
+
 extern char** environ;
 
 namespace testsupport {
@@ -46,7 +50,22 @@ ProbeWindow::ProbeWindow(const std::string& title, const Options& options) : m_o
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    if (posix_spawn(&m_pid, VESK_PROBE_PATH, nullptr, nullptr, argv.data(), environ) != 0) m_pid = -1;
+    // libxkbcommon-x11 strndup()s counted strings out of server replies,
+    // which AddressSanitizer's strict string checks take for overreads.
+    std::vector<std::string> env;
+    bool asanSeen = false;
+    for (char** e = environ; *e; ++e) {
+        env.emplace_back(*e);
+        if (env.back().rfind("ASAN_OPTIONS=", 0) == 0) {
+            env.back() += ":strict_string_checks=0";
+            asanSeen = true;
+        }
+    }
+    if (!asanSeen) env.emplace_back("ASAN_OPTIONS=strict_string_checks=0");
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    if (posix_spawn(&m_pid, VESK_PROBE_PATH, nullptr, nullptr, argv.data(), envp.data()) != 0) m_pid = -1;
 }
 
 ProbeWindow::~ProbeWindow() {
@@ -85,6 +104,30 @@ std::vector<std::string> ProbeWindow::Keys() const {
     for (const std::string& line : Lines())
         if (line.rfind("key ", 0) == 0 && !IsModifierKey(line.substr(4))) keys.push_back(line.substr(4));
     return keys;
+}
+
+platform::TopLevelWindow WaitForWindow(const std::string& title, bool visible) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        for (const platform::TopLevelWindow& w : platform::ListTopLevelWindows())
+            if (w.title == title && w.visible == visible) return w;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ADD_FAILURE() << "window never appeared: " << title;
+    return {};
+}
+
+FocusedProbe::FocusedProbe(const std::string& title) : m_probe(title) {
+    EXPECT_TRUE(m_probe.WaitForLine("ready"));
+    m_window = WaitForWindow(title).id;
+    EXPECT_TRUE(platform::ActivateWindow(m_window));
+}
+
+bool FocusedProbe::Settle() const {
+    platform::Keyboard& keyboard = platform::SystemKeyboard();
+    keyboard.SendVirtualKey(123, true);
+    keyboard.SendVirtualKey(123, false);
+    return m_probe.WaitForLine("key F12");
 }
 
 }  // namespace testsupport

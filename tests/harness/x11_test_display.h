@@ -4,6 +4,7 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "platform/display.h"
 #include "support/temp_dir.h"
 
 namespace testsupport {
@@ -41,6 +42,25 @@ private:
     TempDir m_dir;
     std::string m_out;
     pid_t m_pid = -1;
+};
+
+// Waits (up to a generous limit) until a top-level window with this title is
+// listed, visible or not as asked; a failed expectation when it never is.
+platform::TopLevelWindow WaitForWindow(const std::string& title, bool visible = true);
+
+// A probe window that holds the keyboard focus.
+class FocusedProbe {
+public:
+    explicit FocusedProbe(const std::string& title);
+    // Sends a marker key (F12) and waits until the probe has it: everything
+    // sent before has arrived.
+    bool Settle() const;
+    const ProbeWindow& Probe() const { return m_probe; }
+    HWND Window() const { return m_window; }
+
+private:
+    ProbeWindow m_probe;
+    HWND m_window = kNoWindow;
 };
 
 }  // namespace testsupport

@@ -24,48 +24,13 @@ protected:
     }
 };
 
-std::optional<TopLevelWindow> FindByTitle(const std::vector<TopLevelWindow>& list, const std::string& title) {
-    for (const TopLevelWindow& w : list)
-        if (w.title == title) return w;
-    return std::nullopt;
-}
-
 std::ptrdiff_t PositionOf(const std::vector<TopLevelWindow>& list, HWND id) {
     auto it = std::find_if(list.begin(), list.end(), [&](const TopLevelWindow& w) { return w.id == id; });
     return it - list.begin();
 }
 
-// Waits until a window with this title is listed (and visible, unless hidden
-// windows are asked for).
-TopLevelWindow WaitForWindow(const std::string& title, bool visible = true) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
-        auto found = FindByTitle(platform::ListTopLevelWindows(), title);
-        if (found && found->visible == visible) return *found;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ADD_FAILURE() << "window never appeared: " << title;
-    return {};
-}
-
-// A probe that has the keyboard focus.
-struct FocusedProbe {
-    explicit FocusedProbe(const std::string& title) : probe(title) {
-        EXPECT_TRUE(probe.WaitForLine("ready"));
-        window = WaitForWindow(title).id;
-        EXPECT_TRUE(platform::ActivateWindow(window));
-    }
-    // Sends a marker key and waits until the probe has seen it: everything
-    // sent before has arrived.
-    void Settle() {
-        platform::Keyboard& keyboard = platform::SystemKeyboard();
-        keyboard.SendVirtualKey(123, true);  // F12
-        keyboard.SendVirtualKey(123, false);
-        EXPECT_TRUE(probe.WaitForLine("key F12"));
-    }
-    ProbeWindow probe;
-    HWND window = kNoWindow;
-};
+using testsupport::FocusedProbe;
+using testsupport::WaitForWindow;
 
 TEST_F(X11Platform, ListsTitlesOwnersAndVisibility) {
     ProbeWindow main("Probe main window", {.dialogTitle = "Probe owned dialog"});
@@ -125,8 +90,8 @@ TEST_F(X11Platform, TypesCharactersWithAndWithoutKeymapEntries) {
     // that a spare key is reused.
     const std::u32string text = U"aZ1!~ \u00e9\u00e4\u20ac\u00df\u00e9\u0436\u4e2d\u20ac";
     for (char32_t ch : text) EXPECT_TRUE(platform::SystemKeyboard().TypeCharacter(ch));
-    target.Settle();
-    EXPECT_EQ(target.probe.Text(), "aZ1!~ \xC3\xA9\xC3\xA4\xE2\x82\xAC\xC3\x9F\xC3\xA9\xD0\xB6\xE4\xB8\xAD\xE2\x82\xAC");
+    EXPECT_TRUE(target.Settle());
+    EXPECT_EQ(target.Probe().Text(), "aZ1!~ \xC3\xA9\xC3\xA4\xE2\x82\xAC\xC3\x9F\xC3\xA9\xD0\xB6\xE4\xB8\xAD\xE2\x82\xAC");
 }
 
 TEST_F(X11Platform, KeypadKeysIgnoreTheNumLockState) {
@@ -143,10 +108,10 @@ TEST_F(X11Platform, KeypadKeysIgnoreTheNumLockState) {
         tap(107);  // add
         tap(platform::kVkNumLock);
     }
-    target.Settle();
+    EXPECT_TRUE(target.Settle());
     EXPECT_EQ(keyboard.IsLockOn(platform::kVkNumLock), wasOn);
     std::vector<std::string> expected = {"KP_1", "KP_Decimal", "KP_Add", "KP_1", "KP_Decimal", "KP_Add", "F12"};
-    EXPECT_EQ(target.probe.Keys(), expected);
+    EXPECT_EQ(target.Probe().Keys(), expected);
 }
 
 TEST_F(X11Platform, LockKeysToggleAndReport) {
@@ -166,8 +131,8 @@ TEST_F(X11Platform, ClicksReachTheWindowUnderThePointer) {
     ASSERT_TRUE(platform::MovePointer(640, 512));
     ASSERT_TRUE(platform::SendButton(1, true));
     ASSERT_TRUE(platform::SendButton(1, false));
-    target.Settle();
-    auto lines = target.probe.Lines();
+    EXPECT_TRUE(target.Settle());
+    auto lines = target.Probe().Lines();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("button 1 ", 0) == 0; }));
 }
 
