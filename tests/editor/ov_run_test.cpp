@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -125,8 +126,17 @@ TEST_F(OvRun, SignalsStopTheRun) {
     for (int signal : {SIGTERM, SIGINT}) {
         const std::string macro = Macro("slow.ov", "SetExitCode(0)\r\nDelay(600000)\r\nRunMacro(\"" + marker + "\")\r\n");
         const pid_t child = Start({macro, "/r"});
-        // Wait until the run has started: the trace's header is written.
-        while (ReadFile(File("logs/trace.log")).find("Step delay") == std::string::npos) ::usleep(10000);
+        // Wait until the run has started: the trace's header is written (or
+        // the program has ended, which the exit code below then shows).
+        int status = 0;
+        pid_t reaped = 0;
+        while (ReadFile(File("logs/trace.log")).find("Step delay") == std::string::npos &&
+               (reaped = ::waitpid(child, &status, WNOHANG)) == 0)
+            ::usleep(10000);
+        if (reaped == child) {
+            ADD_FAILURE() << "ov ended before it was signalled, status " << status;
+            continue;
+        }
         ::kill(child, signal);
         EXPECT_EQ(testsupport::WaitChild(child), 128 + signal);
         ::unlink(File("logs/trace.log").c_str());
