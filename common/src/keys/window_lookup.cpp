@@ -43,12 +43,15 @@ private:
 };
 
 HWND FirstMatch(const TitleMatcher& matcher, bool includeOwned) {
-    for (const platform::TopLevelWindow& window : platform::ListTopLevelWindows()) {
-        if (window.title.empty() || !window.visible) continue;
-        if (window.owner != kNoWindow && !includeOwned) continue;
-        if (matcher.Matches(CutTitle(window.title))) return window.id;
-    }
-    return kNoWindow;
+    HWND found = kNoWindow;
+    platform::EnumTopLevelWindows([&](const platform::TopLevelWindow& window) {
+        if (window.title.empty() || !window.visible) return true;
+        if (window.owner != kNoWindow && !includeOwned) return true;
+        if (!matcher.Matches(CutTitle(window.title))) return true;
+        found = window.id;
+        return false;
+    });
+    return found;
 }
 
 }  // namespace
@@ -77,7 +80,11 @@ std::string GetWindowTextA(HWND window) {
 }
 
 HWND FindWindowByExactTitle(const std::string& title) {
-    for (const platform::TopLevelWindow& window : platform::ListTopLevelWindows())
-        if (window.title == title) return window.id;
-    return kNoWindow;
+    HWND found = kNoWindow;
+    platform::EnumTopLevelWindows([&](const platform::TopLevelWindow& window) {
+        if (window.title != title) return true;
+        found = window.id;
+        return false;
+    });
+    return found;
 }

@@ -2,6 +2,7 @@
 // The desktop's top-level windows. On X11: the display named by DISPLAY,
 // read through XCB. Without a display every call answers "no window" or
 // failure, and one line goes to the problem sink.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,10 @@ bool DisplayAvailable();
 // window manager manages, then the others. Read with pipelined requests; a
 // window that disappears meanwhile is left out.
 std::vector<TopLevelWindow> ListTopLevelWindows();
+
+// The same windows in the same order, handed to `visit` until it returns
+// false; windows after that are not read at all.
+void EnumTopLevelWindows(const std::function<bool(const TopLevelWindow&)>& visit);
 
 // The title of one window; nothing when the window does not exist.
 std::optional<std::string> ReadWindowTitle(HWND window);

@@ -4,6 +4,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <functional>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -21,8 +22,8 @@ using x11::Reply;
 // Titles longer than this are cut anyway by the callers; 1 KiB holds 255
 // characters of UTF-8.
 constexpr std::uint32_t kTitleLongs = 256;
-constexpr std::uint32_t kWmStateNormal = 1;
-constexpr std::uint32_t kWmStateIconic = 3;
+// Windows read per round trip while enumerating.
+constexpr std::size_t kBatch = 256;
 
 xcb_get_property_cookie_t AskProperty(xcb_connection_t* xcb, xcb_window_t window, xcb_atom_t property,
                                       xcb_atom_t type, std::uint32_t longs) {
@@ -126,27 +127,24 @@ std::vector<xcb_window_t> RootChildren(const Connection& c, xcb_query_tree_cooki
     return out;
 }
 
+// Waits for one reply sent after all pending requests: the replies before it
+// then arrive in a few large reads instead of one wake-up each.
+void AwaitAll(const Connection& c) {
+    Reply<xcb_get_input_focus_reply_t> last(
+        xcb_get_input_focus_reply(c.Xcb(), xcb_get_input_focus(c.Xcb()), nullptr));
+}
+
+// Managed windows are mapped or minimised: visible.
 std::vector<TopLevelWindow> ReadManaged(const Connection& c, const std::vector<xcb_window_t>& windows) {
-    struct Pending {
-        TitleCookies title;
-        xcb_get_property_cookie_t state;
-    };
-    std::vector<Pending> pending;
+    std::vector<TitleCookies> pending;
     pending.reserve(windows.size());
-    for (xcb_window_t w : windows)
-        pending.push_back({AskTitleAndOwner(c, w), AskProperty(c.Xcb(), w, c.Atom().wmState, c.Atom().wmState, 2)});
+    for (xcb_window_t w : windows) pending.push_back(AskTitleAndOwner(c, w));
+    AwaitAll(c);
     std::vector<TopLevelWindow> out;
     out.reserve(windows.size());
     for (std::size_t i = 0; i < windows.size(); ++i) {
-        TopLevelWindow window{windows[i], {}, false, kNoWindow};
-        bool alive = TakeTitleAndOwner(c, pending[i].title, window);
-        auto state = TakeProperty(c.Xcb(), pending[i].state);
-        if (!alive) continue;
-        if (state && state->format == 32 && xcb_get_property_value_length(state.get()) >= 4) {
-            std::uint32_t value = *static_cast<const std::uint32_t*>(xcb_get_property_value(state.get()));
-            window.visible = value == kWmStateNormal || value == kWmStateIconic;
-        }
-        out.push_back(std::move(window));
+        TopLevelWindow window{windows[i], {}, true, kNoWindow};
+        if (TakeTitleAndOwner(c, pending[i], window)) out.push_back(std::move(window));
     }
     return out;
 }
@@ -162,6 +160,7 @@ std::vector<TopLevelWindow> ReadUnmanaged(const Connection& c, const std::vector
     pending.reserve(windows.size());
     for (xcb_window_t w : windows)
         pending.push_back({AskTitleAndOwner(c, w), xcb_get_window_attributes(c.Xcb(), w)});
+    AwaitAll(c);
     std::vector<TopLevelWindow> out;
     for (std::size_t i = 0; i < windows.size(); ++i) {
         TopLevelWindow window{windows[i], {}, false, kNoWindow};
@@ -224,23 +223,40 @@ bool DisplayAvailable() {
     return Connection::Get() != nullptr;
 }
 
-std::vector<TopLevelWindow> ListTopLevelWindows() {
+void EnumTopLevelWindows(const std::function<bool(const TopLevelWindow&)>& visit) {
     auto lock = Connection::Lock();
     Connection* c = Connection::Get();
-    if (!c) return {};
+    if (!c) return;
     xcb_connection_t* xcb = c->Xcb();
     auto stacking = AskProperty(xcb, c->Root(), c->Atom().netClientListStacking, XCB_ATOM_WINDOW, UINT32_MAX / 4);
     auto clients = AskProperty(xcb, c->Root(), c->Atom().netClientList, XCB_ATOM_WINDOW, UINT32_MAX / 4);
     auto tree = xcb_query_tree(xcb, c->Root());
-    std::vector<xcb_window_t> managed = ManagedWindows(*c, stacking, clients);
+    const std::vector<xcb_window_t> managed = ManagedWindows(*c, stacking, clients);
     std::vector<xcb_window_t> children = RootChildren(*c, tree);
-
     std::unordered_set<xcb_window_t> managedSet(managed.begin(), managed.end());
     std::erase_if(children, [&](xcb_window_t w) { return managedSet.count(w) != 0; });
 
-    std::vector<TopLevelWindow> out = ReadManaged(*c, managed);
-    std::vector<TopLevelWindow> others = ReadUnmanaged(*c, children);
-    out.insert(out.end(), std::make_move_iterator(others.begin()), std::make_move_iterator(others.end()));
+    // In batches, so that a search that ends early reads little; each batch
+    // is one round trip.
+    auto visitAll = [&](const std::vector<xcb_window_t>& windows, auto read) {
+        for (std::size_t start = 0; start < windows.size(); start += kBatch) {
+            const std::size_t end = std::min(windows.size(), start + kBatch);
+            const std::vector<xcb_window_t> batch(windows.begin() + static_cast<std::ptrdiff_t>(start),
+                                                  windows.begin() + static_cast<std::ptrdiff_t>(end));
+            for (const TopLevelWindow& window : read(*c, batch))
+                if (!visit(window)) return false;
+        }
+        return true;
+    };
+    if (visitAll(managed, ReadManaged)) visitAll(children, ReadUnmanaged);
+}
+
+std::vector<TopLevelWindow> ListTopLevelWindows() {
+    std::vector<TopLevelWindow> out;
+    EnumTopLevelWindows([&](const TopLevelWindow& window) {
+        out.push_back(window);
+        return true;
+    });
     return out;
 }
 
