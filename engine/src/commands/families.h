@@ -14,4 +14,9 @@
     FAMILY(Logic)                     \
     FAMILY(Responses)                 \
     FAMILY(Delays)                    \
-    FAMILY(ExitCode)
+    FAMILY(ExitCode)                  \
+    FAMILY(Variables)                 \
+    FAMILY(Strings)                   \
+    FAMILY(Arithmetic)                \
+    FAMILY(Lists)                     \
+    FAMILY(TraceLog)
