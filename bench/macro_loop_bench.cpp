@@ -2,8 +2,8 @@
 // loop of a million passes: block While, a comparison, an increment) and
 // prints "<lines per second> <lines> <seconds>".
 #include <chrono>
-#include <memory>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,7 +14,8 @@
 #include "stand_ins.h"
 
 int main(int argc, char** argv) {
-    std::vector<std::string> lines{"PutVar(%I,0)", "While(LessThan(%I,1000000))", "Increment(%I)", "EndWhile"};
+    std::vector<std::string> lines{"PutVar(%I,0)", "While(LessThan(%I,1000000))", "Increment(%I)",
+                                   "EndWhile"};
     CMacro::SetMaxDelay(0);
     // Variable commands may not be built yet: stand-ins take their place.
     InstallStandInCommandsIfMissing();
@@ -26,7 +27,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<CMacro> macro =
         argc > 1 ? std::make_unique<CMacro>(std::string(argv[1])) : std::make_unique<CMacro>(lines);
     macro->RunMacro(1, 0);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     std::string name = "%I";
     const double passes = static_cast<double>(Atoi64Like(COVEngine::GetVariable(name)));

@@ -16,7 +16,8 @@ void SetVariableFromSwitch(std::string_view text) {
     if (text.empty() || text[0] != '%') return;
     const size_t equals = text.find('=');
     if (equals == std::string_view::npos) return;
-    COVEngine::SaveVariable(TrimBlanks(text.substr(0, equals)), TrimBlanks(text.substr(equals + 1)));
+    COVEngine::SaveVariable(TrimBlanks(text.substr(0, equals)),
+                            TrimBlanks(text.substr(equals + 1)));
 }
 
 // A switch with a value: the letters before the first ":" start with the

@@ -12,7 +12,7 @@
 #include <vector>
 
 class COrvdlCommandLineInfo {
-public:
+  public:
     void ParseParam(const std::string& argument);
     void ParseCommandLine(const std::vector<std::string>& arguments);
 

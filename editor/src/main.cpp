@@ -51,7 +51,8 @@ void PrintUsage(std::FILE* out) {
 // Start-up steps that precede any run: error logging on by default, the
 // three log files from the settings, preloaded and built-in variables.
 void PrepareEngine(const COrvdlCommandLineInfo& info) {
-    if (GetProfileInt("System", "ErrorLogEnabled", 999) == 999) WriteProfileInt("System", "ErrorLogEnabled", 1);
+    if (GetProfileInt("System", "ErrorLogEnabled", 999) == 999)
+        WriteProfileInt("System", "ErrorLogEnabled", 1);
     COVEngine::SetTraceFile(GetProfileString("System", "TraceLog", "trace.log"));
     COVEngine::SetErrorFile(GetProfileString("System", "ErrorLog", "error.log"));
     COVEngine::SetEventFile(GetProfileString("System", "EventLog", "event.log"));
@@ -81,7 +82,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!info.run || info.fileName.empty()) {
-        std::fputs("ov: the editor window is not available in this version; run a macro with /r\n", stderr);
+        std::fputs("ov: the editor window is not available in this version; run a macro with /r\n",
+                   stderr);
         PrintUsage(stderr);
         return 2;
     }

@@ -1,13 +1,13 @@
 // The real `ov` program running macros unattended: switches, settings, log
 // files, exit codes and stopping.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
 #include <regex>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "support/child_process.h"
@@ -20,16 +20,21 @@ using testsupport::WriteFile;
 namespace {
 
 class OvRun : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         // Settings for the child: no step delay, logs in the test directory.
         std::filesystem::create_directories(m_settings.UserDirectory());
         WriteFile(m_settings.UserDirectory() + "/current_user.reg",
                   "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quorvane\\Orvandel\\System]\n"
                   "\"StepDelay\"=dword:00000000\n"
-                  "\"ErrorLog\"=\"" + File("error.log") + "\"\n"
-                  "\"EventLog\"=\"" + File("event.log") + "\"\n"
-                  "\"TraceLog\"=\"" + File("logs/trace.log") + "\"\n\n; end of settings\n");
+                  "\"ErrorLog\"=\"" +
+                      File("error.log") +
+                      "\"\n"
+                      "\"EventLog\"=\"" +
+                      File("event.log") +
+                      "\"\n"
+                      "\"TraceLog\"=\"" +
+                      File("logs/trace.log") + "\"\n\n; end of settings\n");
         std::filesystem::create_directories(File("logs"));
     }
 
@@ -52,7 +57,9 @@ protected:
         });
     }
 
-    int Ov(const std::vector<std::string>& arguments) { return testsupport::WaitChild(Start(arguments)); }
+    int Ov(const std::vector<std::string>& arguments) {
+        return testsupport::WaitChild(Start(arguments));
+    }
 
     testsupport::IsolatedSettings m_settings;
 };
@@ -75,22 +82,26 @@ TEST_F(OvRun, ExitCodes) {
     for (const Case& c : cases) EXPECT_EQ(Ov({Macro("m.ov", c.macro), "/r"}), c.exitCode) << c.what;
 }
 
-TEST_F(OvRun, HelloExample) { EXPECT_EQ(Ov({HELLO_MACRO, "/r"}), 0); }
+TEST_F(OvRun, HelloExample) {
+    EXPECT_EQ(Ov({HELLO_MACRO, "/r"}), 0);
+}
 
 TEST_F(OvRun, MissingMacroExits100) {
     EXPECT_EQ(Ov({"/r", File("missing.ov")}), 100);
-    EXPECT_NE(ReadFile(File("error.log")).find("Macro file not found: " + File("missing.ov")), std::string::npos);
+    EXPECT_NE(ReadFile(File("error.log")).find("Macro file not found: " + File("missing.ov")),
+              std::string::npos);
     EXPECT_EQ(Ov({"/r", m_settings.Dir().Path()}), 100);  // a directory
 }
 
 TEST_F(OvRun, Switches) {
     const std::string vars = Macro("vars.txt", "%FROMFILE = yes\r\n");
-    const std::string check = Macro(
-        "check.ov",
-        "If(Equals(%A,\"hello\"),If(Equals(%B,\"x=y\"),If(Equals(%FROMFILE,\"yes\"),SetExitCode(1))))\r\n");
+    const std::string check = Macro("check.ov",
+                                    "If(Equals(%A,\"hello\"),If(Equals(%B,\"x=y\"),If(Equals(%"
+                                    "FROMFILE,\"yes\"),SetExitCode(1))))\r\n");
     EXPECT_EQ(Ov({"/r", "/var:%A = hello", check, "-VAR:%b=x=y", "/vfile:" + vars, "/h", "/i"}), 1);
     // Malformed variable switches are ignored.
-    EXPECT_EQ(Ov({check, "/var:A=hello", "/var:%A hello", "/r", "/var:%B=x=y", "/VFILE:" + vars}), 0);
+    EXPECT_EQ(Ov({check, "/var:A=hello", "/var:%A hello", "/r", "/var:%B=x=y", "/VFILE:" + vars}),
+              0);
     // The run switch is case-sensitive: without it there is no run.
     EXPECT_EQ(Ov({check, "/R"}), 2);
     EXPECT_EQ(Ov({"/r"}), 2);
@@ -99,10 +110,12 @@ TEST_F(OvRun, Switches) {
 }
 
 TEST_F(OvRun, BuiltinVariables) {
-    const std::string programDir = std::string(OV_PROGRAM).substr(0, std::string(OV_PROGRAM).rfind('/'));
-    const std::string macro = Macro("builtins.ov", "If(Equals(%OV_APPLICATIONDIR,\"" + programDir +
-                                                       "\"),If(Equals(%OV_SAMPLESDIR,\"" + programDir +
-                                                       "/Samples\"),SetExitCode(7)))\r\n");
+    const std::string programDir =
+        std::string(OV_PROGRAM).substr(0, std::string(OV_PROGRAM).rfind('/'));
+    const std::string macro =
+        Macro("builtins.ov", "If(Equals(%OV_APPLICATIONDIR,\"" + programDir +
+                                 "\"),If(Equals(%OV_SAMPLESDIR,\"" + programDir +
+                                 "/Samples\"),SetExitCode(7)))\r\n");
     EXPECT_EQ(Ov({macro, "/r"}), 7);
 }
 
@@ -112,19 +125,21 @@ TEST_F(OvRun, TraceFile) {
     // either way.
     Ov({macro, "/r"});
     const std::string trace = ReadFile(File("logs/trace.log"));
-    const std::string end = "End of file\r\nFinal IfStack:    0\r\nFinal mSecs:      \\d+\r\nFinal steps:      \\d\r\n"
-                            "Final delay ms:   0\r\n";
+    const std::string end =
+        "End of file\r\nFinal IfStack:    0\r\nFinal mSecs:      \\d+\r\nFinal steps:      \\d\r\n"
+        "Final delay ms:   0\r\n";
     const std::string traced = "002 \\[   0\\]  If\\(True\\(\\)\\)\r\n003 \\[   1\\]   EndIf\r\n";
     const std::string untraced;  // the error line shows only while tracing
-    EXPECT_TRUE(std::regex_match(trace, std::regex("\r\n" + macro + "\r\nStep delay: 0\r\n(" + traced + "|" +
-                                                   untraced + ")" + end)))
+    EXPECT_TRUE(std::regex_match(trace, std::regex("\r\n" + macro + "\r\nStep delay: 0\r\n(" +
+                                                   traced + "|" + untraced + ")" + end)))
         << trace;
 }
 
 TEST_F(OvRun, SignalsStopTheRun) {
     const std::string marker = File("after-delay");
     for (int signal : {SIGTERM, SIGINT}) {
-        const std::string macro = Macro("slow.ov", "SetExitCode(0)\r\nDelay(600000)\r\nRunMacro(\"" + marker + "\")\r\n");
+        const std::string macro =
+            Macro("slow.ov", "SetExitCode(0)\r\nDelay(600000)\r\nRunMacro(\"" + marker + "\")\r\n");
         const pid_t child = Start({macro, "/r"});
         // Wait until the run has started: the trace's header is written (or
         // the program has ended, which the exit code below then shows).

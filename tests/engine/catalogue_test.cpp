@@ -1,11 +1,12 @@
 // The command catalogue against the figures and examples it is defined by.
+#include "engine/catalogue.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <set>
 #include <string>
 
-#include "engine/catalogue.h"
 #include "engine/command_ids.h"
 #include "engine/option_words.h"
 
@@ -70,9 +71,10 @@ TEST(Catalogue, IdRanges) {
         int (*predicate)(int);
         int id;
         int expected;
-    } cases[] = {{IsCommandId, 500, 1}, {IsCommandId, 1, 1},      {IsCommandId, 0, 0},    {IsCommandId, -5, 0},
-                 {IsCommandId, 501, 0}, {IsCategoryId, 599, 1},   {IsCategoryId, 600, 0}, {IsLogicBlockId, 601, 1},
-                 {IsLogicBlockId, 700, 0}, {IsWizardId, 799, 1}, {IsWizardId, 701, 1},   {IsWizardId, 800, 0}};
+    } cases[] = {{IsCommandId, 500, 1},  {IsCommandId, 1, 1},      {IsCommandId, 0, 0},
+                 {IsCommandId, -5, 0},   {IsCommandId, 501, 0},    {IsCategoryId, 599, 1},
+                 {IsCategoryId, 600, 0}, {IsLogicBlockId, 601, 1}, {IsLogicBlockId, 700, 0},
+                 {IsWizardId, 799, 1},   {IsWizardId, 701, 1},     {IsWizardId, 800, 0}};
     for (const Case& c : cases) EXPECT_EQ(c.predicate(c.id) != 0, c.expected != 0) << c.id;
 }
 
@@ -103,7 +105,8 @@ TEST(Catalogue, RecordMethods) {
 }
 
 TEST(Catalogue, KeywordsShedBraces) {
-    for (const char* name : {"Break", "Continue", "DoNothing", "Else", "EndIf", "EndWhile", "False", "Return", "True"})
+    for (const char* name :
+         {"Break", "Continue", "DoNothing", "Else", "EndIf", "EndWhile", "False", "Return", "True"})
         EXPECT_TRUE(GetCommandByName(name)->ShedBraces()) << name;
     for (const char* name : {"If", "ElseIf", "For", "While", "GoTo", "GoSub", "Label", "Beep"})
         EXPECT_FALSE(GetCommandByName(name)->ShedBraces()) << name;
@@ -125,7 +128,8 @@ TEST(Catalogue, Descriptors) {
         {"GetPixelColorRGB", 4, 78u | kParamUnquoted | kParamResultVariable},
         {"RunTidewatchTask", 3, 4u | (0x0Bu << 16) | kParamOptional | kParamUnquoted},
     };
-    for (const Case& c : cases) EXPECT_EQ(GetCommandByName(c.command)->Param(c.n), c.expected) << c.command;
+    for (const Case& c : cases)
+        EXPECT_EQ(GetCommandByName(c.command)->Param(c.n), c.expected) << c.command;
     EXPECT_TRUE(IsCommand(GetCommandByName("If")->Param(2)));
     EXPECT_FALSE(IsCommand(GetCommandByName("Not")->Param(1)));
 }

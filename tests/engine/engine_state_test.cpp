@@ -1,7 +1,6 @@
 // The engine's process-wide state: variables, the internal list, logs,
 // settings and system constants, on real files and the real system.
 #include <gtest/gtest.h>
-
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -16,7 +15,7 @@ using testsupport::WriteFile;
 namespace {
 
 class EngineState : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         COVEngine::ClearVariables();
         COVEngine::ClearInternalList();
@@ -79,7 +78,9 @@ TEST_F(EngineState, BuiltinsOnLinux) {
 
 TEST_F(EngineState, PreloadFile) {
     const std::string path = m_settings.Dir().File("vars.txt");
-    WriteFile(path, "%SERVER = backup01\r\n%A=1=2\nA=1\n// comment\n\n  %b =  spaced value  \n%NOEQUALS\n");
+    WriteFile(
+        path,
+        "%SERVER = backup01\r\n%A=1=2\nA=1\n// comment\n\n  %b =  spaced value  \n%NOEQUALS\n");
     COVEngine::PreloadVariablesFromFile(path);
     const auto& v = COVEngine::Variables();
     EXPECT_EQ(v.at("%SERVER"), "backup01");
@@ -169,17 +170,22 @@ TEST_F(EngineState, SystemConstants) {
     EXPECT_EQ(COVEngine::TranslateStringIfSystemConstant("Hello"), "Hello");
     EXPECT_EQ(COVEngine::TranslateStringIfSystemConstant("MEMORY_BOGUS"), "MEMORY_BOGUS");
     EXPECT_EQ(COVEngine::TranslateStringIfSystemConstant("user_name"), COVEngine::UserName());
-    EXPECT_EQ(COVEngine::TranslateStringIfSystemConstant("COMPUTER_NAME"), COVEngine::ComputerName());
+    EXPECT_EQ(COVEngine::TranslateStringIfSystemConstant("COMPUTER_NAME"),
+              COVEngine::ComputerName());
     EXPECT_EQ(COVEngine::TranslateStringIfSystemConstant("OS_VERSION").rfind("Linux", 0), 0u);
 
-    const long long total = std::stoll(COVEngine::TranslateStringIfSystemConstant("MEMORY_TOTALPHYSICAL"));
-    const long long avail = std::stoll(COVEngine::TranslateStringIfSystemConstant("MEMORY_AVAILPHYSICAL"));
-    const long long percent = std::stoll(COVEngine::TranslateStringIfSystemConstant("MEMORY_PERCENTUSED"));
+    const long long total =
+        std::stoll(COVEngine::TranslateStringIfSystemConstant("MEMORY_TOTALPHYSICAL"));
+    const long long avail =
+        std::stoll(COVEngine::TranslateStringIfSystemConstant("MEMORY_AVAILPHYSICAL"));
+    const long long percent =
+        std::stoll(COVEngine::TranslateStringIfSystemConstant("MEMORY_PERCENTUSED"));
     EXPECT_GT(total, 0);
     EXPECT_LE(avail, total);
     EXPECT_GE(percent, 0);
     EXPECT_LE(percent, 100);
-    EXPECT_GE(std::stoll(COVEngine::TranslateStringIfSystemConstant("MEMORY_TOTALPAGEFILE")), total);
+    EXPECT_GE(std::stoll(COVEngine::TranslateStringIfSystemConstant("MEMORY_TOTALPAGEFILE")),
+              total);
     EXPECT_GT(std::stoll(COVEngine::TranslateStringIfSystemConstant("MEMORY_AVAILVIRTUAL")), 0);
 }
 
@@ -188,7 +194,8 @@ TEST_F(EngineState, DriveMapFromSettings) {
     ASSERT_TRUE(MapDriveLetter('Q', dir));
     struct statvfs fs {};
     ASSERT_EQ(::statvfs(dir.c_str(), &fs), 0);
-    EXPECT_EQ(std::stoull(COVEngine::TranslateStringIfSystemConstant("DISK_q_SIZE")), fs.f_blocks * fs.f_frsize);
+    EXPECT_EQ(std::stoull(COVEngine::TranslateStringIfSystemConstant("DISK_q_SIZE")),
+              fs.f_blocks * fs.f_frsize);
 }
 
 TEST_F(EngineState, ImpersonationFailsAndLogs) {
@@ -200,7 +207,8 @@ TEST_F(EngineState, ImpersonationFailsAndLogs) {
     const std::string log = ReadFile(COVEngine::GetErrorFile());
     EXPECT_NE(log.find("Impersonate: Initial user: " + COVEngine::UserName()), std::string::npos);
     EXPECT_NE(log.find("Local logon from DOMAIN\\someone: 1314 - "), std::string::npos);
-    EXPECT_NE(log.find("RestoreUser: Impersonation is not active, no user to restore"), std::string::npos);
+    EXPECT_NE(log.find("RestoreUser: Impersonation is not active, no user to restore"),
+              std::string::npos);
     EXPECT_EQ(log.find("secret"), std::string::npos);
 }
 

@@ -1,17 +1,18 @@
 // Line classes, the parse of command lines with variable replacement, and
 // the syntax check.
+#include "engine/macro_line.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/macro_line.h"
 #include "engine/ov_engine.h"
 
 namespace {
 
 class MacroLine : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { COVEngine::ClearVariables(); }
     void TearDown() override { COVEngine::ClearVariables(); }
 };
@@ -27,9 +28,9 @@ TEST_F(MacroLine, Classes) {
         const char* line;
         int blank, comment, label;
     } cases[] = {
-        {"", 1, 0, 0},           {"   ", 1, 0, 0},         {"\t", 0, 0, 0},        {"   // note", 0, 1, 0},
-        {"  :Top", 0, 0, 1},     {"\t// note", 0, 0, 0},   {"\t:Top", 0, 0, 0},    {"/ x", 0, 0, 0},
-        {"Beep()", 0, 0, 0},     {"//", 0, 1, 0},          {":", 0, 0, 1},
+        {"", 1, 0, 0},       {"   ", 1, 0, 0},       {"\t", 0, 0, 0},     {"   // note", 0, 1, 0},
+        {"  :Top", 0, 0, 1}, {"\t// note", 0, 0, 0}, {"\t:Top", 0, 0, 0}, {"/ x", 0, 0, 0},
+        {"Beep()", 0, 0, 0}, {"//", 0, 1, 0},        {":", 0, 0, 1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IsBlank(c.line) != 0, c.blank != 0) << '"' << c.line << '"';
@@ -56,10 +57,15 @@ TEST_F(MacroLine, Parse) {
         {"Add(1,,%R)", "Add", 0, {"1", "", "%R"}},
         {"a(x,)", "a", 0, {"x"}},
         {"MessageBox(\"say \"hi\" now\")", "MessageBox", 0, {"say \"hi\" now"}},
-        {"MessageBox(\"He said \"yes\", then left\")", "MessageBox", 0, {"He said \"yes", " then left\""}},
+        {"MessageBox(\"He said \"yes\", then left\")",
+         "MessageBox",
+         0,
+         {"He said \"yes", " then left\""}},
         {"If(FileExist(\"x\"),Beep())", "If", 0, {"FileExist(\"x\")", "Beep()"}},
         {"Repeat(SendKeys(\"a~\"),10)", "Repeat", 0, {"SendKeys(\"a~\")", "10"}},
-        {"If(And(MoreThan(%A,%B),LessThan(%A,%C)),MessageBox(\"Between\"))", "If", 0,
+        {"If(And(MoreThan(%A,%B),LessThan(%A,%C)),MessageBox(\"Between\"))",
+         "If",
+         0,
          {"And(MoreThan(%A,%B),LessThan(%A,%C))", "MessageBox(\"Between\")"}},
         {"Add(%A, %B,%C)", "Add", 0, {"", " %B", "%C"}},
         {"MessageBox(\"a,b\",Stop)", "MessageBox", 0, {"a,b", "Stop"}},
@@ -92,7 +98,8 @@ TEST_F(MacroLine, VariableReplacement) {
 
     // Unknown commands and parameters beyond four translate too.
     COVEngine::SaveVariable("%N", "7");
-    EXPECT_EQ(Params(CMacroCommand("Bogus(%N,2,3,4,%N)", true)), (std::vector<std::string>{"7", "2", "3", "4", "7"}));
+    EXPECT_EQ(Params(CMacroCommand("Bogus(%N,2,3,4,%N)", true)),
+              (std::vector<std::string>{"7", "2", "3", "4", "7"}));
     // Built-ins come first.
     COVEngine::DefineGlobalVariable("%OV_TESTBUILTIN", "builtin");
     COVEngine::SaveVariable("%OV_TESTBUILTIN", "user");
@@ -118,7 +125,11 @@ TEST_F(MacroLine, HelpIds) {
     struct Case {
         const char* line;
         std::uint32_t stringId, fileIndex;
-    } cases[] = {{"  ", 141, 0}, {"// x", 119, 123}, {":L", 140, 236}, {"Beep()", 123, 106}, {"Nope()", 339, 0}};
+    } cases[] = {{"  ", 141, 0},
+                 {"// x", 119, 123},
+                 {":L", 140, 236},
+                 {"Beep()", 123, 106},
+                 {"Nope()", 339, 0}};
     for (const Case& c : cases) {
         const CMacroCommand command(c.line, false);
         EXPECT_EQ(command.GetHelpStringId(), c.stringId) << c.line;

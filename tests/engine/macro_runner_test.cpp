@@ -1,11 +1,11 @@
 // Macros run end to end through CMacro: control flow, errors, tracing,
 // nesting, stopping and hostile input.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <regex>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,7 +30,7 @@ struct Outcome {
 };
 
 class MacroRunner : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         InstallStandInCommandsIfMissing();
         ASSERT_TRUE(WriteProfileInt("System", "StepDelay", 0));
@@ -69,41 +69,57 @@ TEST_F(MacroRunner, ControlFlow) {
         std::vector<std::string> lines;
         std::uint32_t exitCode;
     } cases[] = {
-        {"GoTo by bare name", {"GoTo(\"Start\")", "SetExitCode(1)", "  :Start  ", "SetExitCode(2)"}, 2},
-        {"GoTo ignores case", {"GoTo(\":start\")", "SetExitCode(1)", ":Start", "SetExitCode(2)"}, 2},
-        {"If true takes the first branch", {"If(True())", "SetExitCode(1)", "Else", "SetExitCode(2)", "EndIf"}, 1},
-        {"If false takes Else", {"If(False())", "SetExitCode(1)", "Else", "SetExitCode(2)", "EndIf"}, 2},
+        {"GoTo by bare name",
+         {"GoTo(\"Start\")", "SetExitCode(1)", "  :Start  ", "SetExitCode(2)"},
+         2},
+        {"GoTo ignores case",
+         {"GoTo(\":start\")", "SetExitCode(1)", ":Start", "SetExitCode(2)"},
+         2},
+        {"If true takes the first branch",
+         {"If(True())", "SetExitCode(1)", "Else", "SetExitCode(2)", "EndIf"},
+         1},
+        {"If false takes Else",
+         {"If(False())", "SetExitCode(1)", "Else", "SetExitCode(2)", "EndIf"},
+         2},
         {"ElseIf chain takes the first true",
-         {"If(False())", "SetExitCode(1)", "ElseIf(True())", "SetExitCode(2)", "ElseIf(True())", "SetExitCode(3)",
-          "Else", "SetExitCode(4)", "EndIf"},
+         {"If(False())", "SetExitCode(1)", "ElseIf(True())", "SetExitCode(2)", "ElseIf(True())",
+          "SetExitCode(3)", "Else", "SetExitCode(4)", "EndIf"},
          2},
         {"false If skips a nested block",
-         {"If(False())", "If(True())", "SetExitCode(1)", "EndIf", "SetExitCode(2)", "Else", "SetExitCode(3)", "EndIf"},
+         {"If(False())", "If(True())", "SetExitCode(1)", "EndIf", "SetExitCode(2)", "Else",
+          "SetExitCode(3)", "EndIf"},
          3},
         {"one-line If", {"If(False(),SetExitCode(1),SetExitCode(2))", "If(True(),Delay(0))"}, 2},
         {"While counts",
-         {"PutVar(%I,0)", "While(LessThan(%I,5))", "Increment(%I)", "EndWhile", "If(Equals(%I,5),SetExitCode(5))"},
+         {"PutVar(%I,0)", "While(LessThan(%I,5))", "Increment(%I)", "EndWhile",
+          "If(Equals(%I,5),SetExitCode(5))"},
          5},
-        {"Break leaves the loop", {"While(True())", "SetExitCode(7)", "Break", "SetExitCode(8)", "EndWhile"}, 7},
+        {"Break leaves the loop",
+         {"While(True())", "SetExitCode(7)", "Break", "SetExitCode(8)", "EndWhile"},
+         7},
         {"Break closes the If it leaves",
-         {"While(True())", "If(True())", "Break", "EndIf", "EndWhile", "If(True())", "SetExitCode(6)", "EndIf"},
+         {"While(True())", "If(True())", "Break", "EndIf", "EndWhile", "If(True())",
+          "SetExitCode(6)", "EndIf"},
          6},
         {"Continue closes the Ifs it leaves",
-         {"PutVar(%I,0)", "While(LessThan(%I,120))", "Increment(%I)", "If(True())", "Continue", "EndIf", "EndWhile",
-          "If(Equals(%I,120),SetExitCode(120))"},
+         {"PutVar(%I,0)", "While(LessThan(%I,120))", "Increment(%I)", "If(True())", "Continue",
+          "EndIf", "EndWhile", "If(Equals(%I,120),SetExitCode(120))"},
          120},
         {"GoSub and Return",
-         {"GoSub(\"Sub\")", "If(Equals(%S,1),SetExitCode(2))", "GoTo(\"End\")", ":Sub", "PutVar(%S,1)", "Return",
-          ":End"},
+         {"GoSub(\"Sub\")", "If(Equals(%S,1),SetExitCode(2))", "GoTo(\"End\")", ":Sub",
+          "PutVar(%S,1)", "Return", ":End"},
          2},
         {"GoTo out of a loop closes it",
-         {"PutVar(%I,0)", ":Top", "Increment(%I)", "While(True())", "If(LessThan(%I,80))", "GoTo(\"Top\")", "EndIf",
-          "Break", "EndWhile", "SetExitCode(80)"},
+         {"PutVar(%I,0)", ":Top", "Increment(%I)", "While(True())", "If(LessThan(%I,80))",
+          "GoTo(\"Top\")", "EndIf", "Break", "EndWhile", "SetExitCode(80)"},
          80},
         {"OnError jumps to its label",
-         {"OnError(\":Handler\")", "GoTo(\"Nowhere\")", "SetExitCode(1)", ":Handler", "SetExitCode(9)"},
+         {"OnError(\":Handler\")", "GoTo(\"Nowhere\")", "SetExitCode(1)", ":Handler",
+          "SetExitCode(9)"},
          9},
-        {"OnError with a missing label goes on", {"OnError(\"Nope\")", "Bogus()", "SetExitCode(4)"}, 4},
+        {"OnError with a missing label goes on",
+         {"OnError(\"Nope\")", "Bogus()", "SetExitCode(4)"},
+         4},
         {"ExitMacro ends the run", {"SetExitCode(3)", "ExitMacro()", "SetExitCode(4)"}, 3},
         {"For counts and leaves its counter",
          {"For(1,3,Increment(%N))", "If(Equals(%N,3),If(Equals(%OV_FORLOOP,3),SetExitCode(3)))"},
@@ -112,13 +128,19 @@ TEST_F(MacroRunner, ControlFlow) {
          {"For(4294967294,4294967295,Increment(%N))", "If(Equals(%N,2),SetExitCode(2))"},
          2},
         {"For backwards and negative bounds run nothing",
-         {"For(5,1,Increment(%N))", "For(-1,3,Increment(%N))", "If(Equals(%N,\"\"),SetExitCode(1))"},
+         {"For(5,1,Increment(%N))", "For(-1,3,Increment(%N))",
+          "If(Equals(%N,\"\"),SetExitCode(1))"},
          1},
-        {"For stops at FALSE", {"For(1,10,And(Increment(%N),False()))", "If(Equals(%N,1),SetExitCode(1))"}, 1},
-        {"Repeat", {"Repeat(Increment(%N),3)", "Repeat(Increment(%N),0)", "Repeat(Increment(%N),-3)",
-                    "If(Equals(%N,3),SetExitCode(3))"}, 3},
+        {"For stops at FALSE",
+         {"For(1,10,And(Increment(%N),False()))", "If(Equals(%N,1),SetExitCode(1))"},
+         1},
+        {"Repeat",
+         {"Repeat(Increment(%N),3)", "Repeat(Increment(%N),0)", "Repeat(Increment(%N),-3)",
+          "If(Equals(%N,3),SetExitCode(3))"},
+         3},
         {"one-line While keeps going on FALSE commands",
-         {"PutVar(%I,0)", "While(LessThan(%I,4),And(Increment(%I),False()))", "If(Equals(%I,4),SetExitCode(4))"},
+         {"PutVar(%I,0)", "While(LessThan(%I,4),And(Increment(%I),False()))",
+          "If(Equals(%I,4),SetExitCode(4))"},
          4},
         {"labels, comments and blanks are no-ops", {"", "   ", "// x", ":L", "SetExitCode(5)"}, 5},
         {"SetExitCode keeps 32 bits", {"SetExitCode(4294967295)"}, 4294967295u},
@@ -181,14 +203,16 @@ TEST_F(MacroRunner, Errors) {
     }
     if (!unbuilt.empty()) {
         EXPECT_EQ(Run({unbuilt}).stoppingError, 116u) << unbuilt;
-        EXPECT_NE(ReadFile(File("error.log")).find("is not available in this version"), std::string::npos);
+        EXPECT_NE(ReadFile(File("error.log")).find("is not available in this version"),
+                  std::string::npos);
     }
     // The report goes to the common error log; the headless message box
     // writes to the engine's error log and answers Cancel.
     const std::string common = ReadFile(File("common-error.log"));
     EXPECT_NE(common.find(" Error 103 at line: 2\r\nLabel not found\r\n"), std::string::npos);
     const std::string engine = ReadFile(File("error.log"));
-    EXPECT_NE(engine.find("answered Cancel: Error 103 at line: 2\r\nLabel not found"), std::string::npos);
+    EXPECT_NE(engine.find("answered Cancel: Error 103 at line: 2\r\nLabel not found"),
+              std::string::npos);
 }
 
 TEST_F(MacroRunner, FrameLimits) {
@@ -273,18 +297,21 @@ TEST_F(MacroRunner, TraceLines) {
     const std::string inner = File("inner.ov");
     const std::string outer = File("outer.ov");
     WriteFile(inner, "DoNothing()\r\n");
-    WriteFile(outer, "TraceOn()\r\nRunMacro(\"" + inner + "\")\r\n   If(True())\r\nGoTo(\"x\")\r\nEndIf\r\n");
+    WriteFile(outer, "TraceOn()\r\nRunMacro(\"" + inner +
+                         "\")\r\n   If(True())\r\nGoTo(\"x\")\r\nEndIf\r\n");
     CMacro macro(outer);
     macro.RunMacro(1, 0);
 
     const std::string endBlock =
-        "End of file\r\nFinal IfStack:    (\\d+)\r\nFinal mSecs:      \\d+\r\nFinal steps:      (\\d+)\r\n"
+        "End of file\r\nFinal IfStack:    (\\d+)\r\nFinal mSecs:      \\d+\r\nFinal steps:      "
+        "(\\d+)\r\n"
         "Final delay ms:   0\r\n";
-    const std::string expected = "\r\n" + outer + "\r\nStep delay: 0\r\n" + "002 \\[   0\\]  RunMacro\\(\"" + inner +
-                                 "\"\\)\r\n" + "\r\n" + inner + "\r\nStep delay: 0\r\n" +
-                                 "001 \\[   0\\]  DoNothing\\(\\)\r\n" + endBlock + "\r\n" + outer + "\r\n" +
-                                 "003 \\[   0\\]  If\\(True\\(\\)\\)\r\n" + "004 \\[   1\\]   GoTo\\(\"x\"\\)\r\n" +
-                                 "004 Error! 103 : Label not found\r\n" + endBlock;
+    const std::string expected =
+        "\r\n" + outer + "\r\nStep delay: 0\r\n" + "002 \\[   0\\]  RunMacro\\(\"" + inner +
+        "\"\\)\r\n" + "\r\n" + inner + "\r\nStep delay: 0\r\n" +
+        "001 \\[   0\\]  DoNothing\\(\\)\r\n" + endBlock + "\r\n" + outer + "\r\n" +
+        "003 \\[   0\\]  If\\(True\\(\\)\\)\r\n" + "004 \\[   1\\]   GoTo\\(\"x\"\\)\r\n" +
+        "004 Error! 103 : Label not found\r\n" + endBlock;
     const std::string trace = ReadFile(File("trace.log"));
     std::smatch match;
     ASSERT_TRUE(std::regex_match(trace, match, std::regex(expected))) << trace;
@@ -301,11 +328,13 @@ TEST_F(MacroRunner, MissingFileTracesStartAndEndOnly) {
     macro.RunMacro(1, 0);
     EXPECT_EQ(macro.GetStoppingError(), 0u);
     const std::string trace = ReadFile(File("trace.log"));
-    EXPECT_EQ(trace.find("\r\n" + File("missing.ov") + "\r\nStep delay: 0\r\nEnd of file\r\nFinal IfStack:    0\r\n"),
+    EXPECT_EQ(trace.find("\r\n" + File("missing.ov") +
+                         "\r\nStep delay: 0\r\nEnd of file\r\nFinal IfStack:    0\r\n"),
               0u)
         << trace;
     // RunMacro of a missing file answers FALSE and goes on.
-    EXPECT_EQ(Run({"If(Not(RunMacro(\"" + File("missing.ov") + "\")),SetExitCode(5))"}).exitCode, 5u);
+    EXPECT_EQ(Run({"If(Not(RunMacro(\"" + File("missing.ov") + "\")),SetExitCode(5))"}).exitCode,
+              5u);
 }
 
 TEST_F(MacroRunner, NestedMacros) {
@@ -354,7 +383,8 @@ TEST_F(MacroRunner, HostileInputEndsCleanly) {
     for (int i = 0; i < 200000; ++i) deep += "If(";
     std::string longLine(1 << 20, ',');
     longLine = "And(" + longLine + ")";
-    for (const std::string& bytes : {binary, deep, longLine, std::string("\0\0\0", 3), std::string("(((((\"\"\"))),,,")}) {
+    for (const std::string& bytes :
+         {binary, deep, longLine, std::string("\0\0\0", 3), std::string("(((((\"\"\"))),,,")}) {
         WriteFile(File("bad.ov"), bytes);
         CMacro macro(File("bad.ov"));
         CMacro::SetExecutionLimit(100000);

@@ -33,7 +33,10 @@ void InstallStandInCommandsIfMissing() {
     const struct {
         int id;
         CommandHandler handler;
-    } standIns[] = {{kCmdPutVar, PutVar}, {kCmdIncrement, Increment}, {kCmdTraceOn, TraceOn}, {kCmdTraceOff, TraceOff}};
+    } standIns[] = {{kCmdPutVar, PutVar},
+                    {kCmdIncrement, Increment},
+                    {kCmdTraceOn, TraceOn},
+                    {kCmdTraceOff, TraceOff}};
     for (const auto& s : standIns)
         if (!IsCommandAvailable(s.id)) SetCommandHandlerForTesting(s.id, s.handler);
 }

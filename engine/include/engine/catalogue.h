@@ -27,8 +27,12 @@ inline constexpr OV_PARAMDESC kParamResultVariable = 1u << 26;
 inline constexpr OV_PARAMDESC kParamNestedCommand = 1u << 27;
 inline constexpr OV_PARAMDESC kParamSecret = 1u << 29;
 
-inline constexpr std::uint32_t ParamKind(OV_PARAMDESC d) { return d & kParamKindMask; }
-inline constexpr std::uint32_t ParamInputAid(OV_PARAMDESC d) { return (d & kParamAidMask) >> kParamAidShift; }
+inline constexpr std::uint32_t ParamKind(OV_PARAMDESC d) {
+    return d & kParamKindMask;
+}
+inline constexpr std::uint32_t ParamInputAid(OV_PARAMDESC d) {
+    return (d & kParamAidMask) >> kParamAidShift;
+}
 
 // Command flags.
 inline constexpr std::uint32_t kCommandTestable = 1u << 0;

@@ -23,15 +23,25 @@ enum MessageBoxIcon : unsigned {
     kMbIconExclamation = 0x30,
     kMbIconInformation = 0x40,
 };
-enum DialogResponse : int { kIdOk = 1, kIdCancel = 2, kIdAbort = 3, kIdRetry = 4, kIdIgnore = 5, kIdYes = 6, kIdNo = 7 };
+enum DialogResponse : int {
+    kIdOk = 1,
+    kIdCancel = 2,
+    kIdAbort = 3,
+    kIdRetry = 4,
+    kIdIgnore = 5,
+    kIdYes = 6,
+    kIdNo = 7
+};
 
 class IDialogHost {
-public:
+  public:
     virtual ~IDialogHost() = default;
     // Returns the button code of the answer.
-    virtual int MessageBox(const std::string& text, const std::string& caption, unsigned buttons, unsigned icon) = 0;
+    virtual int MessageBox(const std::string& text, const std::string& caption, unsigned buttons,
+                           unsigned icon) = 0;
     // kIdOk with the answer in `answer`, or kIdCancel.
-    virtual int InputBox(const std::string& prompt, const std::string& caption, std::string& answer) = 0;
+    virtual int InputBox(const std::string& prompt, const std::string& caption,
+                         std::string& answer) = 0;
     // The notification-area icon that stops a macro when clicked.
     virtual void ShowStopIcon(const std::string& tooltip) = 0;
     virtual void HideStopIcon() = 0;
@@ -41,9 +51,11 @@ public:
 };
 
 class CHeadlessDialogHost final : public IDialogHost {
-public:
-    int MessageBox(const std::string& text, const std::string& caption, unsigned buttons, unsigned icon) override;
-    int InputBox(const std::string& prompt, const std::string& caption, std::string& answer) override;
+  public:
+    int MessageBox(const std::string& text, const std::string& caption, unsigned buttons,
+                   unsigned icon) override;
+    int InputBox(const std::string& prompt, const std::string& caption,
+                 std::string& answer) override;
     void ShowStopIcon(const std::string&) override {}
     void HideStopIcon() override {}
     void ProcessEvents() override {}

@@ -42,7 +42,7 @@ inline constexpr int kMaxMacroNesting = 16;
 const char* GetMacroErrorText(std::uint32_t code);
 
 class CMacro {
-public:
+  public:
     explicit CMacro(const std::string& fileName);
     explicit CMacro(const std::vector<std::string>& lines);
     ~CMacro();
@@ -102,7 +102,9 @@ public:
     // Makes `target` the next line to run.
     void JumpTo(int target) { m_nCurrentLine = target - 1; }
     int GetLineCount() const { return static_cast<int>(m_aLines.size()); }
-    const std::string& GetLine(int index) const { return m_aLines[static_cast<std::size_t>(index)]; }
+    const std::string& GetLine(int index) const {
+        return m_aLines[static_cast<std::size_t>(index)];
+    }
     int GetErrorLine() const { return m_nErrorLine; }
     int GetLastResponse() const { return m_nLastResponse; }
     void SetLastResponse(int response) { m_nLastResponse = response; }
@@ -148,7 +150,7 @@ public:
     int ExecuteText(std::string_view line, int depth);
     const LinePlan& NestedPlan(const LinePlan& plan, int n, int depth);
 
-private:
+  private:
     void LoadFile();
     void ClassifyLines();
     const LinePlan& PlanForLine(int index);
@@ -179,7 +181,6 @@ private:
     bool m_bLabelsIndexed = false;
     std::vector<std::unique_ptr<CMacroCommand>> m_commandPool;
     std::unordered_map<std::type_index, std::unique_ptr<MacroFamilyState>> m_familyStates;
-
 
     static volatile std::sig_atomic_t s_stopRequested;
     static int s_runDepth;

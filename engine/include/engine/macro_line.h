@@ -48,7 +48,7 @@ void ParseMacroLine(std::string_view line, bool translate, ParsedLine& out);
 void ResolveVariableToken(const std::string& upperName, std::string& out);
 
 class CMacroCommand {
-public:
+  public:
     CMacroCommand() = default;
     CMacroCommand(std::string_view line, bool translate);
     // Parameters may point into the parsed line: no copies.
@@ -86,7 +86,7 @@ public:
     int OkToTranslateVariableParameter(int n) const;
     void TranslateVariableParameters(std::string& token, int n) const;
 
-private:
+  private:
     ParsedLine m_owned;  // the parse of a line given to the constructor
     const ParsedLine* m_pParsed = &m_owned;
     int m_bOkToTest = 0;

@@ -30,7 +30,7 @@ inline constexpr const char* kRgb = "%OV_RGB";
 }  // namespace ovvar
 
 class COVEngine {
-public:
+  public:
     using VariableMap = std::map<std::string, std::string, std::less<>>;
 
     // Built-in variables. On Linux: %OV_APPLICATIONDIR is the program's
@@ -109,8 +109,8 @@ public:
     static int GetUserDomain(std::string& user, std::string& domain);
     static int EnableTCBPrivileges();
     // Switching users is not available yet: logs and fails (error 1314).
-    static int ImpersonateOn(const std::string& domain, const std::string& user, const std::string& password,
-                             std::uint32_t* error);
+    static int ImpersonateOn(const std::string& domain, const std::string& user,
+                             const std::string& password, std::uint32_t* error);
     static void ImpersonateOff();
     static int IsImpersonationActive() { return m_bImpersonating; }
 
@@ -120,7 +120,7 @@ public:
     static std::string SystemDirectory();
     static std::string WindowsDirectory();
 
-private:
+  private:
     static VariableMap m_aGlobalVars;
     static VariableMap m_aVars;
     static std::vector<std::string> m_aList;

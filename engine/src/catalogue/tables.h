@@ -10,8 +10,12 @@ inline constexpr unsigned kParamKindCount = 144;
 inline constexpr unsigned kMathFunctionCount = 36;
 
 // Shorthands for writing descriptors in the tables.
-constexpr OV_PARAMDESC K(unsigned kind) { return kind; }
-constexpr OV_PARAMDESC Aid(unsigned code) { return code << kParamAidShift; }
+constexpr OV_PARAMDESC K(unsigned kind) {
+    return kind;
+}
+constexpr OV_PARAMDESC Aid(unsigned code) {
+    return code << kParamAidShift;
+}
 inline constexpr std::uint32_t kTestable = kCommandTestable;
 inline constexpr std::uint32_t kKeyword = kCommandKeyword;
 

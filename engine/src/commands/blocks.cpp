@@ -30,7 +30,9 @@ int BlockIf(CommandContext& ctx) {
     return result;
 }
 
-int If(CommandContext& ctx) { return ctx.ParamCount() == 1 ? BlockIf(ctx) : InlineIf(ctx); }
+int If(CommandContext& ctx) {
+    return ctx.ParamCount() == 1 ? BlockIf(ctx) : InlineIf(ctx);
+}
 
 // Jumps to the EndIf of the innermost If, so that it runs next.
 int SkipToEndIf(CommandContext& ctx) {
@@ -62,7 +64,9 @@ int Else(CommandContext& ctx) {
     return 1;
 }
 
-int EndIf(CommandContext& ctx) { return ctx.macro.PopFrame(kFrameIf, nullptr) ? 1 : ctx.Fail(119); }
+int EndIf(CommandContext& ctx) {
+    return ctx.macro.PopFrame(kFrameIf, nullptr) ? 1 : ctx.Fail(119);
+}
 
 int InlineWhile(CommandContext& ctx) {
     CMacro& m = ctx.macro;
@@ -100,7 +104,9 @@ int BlockWhile(CommandContext& ctx) {
     return result;
 }
 
-int While(CommandContext& ctx) { return ctx.ParamCount() == 1 ? BlockWhile(ctx) : InlineWhile(ctx); }
+int While(CommandContext& ctx) {
+    return ctx.ParamCount() == 1 ? BlockWhile(ctx) : InlineWhile(ctx);
+}
 
 int EndWhile(CommandContext& ctx) {
     const int w = ctx.macro.GetLastFrameWhile();

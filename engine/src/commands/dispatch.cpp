@@ -12,7 +12,9 @@ namespace {
 
 // Lines naming the catalogue rows Label and Comment are no commands, nor is
 // the unused id 256: invalid, like an unknown name.
-int Invalid(CommandContext& ctx) { return ctx.Fail(102); }
+int Invalid(CommandContext& ctx) {
+    return ctx.Fail(102);
+}
 
 // A catalogue command whose family this version does not have yet.
 int NotAvailable(CommandContext& ctx) {
@@ -39,7 +41,8 @@ DispatchTable BuildTable() {
 }  // namespace
 
 void DispatchTable::Register(int id, CommandHandler handler) {
-    if (id >= kFirstDispatchId && id <= kLastDispatchId) m_handlers[static_cast<std::size_t>(id)] = handler;
+    if (id >= kFirstDispatchId && id <= kLastDispatchId)
+        m_handlers[static_cast<std::size_t>(id)] = handler;
 }
 
 // Built when the library loads, before any macro can run.
@@ -47,7 +50,9 @@ DispatchTable g_dispatchTable = BuildTable();
 
 namespace {
 
-DispatchTable& Table() { return g_dispatchTable; }
+DispatchTable& Table() {
+    return g_dispatchTable;
+}
 
 }  // namespace
 
@@ -56,4 +61,6 @@ bool IsCommandAvailable(int id) {
     return handler != nullptr && handler != NotAvailable && handler != Invalid;
 }
 
-void SetCommandHandlerForTesting(int id, CommandHandler handler) { Table().Register(id, handler); }
+void SetCommandHandlerForTesting(int id, CommandHandler handler) {
+    Table().Register(id, handler);
+}

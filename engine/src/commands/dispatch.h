@@ -8,21 +8,25 @@
 #include "engine/command_ids.h"
 
 class DispatchTable {
-public:
+  public:
     void Register(int id, CommandHandler handler);
     // The handler of the id; null for ids without a slot.
     CommandHandler Find(int id) const {
-        return (id >= kFirstDispatchId && id <= kLastDispatchId) ? m_handlers[static_cast<std::size_t>(id)] : nullptr;
+        return (id >= kFirstDispatchId && id <= kLastDispatchId)
+                   ? m_handlers[static_cast<std::size_t>(id)]
+                   : nullptr;
     }
 
-private:
-    std::array<CommandHandler, kLastDispatchId + 1> m_handlers {};
+  private:
+    std::array<CommandHandler, kLastDispatchId + 1> m_handlers{};
 };
 
 // The table with every family registered; ids of the catalogue whose family
 // is not built yet answer error 116.
 extern DispatchTable g_dispatchTable;
-inline const DispatchTable& GetDispatchTable() { return g_dispatchTable; }
+inline const DispatchTable& GetDispatchTable() {
+    return g_dispatchTable;
+}
 
 // True when the id has a handler of its own, not the placeholder of a family
 // that is not built yet.

@@ -10,4 +10,6 @@ int SetExitCode(CommandContext& ctx) {
 
 }  // namespace
 
-void RegisterExitCodeCommands(DispatchTable& table) { table.Register(kCmdSetExitCode, SetExitCode); }
+void RegisterExitCodeCommands(DispatchTable& table) {
+    table.Register(kCmdSetExitCode, SetExitCode);
+}

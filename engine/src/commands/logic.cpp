@@ -5,8 +5,12 @@
 
 namespace {
 
-int True(CommandContext&) { return 1; }
-int False(CommandContext&) { return 0; }
+int True(CommandContext&) {
+    return 1;
+}
+int False(CommandContext&) {
+    return 0;
+}
 
 int Not(CommandContext& ctx) {
     const int result = ctx.Run(1);
@@ -26,18 +30,30 @@ int Or(CommandContext& ctx) {
     return 0;
 }
 
-long long NumberOf(const std::string& text) { return Atoi64Like(COVEngine::TranslateStringIfSystemConstant(text)); }
+long long NumberOf(const std::string& text) {
+    return Atoi64Like(COVEngine::TranslateStringIfSystemConstant(text));
+}
 
-bool Less(CommandContext& ctx) { return NumberOf(ctx.Param(1)) < NumberOf(ctx.Param(2)); }
-bool More(CommandContext& ctx) { return NumberOf(ctx.Param(1)) > NumberOf(ctx.Param(2)); }
+bool Less(CommandContext& ctx) {
+    return NumberOf(ctx.Param(1)) < NumberOf(ctx.Param(2));
+}
+bool More(CommandContext& ctx) {
+    return NumberOf(ctx.Param(1)) > NumberOf(ctx.Param(2));
+}
 bool Same(CommandContext& ctx) {
     return COVEngine::TranslateStringIfSystemConstant(ctx.Param(1)) ==
            COVEngine::TranslateStringIfSystemConstant(ctx.Param(2));
 }
 
-int LessThan(CommandContext& ctx) { return Less(ctx) ? 1 : 0; }
-int MoreThan(CommandContext& ctx) { return More(ctx) ? 1 : 0; }
-int Equals(CommandContext& ctx) { return Same(ctx) ? 1 : 0; }
+int LessThan(CommandContext& ctx) {
+    return Less(ctx) ? 1 : 0;
+}
+int MoreThan(CommandContext& ctx) {
+    return More(ctx) ? 1 : 0;
+}
+int Equals(CommandContext& ctx) {
+    return Same(ctx) ? 1 : 0;
+}
 
 int Between(CommandContext& ctx) {
     const long long value = Atoi64Like(ctx.Param(1));
@@ -47,9 +63,15 @@ int Between(CommandContext& ctx) {
     return (low <= value && value <= high) ? 1 : 0;
 }
 
-int IfLessThan(CommandContext& ctx) { return Less(ctx) ? ctx.Run(3) : 1; }
-int IfMoreThan(CommandContext& ctx) { return More(ctx) ? ctx.Run(3) : 1; }
-int IfEquals(CommandContext& ctx) { return Same(ctx) ? ctx.Run(3) : 1; }
+int IfLessThan(CommandContext& ctx) {
+    return Less(ctx) ? ctx.Run(3) : 1;
+}
+int IfMoreThan(CommandContext& ctx) {
+    return More(ctx) ? ctx.Run(3) : 1;
+}
+int IfEquals(CommandContext& ctx) {
+    return Same(ctx) ? ctx.Run(3) : 1;
+}
 
 }  // namespace
 

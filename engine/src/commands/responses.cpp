@@ -7,14 +7,22 @@ namespace {
 
 const char* ResponseWord(int response) {
     switch (response) {
-        case kIdOk: return "OK";
-        case kIdCancel: return "Cancel";
-        case kIdYes: return "Yes";
-        case kIdNo: return "No";
-        case kIdAbort: return "Abort";
-        case kIdRetry: return "Retry";
-        case kIdIgnore: return "Ignore";
-        default: return nullptr;
+        case kIdOk:
+            return "OK";
+        case kIdCancel:
+            return "Cancel";
+        case kIdYes:
+            return "Yes";
+        case kIdNo:
+            return "No";
+        case kIdAbort:
+            return "Abort";
+        case kIdRetry:
+            return "Retry";
+        case kIdIgnore:
+            return "Ignore";
+        default:
+            return nullptr;
     }
 }
 
@@ -23,8 +31,12 @@ int Response(CommandContext& ctx) {
     return (word && EqualsNoCase(word, ctx.Param(1))) ? 1 : 0;
 }
 
-int ResponseOk(CommandContext& ctx) { return ctx.macro.GetLastResponse() == kIdOk ? 1 : 0; }
-int ResponseCancel(CommandContext& ctx) { return ctx.macro.GetLastResponse() == kIdCancel ? 1 : 0; }
+int ResponseOk(CommandContext& ctx) {
+    return ctx.macro.GetLastResponse() == kIdOk ? 1 : 0;
+}
+int ResponseCancel(CommandContext& ctx) {
+    return ctx.macro.GetLastResponse() == kIdCancel ? 1 : 0;
+}
 
 }  // namespace
 

@@ -8,7 +8,9 @@
 
 namespace {
 
-bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsWhite(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 std::string_view TrimWhite(std::string_view text) {
     while (!text.empty() && IsWhite(text.front())) text.remove_prefix(1);
@@ -77,7 +79,9 @@ bool TranslationAllowed(bool translate, const OV_COMMAND* command, int n) {
     return (command->Param(n) & kParamResultVariable) == 0;
 }
 
-bool LooksLikeVariable(std::string_view token) { return token.size() >= 2 && token[0] == '%'; }
+bool LooksLikeVariable(std::string_view token) {
+    return token.size() >= 2 && token[0] == '%';
+}
 
 void UpperInPlace(std::string& text) {
     for (char& c : text) c = ToUpperAscii(c);
@@ -85,7 +89,9 @@ void UpperInPlace(std::string& text) {
 
 }  // namespace
 
-int IsBlank(std::string_view line) { return line.find_first_not_of(' ') == std::string_view::npos ? 1 : 0; }
+int IsBlank(std::string_view line) {
+    return line.find_first_not_of(' ') == std::string_view::npos ? 1 : 0;
+}
 
 int IsComment(std::string_view line) {
     const std::string_view rest = AfterLeadingSpaces(line);
@@ -119,7 +125,8 @@ void ParseMacroLine(std::string_view line, bool translate, ParsedLine& out) {
     }
     out.name.assign(name);
     out.commandIndex = FindCommandIndex(out.name);
-    if (out.commandIndex >= 0) out.command = GetCommandByIndex(static_cast<unsigned>(out.commandIndex));
+    if (out.commandIndex >= 0)
+        out.command = GetCommandByIndex(static_cast<unsigned>(out.commandIndex));
 
     const std::string_view text = ParameterText(trimmed);
     size_t i = 0;
@@ -192,20 +199,28 @@ int CMacroCommand::GetParameterAsInt(int n) const {
 
 std::uint32_t CMacroCommand::GetHelpStringId() const {
     switch (m_pParsed->lineClass) {
-        case ParsedLine::kBlank: return 141;
-        case ParsedLine::kComment: return 119;
-        case ParsedLine::kLabel: return 140;
-        case ParsedLine::kCommand: break;
+        case ParsedLine::kBlank:
+            return 141;
+        case ParsedLine::kComment:
+            return 119;
+        case ParsedLine::kLabel:
+            return 140;
+        case ParsedLine::kCommand:
+            break;
     }
     return GetCommand() ? GetCommand()->helpStringId : 339;
 }
 
 std::uint32_t CMacroCommand::GetHelpFileIndex() const {
     switch (m_pParsed->lineClass) {
-        case ParsedLine::kBlank: return 0;
-        case ParsedLine::kComment: return 123;
-        case ParsedLine::kLabel: return 236;
-        case ParsedLine::kCommand: break;
+        case ParsedLine::kBlank:
+            return 0;
+        case ParsedLine::kComment:
+            return 123;
+        case ParsedLine::kLabel:
+            return 236;
+        case ParsedLine::kCommand:
+            break;
     }
     return GetCommand() ? GetCommand()->helpFileIndex : 0;
 }
@@ -268,7 +283,8 @@ long long Atoi64Like(std::string_view text) {
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     unsigned long long magnitude = 0;
-    const unsigned long long limit = negative ? static_cast<unsigned long long>(LLONG_MAX) + 1 : LLONG_MAX;
+    const unsigned long long limit =
+        negative ? static_cast<unsigned long long>(LLONG_MAX) + 1 : LLONG_MAX;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
         const unsigned digit = static_cast<unsigned>(text[i] - '0');
         if (magnitude > (limit - digit) / 10) {
@@ -277,7 +293,9 @@ long long Atoi64Like(std::string_view text) {
         }
         magnitude = magnitude * 10 + digit;
     }
-    if (negative) return magnitude == static_cast<unsigned long long>(LLONG_MAX) + 1 ? LLONG_MIN
-                                                                                   : -static_cast<long long>(magnitude);
+    if (negative)
+        return magnitude == static_cast<unsigned long long>(LLONG_MAX) + 1
+                   ? LLONG_MIN
+                   : -static_cast<long long>(magnitude);
     return static_cast<long long>(magnitude);
 }

@@ -44,8 +44,14 @@ int Check(std::string_view line, int& errorCode, int depth) {
 
 }  // namespace
 
-int CheckSyntax(std::string_view line, int& errorCode) { return Check(line, errorCode, 0); }
+int CheckSyntax(std::string_view line, int& errorCode) {
+    return Check(line, errorCode, 0);
+}
 
-int CheckSyntaxNested(std::string_view line, int& errorCode, int depth) { return Check(line, errorCode, depth); }
+int CheckSyntaxNested(std::string_view line, int& errorCode, int depth) {
+    return Check(line, errorCode, depth);
+}
 
-std::uint32_t GetHelpIdFromLine(std::string_view line) { return CMacroCommand(line, false).GetHelpFileIndex(); }
+std::uint32_t GetHelpIdFromLine(std::string_view line) {
+    return CMacroCommand(line, false).GetHelpFileIndex();
+}

@@ -85,7 +85,7 @@ int CMacro::ExecutePlan(const LinePlan& plan, int depth) {
     if (plan.parsed.lineClass != ParsedLine::kCommand) return 1;
 
     const CommandHandler handler = GetDispatchTable().Find(plan.id);
-    CommandContext context {*this, command, plan, depth};
+    CommandContext context{*this, command, plan, depth};
     int result = handler ? handler(context) : context.Fail(102);
     if (command.IsNot()) result = result ? 0 : 1;
     return result;
@@ -108,4 +108,6 @@ int CMacro::ExecuteText(std::string_view line, int depth) {
     return result;
 }
 
-int CMacro::Execute(std::string_view line) { return ExecutePlan(*BuildLinePlan(line), 0); }
+int CMacro::Execute(std::string_view line) {
+    return ExecutePlan(*BuildLinePlan(line), 0);
+}

@@ -39,7 +39,9 @@ const char* const kErrorTexts[] = {
     "Illegal indirect variable",
 };
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
 std::string_view Trimmed(std::string_view text) {
     while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
@@ -81,7 +83,8 @@ void SplitLines(const std::string& text, std::vector<std::string>& lines) {
             break;
         }
         lines.emplace_back(text, start, end - start);
-        start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
+        start =
+            end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
     }
 }
 
@@ -98,11 +101,15 @@ CMacro::CMacro(const std::string& fileName) : m_sFileName(fileName) {
     LoadFile();
 }
 
-CMacro::CMacro(const std::vector<std::string>& lines) : m_aLines(lines) { SetCaption(""); }
+CMacro::CMacro(const std::vector<std::string>& lines) : m_aLines(lines) {
+    SetCaption("");
+}
 
 CMacro::~CMacro() = default;
 
-void CMacro::SetCaption(const std::string& text) { m_sCaption = text.empty() ? "Orvandel" : text; }
+void CMacro::SetCaption(const std::string& text) {
+    m_sCaption = text.empty() ? "Orvandel" : text;
+}
 
 void CMacro::LoadFile() {
     // Anything that is not a readable file counts as missing (a directory,
@@ -180,7 +187,9 @@ int CMacro::FindNextControlStatement(int line) {
     return -1;
 }
 
-void CMacro::PushFrame(int type, int line) { m_aFrames.push_back({type, line, 0}); }
+void CMacro::PushFrame(int type, int line) {
+    m_aFrames.push_back({type, line, 0});
+}
 
 int CMacro::PopFrame(int type, int* line) {
     while (!m_aFrames.empty()) {
@@ -198,13 +207,17 @@ void CMacro::PopLastFrame() {
     if (!m_aFrames.empty()) m_aFrames.pop_back();
 }
 
-int CMacro::ThisFrame() const { return m_aFrames.empty() ? -1 : m_aFrames.back().line; }
+int CMacro::ThisFrame() const {
+    return m_aFrames.empty() ? -1 : m_aFrames.back().line;
+}
 
 void CMacro::HandleFrame() {
     if (!m_aFrames.empty()) m_aFrames.back().handled = 1;
 }
 
-int CMacro::IsIfFrameHandled() const { return m_aFrames.empty() ? 0 : m_aFrames.back().handled; }
+int CMacro::IsIfFrameHandled() const {
+    return m_aFrames.empty() ? 0 : m_aFrames.back().handled;
+}
 
 int CMacro::GetLastFrameWhile() const {
     for (auto it = m_aFrames.rbegin(); it != m_aFrames.rend(); ++it)
@@ -215,7 +228,8 @@ int CMacro::GetLastFrameWhile() const {
 int CMacro::IsLineInCurrentCallFrame(int line) {
     if (m_aFrames.empty() || m_aFrames.back().type == kFrameGoSub) return 1;
     const MacroFrame& top = m_aFrames.back();
-    const int end = top.type == kFrameIf ? FindMatchingEndIf(top.line) : FindMatchingEndWhile(top.line);
+    const int end =
+        top.type == kFrameIf ? FindMatchingEndIf(top.line) : FindMatchingEndWhile(top.line);
     return (end >= 0 && line > top.line && line < end) ? 1 : 0;
 }
 
@@ -234,6 +248,7 @@ const LinePlan& CMacro::NestedPlan(const LinePlan& plan, int n, int /*depth*/) {
 
 CMacroCommand& CMacro::CommandAtDepth(int depth) {
     const size_t index = static_cast<size_t>(depth);
-    while (m_commandPool.size() <= index) m_commandPool.push_back(std::make_unique<CMacroCommand>());
+    while (m_commandPool.size() <= index)
+        m_commandPool.push_back(std::make_unique<CMacroCommand>());
     return *m_commandPool[index];
 }

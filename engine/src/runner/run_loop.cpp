@@ -1,7 +1,8 @@
 // The run of a macro: stepping through the lines, error handling, tracing,
 // the step delay and the waits.
-#include <chrono>
 #include <sys/wait.h>
+
+#include <chrono>
 #include <thread>
 
 #include "common/logging.h"
@@ -33,13 +34,13 @@ std::string FileNameAndExtension(const std::string& path) {
 
 // Counts the macros running inside one another.
 class RunDepthGuard {
-public:
+  public:
     explicit RunDepthGuard(int& depth) : m_depth(depth) { ++m_depth; }
     ~RunDepthGuard() { --m_depth; }
     RunDepthGuard(const RunDepthGuard&) = delete;
     RunDepthGuard& operator=(const RunDepthGuard&) = delete;
 
-private:
+  private:
     int& m_depth;
 };
 
@@ -50,14 +51,14 @@ void CMacro::TraceStep() {
     const size_t start = line.find_first_not_of(" \t\r\n\v\f");
     const char* text = start == std::string::npos ? "" : line.c_str() + start;
     const std::string blanks(m_aFrames.size(), ' ');
-    COVEngine::OVLogTrace("%03d [%4d] %s %s", m_nCurrentLine + 1, static_cast<int>(m_aFrames.size()), blanks.c_str(),
-                          text);
+    COVEngine::OVLogTrace("%03d [%4d] %s %s", m_nCurrentLine + 1,
+                          static_cast<int>(m_aFrames.size()), blanks.c_str(), text);
 }
 
 void CMacro::ReportUnhandledError() {
     const std::string text = GetMacroErrorText(m_dwLastError);
-    const std::string message =
-        "Error " + std::to_string(m_dwLastError) + " at line: " + std::to_string(m_nCurrentLine + 1) + "\r\n" + text;
+    const std::string message = "Error " + std::to_string(m_dwLastError) +
+                                " at line: " + std::to_string(m_nCurrentLine + 1) + "\r\n" + text;
     IDialogHost& host = GetDialogHost();
     host.Beep(kMbIconExclamation);
     LogError(message);
@@ -94,7 +95,8 @@ int CMacro::RunMacro(int stopOnError, int /*ignored*/) {
         const int lineNumber = m_nCurrentLine + 1;
         ExecutePlan(PlanForLine(m_nCurrentLine), 0);
         if (!m_bOk)
-            COVEngine::OVLogTrace("%03d Error! %3u : %s", lineNumber, m_dwLastError, GetMacroErrorText(m_dwLastError));
+            COVEngine::OVLogTrace("%03d Error! %3u : %s", lineNumber, m_dwLastError,
+                                  GetMacroErrorText(m_dwLastError));
         if (IsStopping()) break;
         if (!m_bOk) {
             m_nErrorLine = lineNumber;
@@ -136,11 +138,13 @@ void CMacro::Delay(std::uint32_t ms) {
         if (IsStopping()) return;
         host.ProcessEvents();
         const long long left = static_cast<long long>(ms) - MillisecondsSince(start);
-        std::this_thread::sleep_for(std::chrono::milliseconds(left < 10 ? (left > 0 ? left : 0) : 10));
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(left < 10 ? (left > 0 ? left : 0) : 10));
     }
 }
 
-void COVEngine::RunMacroNormal(const std::string& path, std::uint32_t* lastError, std::uint32_t* stoppingError) {
+void COVEngine::RunMacroNormal(const std::string& path, std::uint32_t* lastError,
+                               std::uint32_t* stoppingError) {
     CMacro macro(path);
     const std::uint32_t loadError = macro.GetLastError();
     macro.RunMacro(1, 0);

@@ -9,7 +9,9 @@
 #include "engine/ov_engine.h"
 #include "platform/atomic_file.h"
 
-void COVEngine::ClearInternalList() { m_aList.clear(); }
+void COVEngine::ClearInternalList() {
+    m_aList.clear();
+}
 
 void COVEngine::AddList(const std::string& value, int unique) {
     if (unique) {
@@ -24,7 +26,8 @@ void COVEngine::RemoveFromList(const std::string& mode, const std::string& value
         char* end = nullptr;
         errno = 0;
         const long long index = std::strtoll(value.c_str(), &end, 10);
-        if (errno == 0 && end != value.c_str() && index >= 0 && static_cast<unsigned long long>(index) < m_aList.size())
+        if (errno == 0 && end != value.c_str() && index >= 0 &&
+            static_cast<unsigned long long>(index) < m_aList.size())
             m_aList.erase(m_aList.begin() + index);
         return;
     }

@@ -1,8 +1,9 @@
 // The engine's error, event and trace logs. Every line opens, appends to and
 // closes its file, so several processes may share one log.
+#include <unistd.h>
+
 #include <cstdarg>
 #include <cstdio>
-#include <unistd.h>
 
 #include "common/logging.h"
 #include "engine/ov_engine.h"

@@ -3,11 +3,11 @@
 // Switching to another user needs a per-thread user switch through PAM,
 // which this version does not have yet: ImpersonateOn logs its steps as the
 // logon would and fails, so the command reports error 107.
+#include <unistd.h>
+
 #include "common/text_case.h"
 #include "engine/ov_engine.h"
 #include "platform/win_error.h"
-
-#include <unistd.h>
 
 namespace {
 
@@ -25,7 +25,8 @@ int COVEngine::GetUserDomain(std::string& user, std::string& domain) {
     user = UserName();
     domain = DomainOfHost(ComputerName());
     if (user.empty()) {
-        OVLogError("Unable to open process token for security check: 0x%08X: %s", 0u, "no user name for this process");
+        OVLogError("Unable to open process token for security check: 0x%08X: %s", 0u,
+                   "no user name for this process");
         return 0;
     }
     return 1;
@@ -41,18 +42,19 @@ int COVEngine::EnableTCBPrivileges() {
     return 0;
 }
 
-int COVEngine::ImpersonateOn(const std::string& domain, const std::string& user, const std::string& /*password*/,
-                             std::uint32_t* error) {
+int COVEngine::ImpersonateOn(const std::string& domain, const std::string& user,
+                             const std::string& /*password*/, std::uint32_t* error) {
     std::string currentUser, currentDomain;
     GetUserDomain(currentUser, currentDomain);
-    OVLogError("Impersonate: Initial user: %s from domain %s", currentUser.c_str(), currentDomain.c_str());
+    OVLogError("Impersonate: Initial user: %s from domain %s", currentUser.c_str(),
+               currentDomain.c_str());
     EnableTCBPrivileges();
     if (m_bImpersonating) {
         OVLogError("Impersonate: Already impersonating another user, call RestoreUser first");
         return 0;
     }
-    OVLogError("Local logon from %s\\%s: %u - %s", domain.c_str(), user.c_str(), kErrorPrivilegeNotHeld,
-               "switching users is not available in this version");
+    OVLogError("Local logon from %s\\%s: %u - %s", domain.c_str(), user.c_str(),
+               kErrorPrivilegeNotHeld, "switching users is not available in this version");
     if (error) *error = kErrorPrivilegeNotHeld;
     return 0;
 }

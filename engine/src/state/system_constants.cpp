@@ -7,20 +7,21 @@
 // RLIMIT_AS, or the 47-bit user space of x86-64 when unlimited) less what it
 // maps. OS_VERSION names none of the Windows versions here: it is "Linux "
 // and the kernel release.
-#include <cerrno>
-#include <cinttypes>
-#include <cstdlib>
-#include <cstdio>
-#include <fstream>
-#include <optional>
 #include <pwd.h>
 #include <sys/resource.h>
 #include <sys/statvfs.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
-#include "common/text_case.h"
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+
 #include "common/drive_map.h"
+#include "common/text_case.h"
 #include "engine/ov_engine.h"
 
 namespace {
@@ -40,7 +41,8 @@ std::uint64_t ProcField(const std::string& path, std::string_view field) {
     std::ifstream in(path);
     std::string line;
     while (std::getline(in, line)) {
-        if (line.compare(0, field.size(), field) != 0 || line.size() <= field.size() || line[field.size()] != ':')
+        if (line.compare(0, field.size(), field) != 0 || line.size() <= field.size() ||
+            line[field.size()] != ':')
             continue;
         unsigned long long value = 0;
         std::sscanf(line.c_str() + field.size() + 1, "%llu", &value);
@@ -57,14 +59,15 @@ MemoryStatus ReadMemoryStatus() {
     const std::uint64_t swapFree = ProcField("/proc/meminfo", "SwapFree");
     m.totalPageFile = m.totalPhysical + swapTotal;
     m.availPageFile = m.availPhysical + swapFree;
-    rlimit limit {};
+    rlimit limit{};
     m.totalVirtual = (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
                          ? static_cast<std::uint64_t>(limit.rlim_cur)
                          : (std::uint64_t{1} << 47);
     const std::uint64_t used = ProcField("/proc/self/status", "VmSize");
     m.availVirtual = used < m.totalVirtual ? m.totalVirtual - used : 0;
     if (m.totalPhysical > 0 && m.availPhysical <= m.totalPhysical)
-        m.percentUsed = static_cast<unsigned>((m.totalPhysical - m.availPhysical) * 100 / m.totalPhysical);
+        m.percentUsed =
+            static_cast<unsigned>((m.totalPhysical - m.availPhysical) * 100 / m.totalPhysical);
     return m;
 }
 
@@ -86,18 +89,20 @@ std::string MemoryConstant(const std::string& upper, bool& known) {
 // file system; 0 for a drive that is not mapped or cannot be read.
 std::string DiskConstant(const std::string& upper, bool& known) {
     const std::string_view what = std::string_view(upper).substr(6);
-    known = upper.compare(0, 5, "DISK_") == 0 && upper[6] == '_' && (what == "_SIZE" || what == "_FREE");
+    known = upper.compare(0, 5, "DISK_") == 0 && upper[6] == '_' &&
+            (what == "_SIZE" || what == "_FREE");
     if (!known) return {};
     const std::optional<std::string> root = GetDriveDirectory(upper[5]);
     struct statvfs fs {};
     if (!root || ::statvfs(root->c_str(), &fs) != 0) return "0";
     const unsigned long long blocks = what == "_SIZE" ? fs.f_blocks : fs.f_bavail;
     const unsigned long long bytes = blocks * fs.f_frsize;
-    return std::to_string(static_cast<long long>(bytes > static_cast<unsigned long long>(INT64_MAX) ? INT64_MAX : bytes));
+    return std::to_string(static_cast<long long>(
+        bytes > static_cast<unsigned long long>(INT64_MAX) ? INT64_MAX : bytes));
 }
 
 std::string OsVersion() {
-    utsname name {};
+    utsname name{};
     if (::uname(&name) != 0) return "Linux";
     return std::string("Linux ") + name.release;
 }
@@ -114,7 +119,7 @@ std::string COVEngine::ComputerName() {
 std::string COVEngine::UserName() {
     long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
     std::string buffer(static_cast<size_t>(size > 0 ? size : 16384), '\0');
-    passwd entry {};
+    passwd entry{};
     passwd* found = nullptr;
     while (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE)
         buffer.resize(buffer.size() * 2);
@@ -123,15 +128,20 @@ std::string COVEngine::UserName() {
     return env ? env : "";
 }
 
-std::string COVEngine::SystemDirectory() { return "/usr/bin"; }
+std::string COVEngine::SystemDirectory() {
+    return "/usr/bin";
+}
 
-std::string COVEngine::WindowsDirectory() { return "/etc"; }
+std::string COVEngine::WindowsDirectory() {
+    return "/etc";
+}
 
 std::string COVEngine::TranslateStringIfSystemConstant(const std::string& text) {
     // Cheap refusal first: every constant starts with one of these letters.
     if (text.empty()) return text;
     const char first = ToUpperAscii(text[0]);
-    if (first != 'C' && first != 'U' && first != 'D' && first != 'S' && first != 'W' && first != 'O' && first != 'M')
+    if (first != 'C' && first != 'U' && first != 'D' && first != 'S' && first != 'W' &&
+        first != 'O' && first != 'M')
         return text;
     const std::string upper = UpperAscii(text);
     if (upper == "COMPUTER_NAME") return ComputerName();

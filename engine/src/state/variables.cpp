@@ -8,10 +8,14 @@
 
 namespace {
 
-bool IsVariableName(std::string_view name) { return name.size() >= 2 && name[0] == '%'; }
+bool IsVariableName(std::string_view name) {
+    return name.size() >= 2 && name[0] == '%';
+}
 
 std::string_view TrimWhiteSpace(std::string_view text) {
-    const auto white = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
+    const auto white = [](char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+    };
     while (!text.empty() && white(text.front())) text.remove_prefix(1);
     while (!text.empty() && white(text.back())) text.remove_suffix(1);
     return text;
@@ -30,16 +34,21 @@ void COVEngine::DefineGlobalVariables() {
     DefineGlobalVariable("%OV_APPLICATIONDIR", programDir);
     std::string program = ProgramFileName();
     if (const size_t dot = program.rfind('.'); dot != std::string::npos) program.resize(dot);
-    if (EqualsNoCase(program, "ov")) DefineGlobalVariable("%OV_SAMPLESDIR", programDir + "/Samples");
+    if (EqualsNoCase(program, "ov"))
+        DefineGlobalVariable("%OV_SAMPLESDIR", programDir + "/Samples");
     DefineGlobalVariable("%OV_SYSTEMDIR", SystemDirectory());
     DefineGlobalVariable("%OV_WINDOWSDIR", WindowsDirectory());
     DefineGlobalVariable("%OV_COMPUTERNAME", ComputerName());
     DefineGlobalVariable("%OV_USERNAME", UserName());
 }
 
-void COVEngine::DefineGlobalVariable(const std::string& name, const std::string& value) { m_aGlobalVars[name] = value; }
+void COVEngine::DefineGlobalVariable(const std::string& name, const std::string& value) {
+    m_aGlobalVars[name] = value;
+}
 
-void COVEngine::ClearVariables() { m_aVars.clear(); }
+void COVEngine::ClearVariables() {
+    m_aVars.clear();
+}
 
 const std::string* COVEngine::FindVariable(std::string_view upperName) {
     if (auto it = m_aGlobalVars.find(upperName); it != m_aGlobalVars.end()) return &it->second;
@@ -47,7 +56,9 @@ const std::string* COVEngine::FindVariable(std::string_view upperName) {
     return nullptr;
 }
 
-void COVEngine::CreateEmptyVariable(const std::string& upperName) { m_aVars.try_emplace(upperName); }
+void COVEngine::CreateEmptyVariable(const std::string& upperName) {
+    m_aVars.try_emplace(upperName);
+}
 
 std::string COVEngine::GetVariable(std::string& name) {
     name = UpperAscii(name);
@@ -68,7 +79,9 @@ void COVEngine::SaveVariable(std::string_view name, std::string_view value) {
     }
 }
 
-void COVEngine::SaveVariable(std::string_view name, int number) { SaveVariable(name, std::to_string(number)); }
+void COVEngine::SaveVariable(std::string_view name, int number) {
+    SaveVariable(name, std::to_string(number));
+}
 
 void COVEngine::PreloadVariablesFromFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -78,6 +91,7 @@ void COVEngine::PreloadVariablesFromFile(const std::string& path) {
         const std::string_view text = TrimWhiteSpace(line);
         const size_t equals = text.find('=');
         if (text.empty() || text[0] != '%' || equals == std::string_view::npos) continue;
-        SaveVariable(TrimWhiteSpace(text.substr(0, equals)), TrimWhiteSpace(text.substr(equals + 1)));
+        SaveVariable(TrimWhiteSpace(text.substr(0, equals)),
+                     TrimWhiteSpace(text.substr(equals + 1)));
     }
 }
