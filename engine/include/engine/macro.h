@@ -153,6 +153,9 @@ class CMacro {
   private:
     void LoadFile();
     void ClassifyLines();
+    // The line that closes the block opened at `start` (line kinds of the
+    // block scans), or -1.
+    int FindMatchingEnd(int start, unsigned char opens, unsigned char closes);
     const LinePlan& PlanForLine(int index);
     CMacroCommand& CommandAtDepth(int depth);
     int CheckPlan(const LinePlan& plan, int depth, CMacroCommand* bound);

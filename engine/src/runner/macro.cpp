@@ -143,32 +143,26 @@ int CMacro::FindLabel(std::string_view name) {
     return it == m_labels.end() ? -1 : it->second;
 }
 
-int CMacro::FindMatchingEndIf(int start) {
+int CMacro::FindMatchingEnd(int start, unsigned char opens, unsigned char closes) {
     ClassifyLines();
     int level = 0;
     for (int i = start < 0 ? 0 : start; i < GetLineCount(); ++i) {
         const unsigned char kind = m_aLineKinds[static_cast<size_t>(i)];
-        if (kind == kBlockIf) {
+        if (kind == opens) {
             ++level;
-        } else if (kind == kEndIf && --level == 0) {
+        } else if (kind == closes && --level == 0) {
             return i;
         }
     }
     return -1;
 }
 
+int CMacro::FindMatchingEndIf(int start) {
+    return FindMatchingEnd(start, kBlockIf, kEndIf);
+}
+
 int CMacro::FindMatchingEndWhile(int start) {
-    ClassifyLines();
-    int level = 0;
-    for (int i = start < 0 ? 0 : start; i < GetLineCount(); ++i) {
-        const unsigned char kind = m_aLineKinds[static_cast<size_t>(i)];
-        if (kind == kBlockWhile) {
-            ++level;
-        } else if (kind == kEndWhile && --level == 0) {
-            return i;
-        }
-    }
-    return -1;
+    return FindMatchingEnd(start, kBlockWhile, kEndWhile);
 }
 
 int CMacro::FindNextControlStatement(int line) {

@@ -3,24 +3,16 @@
 #include <unistd.h>
 
 #include <cstdarg>
-#include <cstdio>
 
+#include "common/format_text.h"
 #include "common/logging.h"
 #include "engine/ov_engine.h"
 
 namespace {
 
-// printf into a string of whatever length the message needs.
-__attribute__((format(printf, 1, 0))) std::string FormatV(const char* format, va_list args) {
-    va_list copy;
-    va_copy(copy, args);
-    const int needed = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    if (needed <= 0) return {};
-    std::string text(static_cast<size_t>(needed) + 1, '\0');
-    std::vsnprintf(text.data(), text.size(), format, args);
-    text.resize(static_cast<size_t>(needed));
-    return text;
+__attribute__((format(printf, 3, 0))) void AppendLine(const std::string& path, bool stamp,
+                                                      const char* format, va_list args) {
+    LogToFile(path, FormatTextV(format, args), stamp);
 }
 
 }  // namespace
@@ -28,26 +20,23 @@ __attribute__((format(printf, 1, 0))) std::string FormatV(const char* format, va
 void COVEngine::OVLogError(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    const std::string text = FormatV(format, args);
+    AppendLine(m_sErrorFile, true, format, args);
     va_end(args);
-    LogToFile(m_sErrorFile, text, true);
 }
 
 void COVEngine::OVLogEvent(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    const std::string text = FormatV(format, args);
+    AppendLine(m_sEventFile, true, format, args);
     va_end(args);
-    LogToFile(m_sEventFile, text, true);
 }
 
 void COVEngine::OVLogTrace(const char* format, ...) {
     if (!m_bTraceEnabled) return;
     va_list args;
     va_start(args, format);
-    const std::string text = FormatV(format, args);
+    AppendLine(m_sTraceFile, false, format, args);
     va_end(args);
-    LogToFile(m_sTraceFile, text, false);
 }
 
 void COVEngine::ClearTraceFile() {
