@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "commands/dispatch.h"
 #include "common/profile.h"
 #include "engine/catalogue.h"
 #include "engine/macro.h"
@@ -213,6 +214,27 @@ TEST_F(MacroRunner, Errors) {
     const std::string engine = ReadFile(File("error.log"));
     EXPECT_NE(engine.find("answered Cancel: Error 103 at line: 2\r\nLabel not found"),
               std::string::npos);
+}
+
+TEST_F(MacroRunner, NoCommandPretendsToSucceed) {
+    // Every catalogue command without its family answers 116 and logs it.
+    CMacro macro(std::vector<std::string>{});
+    int unbuilt = 0;
+    for (unsigned i = 0; i < GetCommandCount(); ++i) {
+        const OV_COMMAND* c = GetCommandByIndex(i);
+        if (IsCommandAvailable(c->id) || IsWizardId(c->id) || c->id == 169 || c->id == 178)
+            continue;
+        std::string line = std::string(c->name) + "(";
+        for (int n = 1; c->IsSupported(n) && n <= 4; ++n) line += n > 1 ? ",x" : "x";
+        line += ")";
+        EXPECT_FALSE(macro.Execute(line)) << line;
+        EXPECT_EQ(macro.GetLastError(), 116u) << line;
+        EXPECT_FALSE(macro.IsOk()) << line;
+        ++unbuilt;
+    }
+    if (unbuilt > 0)
+        EXPECT_NE(ReadFile(File("error.log")).find("is not available in this version"),
+                  std::string::npos);
 }
 
 TEST_F(MacroRunner, FrameLimits) {
