@@ -1,5 +1,7 @@
 // Variable commands run as macro lines: PutVar, PutVarFromFile, Increment,
 // Decrement, Swap, ClearVariables, the indirect variables, ReplaceVariables.
+#include <sys/stat.h>
+
 #include "value_commands_fixture.h"
 
 using testsupport::WriteFile;
@@ -42,6 +44,7 @@ TEST_F(VariableCommands, PutVarFromFileReadsSmallTextFiles) {
     WriteFile(File("nul.txt"), std::string("before\0after", 12));
     WriteFile(File("empty.txt"), "");
     WriteFile(File("big.txt"), std::string((4u << 20) + 1, 'x'));
+    ASSERT_EQ(::mkfifo(File("fifo").c_str(), 0600), 0);  // no writer: must not wait for one
     RunCases({"PutVar(%MSG,\"old\")"},
              {
                  {"PutVarFromFile(%MSG," + Quoted("welcome.txt") + ")", 1, "%MSG",
@@ -51,6 +54,7 @@ TEST_F(VariableCommands, PutVarFromFileReadsSmallTextFiles) {
                  {"PutVarFromFile(%MSG," + Quoted("missing.txt") + ")", 0, "%MSG", "old"},
                  {"PutVarFromFile(%MSG," + Quoted("") + ")", 0, "%MSG", "old"},  // a directory
                  {"PutVarFromFile(%MSG," + Quoted("big.txt") + ")", 0, "%MSG", "old"},
+                 {"PutVarFromFile(%MSG," + Quoted("fifo") + ")", 0, "%MSG", "old"},
              });
 }
 

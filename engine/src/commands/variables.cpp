@@ -1,8 +1,10 @@
 // Variable commands: PutVar, PutVarFromFile, Increment, Decrement, Swap,
 // ClearVariables, the indirect variables and ReplaceVariables.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <cstdio>
+#include <cerrno>
 
 #include "commands/dispatch.h"
 #include "commands/number_text.h"
@@ -57,20 +59,27 @@ int PutVar(CommandContext& ctx) {
 }
 
 // The bytes of a regular file up to its first NUL; false when it cannot be
-// read or is too big.
+// read, is too big, or is no regular file (opened without blocking, so a
+// FIFO cannot hold the macro up).
 bool ReadSmallTextFile(const std::string& path, std::string& text) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
     struct stat info {};
-    bool ok = ::fstat(::fileno(file), &info) == 0 && S_ISREG(info.st_mode) &&
-              info.st_size <= kMaxVariableFileBytes;
-    if (ok) {
-        text.resize(static_cast<size_t>(kMaxVariableFileBytes) + 1);
-        const size_t read = std::fread(text.data(), 1, text.size(), file);
-        ok = std::ferror(file) == 0 && read <= static_cast<size_t>(kMaxVariableFileBytes);
-        text.resize(read);
+    bool ok =
+        ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxVariableFileBytes;
+    text.clear();
+    char buffer[65536];
+    while (ok) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        text.append(buffer, static_cast<size_t>(got));
+        ok = text.size() <= static_cast<size_t>(kMaxVariableFileBytes);  // the file grew meanwhile
     }
-    std::fclose(file);
+    ::close(fd);
     if (const size_t nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
     return ok;
 }
