@@ -94,6 +94,24 @@ TEST_F(X11Platform, TypesCharactersWithAndWithoutKeymapEntries) {
     EXPECT_EQ(target.Probe().Text(), "aZ1!~ \xC3\xA9\xC3\xA4\xE2\x82\xAC\xC3\x9F\xC3\xA9\xD0\xB6\xE4\xB8\xAD\xE2\x82\xAC");
 }
 
+TEST_F(X11Platform, MoreMissingCharactersThanSpareKeysAllArrive) {
+    FocusedProbe target("Probe many characters");
+    // Two passes over 60 characters the keymap lacks, more than it has spare
+    // keys for: they are rebound while earlier keys may still be on their way.
+    std::u32string text;
+    for (int pass = 0; pass < 2; ++pass)
+        for (char32_t ch = 0x4E00; ch < 0x4E00 + 60; ++ch) text += ch;
+    for (char32_t ch : text) ASSERT_TRUE(platform::SystemKeyboard().TypeCharacter(ch));
+    ASSERT_TRUE(target.Settle());
+    std::string expected;
+    for (char32_t ch : text) {
+        expected += static_cast<char>(0xE0 | (ch >> 12));
+        expected += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+        expected += static_cast<char>(0x80 | (ch & 0x3F));
+    }
+    EXPECT_EQ(target.Probe().Text(), expected);
+}
+
 TEST_F(X11Platform, KeypadKeysIgnoreTheNumLockState) {
     FocusedProbe target("Probe keypad");
     platform::Keyboard& keyboard = platform::SystemKeyboard();

@@ -92,6 +92,8 @@ void Connection::InternAtoms() {
     auto check = ask("_NET_SUPPORTING_WM_CHECK");
     auto utf8 = ask("UTF8_STRING");
     auto state = ask("WM_STATE");
+    auto protocols = ask("WM_PROTOCOLS");
+    auto ping = ask("_NET_WM_PING");
     m_atoms.netClientListStacking = Intern(m_xcb, stacking);
     m_atoms.netClientList = Intern(m_xcb, clients);
     m_atoms.netWmName = Intern(m_xcb, name);
@@ -99,6 +101,8 @@ void Connection::InternAtoms() {
     m_atoms.netSupportingWmCheck = Intern(m_xcb, check);
     m_atoms.utf8String = Intern(m_xcb, utf8);
     m_atoms.wmState = Intern(m_xcb, state);
+    m_atoms.wmProtocols = Intern(m_xcb, protocols);
+    m_atoms.netWmPing = Intern(m_xcb, ping);
 }
 
 void Connection::InitExtensions() {

@@ -113,15 +113,85 @@ private:
     // Keymap changes by others make ours stale; our own are already known.
     void DrainEvents(Connection& c) {
         while (xcb_generic_event_t* event = xcb_poll_for_event(c.Xcb())) {
-            if ((event->response_type & 0x7F) == XCB_MAPPING_NOTIFY) {
-                auto* mapping = reinterpret_cast<xcb_mapping_notify_event_t*>(event);
-                if (mapping->request == XCB_MAPPING_KEYBOARD && m_ownChanges > 0)
-                    --m_ownChanges;
-                else
-                    m_loaded = false;
+            NoteMappingChange(event);
+            std::free(event);
+        }
+    }
+
+    void NoteMappingChange(const xcb_generic_event_t* event) {
+        if ((event->response_type & 0x7F) != XCB_MAPPING_NOTIFY) return;
+        auto* mapping = reinterpret_cast<const xcb_mapping_notify_event_t*>(event);
+        if (mapping->request == XCB_MAPPING_KEYBOARD && m_ownChanges > 0)
+            --m_ownChanges;
+        else
+            m_loaded = false;
+    }
+
+    // The top-level client of the focused window that answers _NET_WM_PING,
+    // or none.
+    xcb_window_t PingableFocusClient(Connection& c) {
+        Reply<xcb_get_input_focus_reply_t> focus(
+            xcb_get_input_focus_reply(c.Xcb(), xcb_get_input_focus(c.Xcb()), nullptr));
+        xcb_window_t window = focus ? focus->focus : xcb_window_t{XCB_WINDOW_NONE};
+        for (int depth = 0; depth < 8 && window != XCB_WINDOW_NONE && window != c.Root() && window > 1; ++depth) {
+            auto protocols = xcb_get_property(c.Xcb(), 0, window, c.Atom().wmProtocols, XCB_ATOM_ATOM, 0, 32);
+            auto tree = xcb_query_tree(c.Xcb(), window);
+            Reply<xcb_get_property_reply_t> list(xcb_get_property_reply(c.Xcb(), protocols, nullptr));
+            Reply<xcb_query_tree_reply_t> parent(xcb_query_tree_reply(c.Xcb(), tree, nullptr));
+            if (list && list->format == 32) {
+                auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(list.get()));
+                const int count = xcb_get_property_value_length(list.get()) / 4;
+                for (int i = 0; i < count; ++i)
+                    if (atoms[i] == c.Atom().netWmPing) return window;
+            }
+            window = parent ? parent->parent : xcb_window_t{XCB_WINDOW_NONE};
+        }
+        return XCB_WINDOW_NONE;
+    }
+
+    // A client decodes a key with the keymap current when it reads the event,
+    // so a spare key may change meaning only once the receiver has read every
+    // key sent so far: ask it for a ping answer, which it sends after reading
+    // them. Receivers that do not answer pings get a short grace period.
+    void SettleReceiver(Connection& c) {
+        using namespace std::chrono;
+        const xcb_window_t client = PingableFocusClient(c);
+        if (client == XCB_WINDOW_NONE) {
+            c.Sync();
+            std::this_thread::sleep_for(milliseconds(50));
+            return;
+        }
+        const std::uint32_t listen = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        const std::uint32_t quiet = XCB_EVENT_MASK_NO_EVENT;
+        xcb_change_window_attributes(c.Xcb(), c.Root(), XCB_CW_EVENT_MASK, &listen);
+        xcb_client_message_event_t ping{};
+        ping.response_type = XCB_CLIENT_MESSAGE;
+        ping.format = 32;
+        ping.window = client;
+        ping.type = c.Atom().wmProtocols;
+        ping.data.data32[0] = c.Atom().netWmPing;
+        ping.data.data32[1] = ++m_pingToken;
+        ping.data.data32[2] = client;
+        xcb_send_event(c.Xcb(), 0, client, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ping));
+        xcb_flush(c.Xcb());
+        const auto deadline = steady_clock::now() + seconds(2);
+        bool answered = false;
+        while (!answered && steady_clock::now() < deadline && c.Healthy()) {
+            xcb_generic_event_t* event = xcb_poll_for_event(c.Xcb());
+            if (!event) {
+                std::this_thread::sleep_for(microseconds(200));
+                continue;
+            }
+            NoteMappingChange(event);
+            if ((event->response_type & 0x7F) == XCB_CLIENT_MESSAGE) {
+                auto* answer = reinterpret_cast<xcb_client_message_event_t*>(event);
+                answered = answer->type == c.Atom().wmProtocols && answer->data.data32[0] == c.Atom().netWmPing &&
+                           answer->data.data32[1] == m_pingToken;
             }
             std::free(event);
         }
+        xcb_change_window_attributes(c.Xcb(), c.Root(), XCB_CW_EVENT_MASK, &quiet);
+        DrainEvents(c);
     }
 
     void LoadKeymap(Connection& c) {
@@ -226,10 +296,12 @@ private:
             return false;
         }
         if (slot->keysym != XCB_NO_SYMBOL) {
-            // A client decodes a key with the mapping current when it reads the
-            // event: let the server deliver everything sent with the old
-            // binding before the keycode changes meaning.
-            c.Sync();
+            // One settling covers every key sent up to now, and the least
+            // recently used slot goes first: most rebinds need none.
+            if (slot->lastUse > m_settledClock) {
+                SettleReceiver(c);
+                m_settledClock = m_clock;
+            }
             m_byKeysym.erase(slot->keysym);
         }
         const xcb_keysym_t both[2] = {sym, sym};
@@ -293,10 +365,7 @@ private:
         bool bound = false;
         for (const SpareSlot& slot : m_slots) bound = bound || slot.keysym != XCB_NO_SYMBOL;
         if (!bound) return;
-        // Give the receiving clients a moment to decode the last keys with the
-        // bindings they were sent with.
-        c->Sync();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        SettleReceiver(*c);
         const xcb_keysym_t none[2] = {XCB_NO_SYMBOL, XCB_NO_SYMBOL};
         for (SpareSlot& slot : m_slots)
             if (slot.keysym != XCB_NO_SYMBOL) xcb_change_keyboard_mapping(c->Xcb(), 1, slot.keycode, 2, none);
@@ -309,6 +378,8 @@ private:
     std::unordered_map<char32_t, KeyPosition> m_byChar;
     std::vector<SpareSlot> m_slots;
     std::uint64_t m_clock = 0;
+    std::uint64_t m_settledClock = 0;
+    std::uint32_t m_pingToken = 0;
     int m_ownChanges = 0;
     int m_shiftDown = 0;
     std::uint16_t m_numLockMask = 0;
