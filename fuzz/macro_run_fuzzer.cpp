@@ -1,14 +1,57 @@
 // Whole macros from hostile files: run with a bound on executed commands
 // and without waits; any outcome is fine but a crash, a hang or a leak.
+//
+// Only commands that act inside the engine run for real (control flow,
+// logic, arithmetic, strings, variables, lists, logs in the fuzzer's own
+// directory). Everything that reaches outside (files, programs, windows,
+// keys, network) answers TRUE without acting: the fuzzer may run as root, and
+// a mutated "DeleteFile" or "KillProgram" must not touch the machine.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
+#include "commands/dispatch.h"
 #include "common/profile.h"
+#include "engine/catalogue.h"
 #include "engine/macro.h"
 #include "engine/ov_engine.h"
+
+namespace {
+
+int Inert(CommandContext&) { return 1; }
+
+bool RunsForReal(const OV_COMMAND& command) {
+    switch (command.categoryId) {
+        case 502:  // arithmetic
+        case 503:  // strings
+        case 507:  // logic
+        case 518:  // logic block templates
+        case 519:  // flow control
+        case 524:  // indirect variables
+            return true;
+        default:
+            break;
+    }
+    static const int kAlsoSafe[] = {kCmdPutVar,        kCmdAddList,     kCmdClearList, kCmdFindInList,
+                                    kCmdGetListCount,  kCmdGetListItem, kCmdRemoveFromList, kCmdClearVariables,
+                                    kCmdLogError,      kCmdLogEvent,    kCmdTraceOn,   kCmdTraceOff,
+                                    kCmdGetVarIndirect, kCmdPutVarIndirect};
+    for (int id : kAlsoSafe)
+        if (command.id == id) return true;
+    return false;
+}
+
+void MakeOutsideCommandsInert() {
+    for (unsigned i = 0; i < GetCommandCount(); ++i) {
+        const OV_COMMAND& command = *GetCommandByIndex(i);
+        if (command.id <= kLastDispatchId && !RunsForReal(command)) SetCommandHandlerForTesting(command.id, Inert);
+    }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     static char dir[] = "/tmp/vesk-fuzz-run-XXXXXX";
@@ -16,10 +59,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("XDG_CONFIG_HOME", dir, 1);
     setenv("ORVANDEL_MACHINE_DIR", dir, 1);
     WriteProfileInt("System", "StepDelay", 0);
-    WriteProfileString("System", "ErrorLog", "/dev/null");
-    COVEngine::SetErrorFile("/dev/null");
-    COVEngine::SetEventFile("/dev/null");
-    COVEngine::SetTraceFile("/dev/null");
+    const std::string base(dir);
+    WriteProfileString("System", "ErrorLog", base + "/common-error.log");
+    COVEngine::SetErrorFile(base + "/error.log");
+    COVEngine::SetEventFile(base + "/event.log");
+    COVEngine::SetTraceFile(base + "/trace.log");
+    MakeOutsideCommandsInert();
     CMacro::SetMaxDelay(0);
     return 0;
 }
