@@ -14,7 +14,9 @@ namespace {
 
 bool AppendOnce(const std::string& path, const std::string& bytes) {
     if (path.empty()) return false;
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    // Non-blocking, so that a FIFO without a reader fails at once instead of
+    // holding the macro up; regular files are not affected.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd < 0) return false;
     while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
     }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <regex>
 #include <sstream>
+#include <sys/stat.h>
 
 #include "common/profile.h"
 #include "platform/diagnostics.h"
@@ -112,4 +113,10 @@ TEST_F(Logging, ConcurrentWritersNeverMixInsideALine) {
         EXPECT_EQ(body.find_first_not_of(body[0]), std::string::npos);
         EXPECT_EQ(body.size(), static_cast<size_t>(200 + 50 * (body[0] - 'a')));
     }
+}
+
+TEST_F(Logging, AFifoWithoutReaderFailsAtOnce) {
+    const std::string fifo = File("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(LogToFile(fifo, "nobody listens", true));
 }
