@@ -193,6 +193,8 @@ TEST(Catalogue, OptionWordLists) {
     EXPECT_EQ(words.size(), 11u);
     FillArrayWithFileProperties(words);
     EXPECT_EQ(words.size(), 13u);
+    FillArrayWithSendKeysConstants(words);
+    EXPECT_EQ(words.size(), 76u);
     FillArrayWithDialupConnections(words);
     EXPECT_EQ(words, (StringArray{"Default"}));
 }

@@ -232,9 +232,10 @@ TEST_F(MacroRunner, NoCommandPretendsToSucceed) {
         EXPECT_FALSE(macro.IsOk()) << line;
         ++unbuilt;
     }
-    if (unbuilt > 0)
+    if (unbuilt > 0) {
         EXPECT_NE(ReadFile(File("error.log")).find("is not available in this version"),
                   std::string::npos);
+    }
 }
 
 TEST_F(MacroRunner, FrameLimits) {
@@ -447,6 +448,16 @@ pid_t StartShell(const char* script) {
         ::_exit(127);
     }
     return pid;
+}
+
+TEST_F(MacroRunner, WaitForWindowWithoutTheWindow) {
+    testsupport::ScopedEnv noDisplay("DISPLAY", "");
+    CMacro macro(std::vector<std::string>{});
+    const std::string title = "no window has this title 7f3a";
+    EXPECT_TRUE(macro.WaitForWindow(title, 0, 0));   // already gone
+    EXPECT_FALSE(macro.WaitForWindow(title, 0, 1));  // never appears
+    macro.Stop();
+    EXPECT_FALSE(macro.WaitForWindow(title, -1, 0));  // stopped: returns at once
 }
 
 TEST_F(MacroRunner, WaitForProgram) {

@@ -87,6 +87,10 @@ class CMacro {
     // code (128 + signal when a signal ended it) when it ended, 0 on time-out
     // or when the macro is stopped.
     int WaitForProgram(int pid, std::uint32_t ms, std::uint32_t* exitCode);
+    // Waits until the window with that title exists (appear non-zero) or no
+    // longer exists, at most `seconds` (-1: no limit), looking every 100 ms;
+    // 1 when it did, 0 on time-out or when the macro is stopped.
+    int WaitForWindow(const std::string& title, int seconds, int appear);
 
     // The state that commands read and write.
     int IsOk() const { return m_bOk; }

@@ -34,6 +34,8 @@ void FillArrayWithFTPConnectOptions(StringArray& out);
 void FillArrayWithFileProperties(StringArray& out);
 // "cos(%X)", "logb(%X,%BASE)", "pi()", ... in table order.
 void FillArrayWithMathFunctions(StringArray& out);
+// The names of the special keys of the keystroke language, in table order.
+void FillArrayWithSendKeysConstants(StringArray& out);
 // The ODBC data source names, as the driver manager lists them.
 void FillArrayWithDSNs(StringArray& out);
 // "Default" and the dial-up phone-book entries; Linux has no phone book, so

@@ -93,6 +93,9 @@ class COVEngine {
     static int GetWildcardSearches() { return m_bWildcardSearches; }
     static int GetChildWindowSearches() { return m_bChildWindowSearches; }
     static int GetRegularExpressionWildcards() { return m_bRegularExpressionWildcards; }
+    // The top-level window with that title under the three switches above;
+    // 0 when there is none (or no display).
+    static std::uint32_t LookupWindow(const std::string& title);
 
     // Runs a macro file with stop on error and destroys it (the unattended
     // run); the macro's last error and the code of an unhandled error that

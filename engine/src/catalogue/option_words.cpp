@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "common/dsn_collection.h"
+#include "common/special_keys.h"
 #include "engine/catalogue.h"
 
 namespace {
@@ -102,6 +103,13 @@ void FillArrayWithMathFunctions(StringArray& out) {
         const OV_MATHFUNCTION* f = GetMathFunctionByIndex(i);
         out.push_back(std::string(f->name) + f->pattern);
     }
+}
+
+void FillArrayWithSendKeysConstants(StringArray& out) {
+    out.clear();
+    SENDKEYINFO key{};
+    for (unsigned i = 0; GetSpecialSendKeysArrayElement(i, &key); ++i)
+        out.emplace_back(key.pszName);
 }
 
 void FillArrayWithDSNs(StringArray& out) {

@@ -170,3 +170,19 @@ int CMacro::WaitForProgram(int pid, std::uint32_t ms, std::uint32_t* exitCode) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }
+
+int CMacro::WaitForWindow(const std::string& title, int seconds, int appear) {
+    if (IsStopping()) return 0;
+    IDialogHost& host = GetDialogHost();
+    const auto deadline = std::chrono::system_clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+        const bool exists = COVEngine::LookupWindow(title) != 0;
+        if (exists == (appear != 0)) return 1;
+        if (seconds != -1 && std::chrono::system_clock::now() > deadline) return 0;
+        host.ProcessEvents();
+        // Slept in short steps so that a stop request ends the wait soon.
+        for (int step = 0; step < 10 && !IsStopping(); ++step)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (IsStopping()) return 0;
+    }
+}

@@ -1,4 +1,5 @@
 // The engine's static members and its simple settings.
+#include "common/window_lookup.h"
 #include "engine/ov_engine.h"
 
 COVEngine::VariableMap COVEngine::m_aGlobalVars;
@@ -25,4 +26,9 @@ int COVEngine::SetStepDelay(long long ms) {
     if (ms < 0 || ms > 0xFFFFFFFFLL) return 0;
     m_dwStepDelay = static_cast<std::uint32_t>(ms);
     return 1;
+}
+
+std::uint32_t COVEngine::LookupWindow(const std::string& title) {
+    return LookupWindowByTitle(title.c_str(), m_bChildWindowSearches, m_bWildcardSearches,
+                               m_bRegularExpressionWildcards);
 }
