@@ -60,9 +60,9 @@ void PrepareEngine(const COrvdlCommandLineInfo& info) {
     COVEngine::DefineGlobalVariables();
 }
 
-int ExitCodeOfRun(std::uint32_t lastError) {
+int ExitCodeOfRun(std::uint32_t loadError) {
     std::uint32_t code = COVEngine::GetExitCode();
-    if (code == 0 && lastError == 100) code = 100;
+    if (code == 0 && loadError != 0) code = loadError;
     if (code == 0) code = CMacro::GetLastStoppingErrorOfProcess();
     if (code == 0 && g_stopSignal != 0) code = 128u + static_cast<std::uint32_t>(g_stopSignal);
     return static_cast<int>(code & 0xFFu);
@@ -89,8 +89,9 @@ int main(int argc, char** argv) {
     }
     InstallStopSignals();
     PrepareEngine(info);
-    std::uint32_t lastError = 0;
-    COVEngine::RunMacroNormal(info.fileName, &lastError, nullptr);
-    if (lastError == 100) COVEngine::OVLogError("Macro file not found: %s", info.fileName.c_str());
-    return ExitCodeOfRun(lastError);
+    std::uint32_t loadError = 0;
+    COVEngine::RunMacroNormal(info.fileName, &loadError, nullptr);
+    if (loadError == 100) COVEngine::OVLogError("Macro file not found: %s", info.fileName.c_str());
+    if (loadError == 105) COVEngine::OVLogError("Macro file too large: %s", info.fileName.c_str());
+    return ExitCodeOfRun(loadError);
 }

@@ -417,6 +417,11 @@ TEST_F(MacroRunner, HostileInputEndsCleanly) {
     // A directory is no macro file.
     CMacro directory(m_settings.Dir().Path());
     EXPECT_EQ(directory.GetLastError(), 100u);
+    // Too many lines to be a macro: refused before they fill memory.
+    WriteFile(File("lines.ov"), std::string(kMaxMacroLines, '\n'));
+    CMacro tooLong(File("lines.ov"));
+    EXPECT_EQ(tooLong.GetLastError(), 105u);
+    EXPECT_EQ(tooLong.GetLineCount(), 0);
 }
 
 TEST_F(MacroRunner, StopRequestEndsDelayAndRun) {

@@ -37,6 +37,9 @@ struct MacroFrame {
 // Limits that keep hostile macros from exhausting the stack.
 inline constexpr std::size_t kMaxOpenFrames = 50;
 inline constexpr int kMaxMacroNesting = 16;
+// Larger macro files are refused with error 105 (no macro comes near).
+inline constexpr std::uintmax_t kMaxMacroBytes = 64u << 20;
+inline constexpr std::size_t kMaxMacroLines = 1u << 20;
 
 // The text of a macro error code ("Label not found"); empty when unknown.
 const char* GetMacroErrorText(std::uint32_t code);

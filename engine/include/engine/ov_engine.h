@@ -98,9 +98,10 @@ class COVEngine {
     static std::uint32_t LookupWindow(const std::string& title);
 
     // Runs a macro file with stop on error and destroys it (the unattended
-    // run); the macro's last error and the code of an unhandled error that
-    // stopped it come back through the pointers when given.
-    static void RunMacroNormal(const std::string& path, std::uint32_t* lastError = nullptr,
+    // run). The error of loading the file (100 missing, 105 too large) and
+    // the code of an unhandled error that stopped the run come back through
+    // the pointers when given.
+    static void RunMacroNormal(const std::string& path, std::uint32_t* loadError = nullptr,
                                std::uint32_t* stoppingError = nullptr);
 
     // The current value of a system-constant name (COMPUTER_NAME,

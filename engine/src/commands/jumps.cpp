@@ -51,8 +51,9 @@ int RunMacro(CommandContext& ctx) {
         return ctx.Fail(101);
     }
     CMacro nested(ctx.Param(1));
-    if (nested.GetLastError() == 100) {
-        COVEngine::OVLogError("RunMacro: macro file not found: %s", ctx.Param(1).c_str());
+    if (nested.GetLastError() != 0) {
+        COVEngine::OVLogError("RunMacro: %s: %s", GetMacroErrorText(nested.GetLastError()),
+                              ctx.Param(1).c_str());
         return 0;
     }
     const int tracing = COVEngine::GetTraceMode();

@@ -1,6 +1,8 @@
 // CMacro: loading the lines, the frame stack, labels and the block scans.
 #include "engine/macro.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <optional>
 
 #include "common/drive_map.h"
@@ -115,9 +117,21 @@ void CMacro::LoadFile() {
     // Anything that is not a readable file counts as missing (a directory,
     // say), so that an unattended run of it cannot look like success.
     const std::optional<std::string> path = NativePath(m_sFileName);
-    std::string text;
-    if (!path || !platform::IsRegularFile(*path) || platform::ReadWholeFile(*path, text) != 0) {
+    std::error_code error;
+    if (!path || !platform::IsRegularFile(*path)) {
         m_dwLastError = 100;
+        return;
+    }
+    // No macro is this large: refuse it rather than run out of memory.
+    const std::uintmax_t size = std::filesystem::file_size(*path, error);
+    std::string text;
+    if (error || size > kMaxMacroBytes || platform::ReadWholeFile(*path, text) != 0) {
+        m_dwLastError = error || size <= kMaxMacroBytes ? 100 : 105;
+        return;
+    }
+    if (static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) >= kMaxMacroLines ||
+        static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r')) >= kMaxMacroLines) {
+        m_dwLastError = 105;
         return;
     }
     SplitLines(text, m_aLines);

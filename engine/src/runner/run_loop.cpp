@@ -143,12 +143,11 @@ void CMacro::Delay(std::uint32_t ms) {
     }
 }
 
-void COVEngine::RunMacroNormal(const std::string& path, std::uint32_t* lastError,
+void COVEngine::RunMacroNormal(const std::string& path, std::uint32_t* loadError,
                                std::uint32_t* stoppingError) {
     CMacro macro(path);
-    const std::uint32_t loadError = macro.GetLastError();
+    if (loadError) *loadError = macro.GetLastError();
     macro.RunMacro(1, 0);
-    if (lastError) *lastError = loadError != 0 ? loadError : macro.GetLastError();
     if (stoppingError) *stoppingError = macro.GetStoppingError();
 }
 
