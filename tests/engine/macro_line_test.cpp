@@ -211,6 +211,9 @@ TEST_F(MacroLine, DeepNestingIsRefused) {
     EXPECT_TRUE(CheckSyntax(shallow, code));
     EXPECT_FALSE(CheckSyntax(deep, code));
     EXPECT_EQ(code, 102);
+    // Lines beyond a mebibyte are no commands.
+    EXPECT_FALSE(CheckSyntax("LogError(\"" + std::string(1 << 20, 'x') + "\")", code));
+    EXPECT_EQ(code, 102);
 }
 
 }  // namespace

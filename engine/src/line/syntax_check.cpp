@@ -9,7 +9,7 @@ int Check(std::string_view line, int& errorCode, int depth) {
     if (IsComment(line) || IsLabel(line) || IsBlank(line)) return 1;
     // Nested commands nest no deeper than this, so that If(If(If(... cannot
     // exhaust the stack (nor repeat the quadratic work of re-parsing).
-    if (depth > kMaxCommandNesting) {
+    if (depth > kMaxCommandNesting || line.size() > kMaxLineBytes) {
         errorCode = 102;
         return 0;
     }

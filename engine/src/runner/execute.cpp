@@ -27,7 +27,7 @@ int CMacro::CheckPlan(const LinePlan& plan, int depth, CMacroCommand* bound) {
     const ParsedLine& parsed = plan.parsed;
     m_dwLastError = 0;
     if (parsed.lineClass != ParsedLine::kCommand) return 1;
-    if (depth > kMaxCommandNesting) {
+    if (depth > kMaxCommandNesting || parsed.line.size() > kMaxLineBytes) {
         m_dwLastError = 102;
         return 0;
     }
