@@ -25,6 +25,9 @@ struct SpawnRequest {
     std::string executable;          // a path to the program file
     std::vector<std::string> argv;   // argv[0] included
     std::string directory;           // empty: the current directory
+    // Starts the program in a process group of its own, so that it can be
+    // ended together with the programs it starts (a shell's children).
+    bool ownProcessGroup = false;
 };
 
 // Starts the program; the new pid, or -1 with `error` set to an errno.

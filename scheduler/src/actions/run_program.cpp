@@ -1,5 +1,15 @@
 #include "scheduler/actions/run_program.h"
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "common/argument_vector.h"
+#include "common/text_case.h"
+#include "platform/paths.h"
+
 VESK_IMPLEMENT_SERIAL(CRunProgram, CBaseAction, 3);
 VESK_IMPLEMENT_SERIAL(CDosCommand, CRunProgram, 1);
 VESK_IMPLEMENT_SERIAL(COrvandelMacro, CRunProgram, 1);
@@ -15,6 +25,130 @@ std::string CRunProgram::GetLastResultAsString() const {
         default:
             return "Error : Exit code: " + std::to_string(m_dwResult);
     }
+}
+
+namespace {
+
+constexpr int kSuspendCheckMs = 100;
+constexpr int kStopGraceMs = 6000;
+
+bool IsDirectory(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
+    return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+// Links and addresses open with the desktop's opener, as the shell opens them.
+bool OpensWithDesktop(const std::string& line) {
+    return StartsWithNoCase(line, "http:") || StartsWithNoCase(line, "ftp:") ||
+           (line.size() > 4 && EqualsNoCase(line.substr(line.size() - 4), ".lnk"));
+}
+
+// A bare name is looked for in the working directory first, then as a
+// command name; a relative path is taken from the working directory.
+std::string FindProgram(const std::string& name, const std::string& directory) {
+    const std::string native = platform::WithForwardSlashes(name);
+    if (!directory.empty() && !native.empty() && native[0] != '/') {
+        const std::string inDirectory = platform::SearchProgram(directory + "/" + native);
+        if (!inDirectory.empty() || native.find('/') != std::string::npos) return inDirectory;
+    }
+    return platform::SearchProgram(native);
+}
+
+}  // namespace
+
+std::string CRunProgram::GetExecuteLine() const {
+    return TranslateString(m_strCommandLine, false);
+}
+
+std::vector<std::string> CRunProgram::GetArguments() const {
+    const std::string line = GetExecuteLine();
+    if (OpensWithDesktop(line)) return {"xdg-open", line};
+    return SplitArguments(line);
+}
+
+void CRunProgram::Fail(const std::string& executeLine, int error) {
+    m_dwResult = kStartFailure;
+    m_strResult = "Error running: " + executeLine + " Error: " + std::strerror(error);
+    LogError(m_strResult);
+}
+
+void CRunProgram::Run() {
+    m_process.m_bRunning = true;
+    m_process.Release();  // an earlier run's program is no longer followed
+    const std::string executeLine = GetExecuteLine();
+    std::string directory = platform::WithForwardSlashes(TranslateString(m_strWorkingDir, false));
+    if (!directory.empty() && !IsDirectory(directory)) {
+        LogError("Error setting working directory to " + directory);
+        directory.clear();
+    }
+    std::vector<std::string> argv = GetArguments();
+    const std::string program = argv.empty() ? std::string() : FindProgram(argv[0], directory);
+    if (program.empty()) {
+        Fail(executeLine, ENOENT);
+    } else if (const int error = m_process.Start({program, std::move(argv), directory});
+               error != 0) {
+        Fail(executeLine, error);
+    } else {
+        m_dwResult = 0;
+        m_strResult = "Success";
+        ApplyPriority();
+        if (!IsSuspend()) m_process.Release();
+    }
+    m_process.m_bRunning = false;
+}
+
+void CRunProgram::ApplyPriority() {
+    int niceness = 0;
+    switch (m_nPriorityClass) {
+        case realtimePriority:
+            niceness = -15;
+            break;
+        case highPriority:
+            niceness = -5;
+            break;
+        case idlePriority:
+            niceness = 19;
+            break;
+        default:
+            return;
+    }
+    if (::setpriority(PRIO_PROCESS, static_cast<id_t>(m_process.Pid()), niceness) != 0)
+        LogError("Error setting the priority of " + GetExecuteLine() + ": " + std::strerror(errno));
+}
+
+int CRunProgram::IsSuspended() {
+    if (!m_process.Held()) return 0;
+    if (!m_process.WaitEnded(kSuspendCheckMs)) return 1;
+    const int code = m_process.Collect();
+    if (code < 0) {
+        m_dwResult = 0;
+        LogError("Error reading the exit code of " + GetExecuteLine() + ": " +
+                 std::strerror(ECHILD));
+    } else {
+        m_dwResult = static_cast<std::uint32_t>(code);
+    }
+    return 0;
+}
+
+void CRunProgram::Stop() {
+    if (!m_process.Held()) return;
+    const int code = m_process.End(kStopGraceMs);
+    if (code >= 0) m_dwResult = static_cast<std::uint32_t>(code);
+}
+
+std::string CDosCommand::GetExecuteLine() const {
+    const std::string command = TranslateString(GetCommandLine(), false);
+    return command.empty() ? std::string() : "/bin/sh -c " + command;
+}
+
+std::vector<std::string> CDosCommand::GetArguments() const {
+    const std::string command = TranslateString(GetCommandLine(), false);
+    if (command.empty()) return {};
+    return {"/bin/sh", "-c", command};
 }
 
 void CRunProgram::Serialize(CArchive& ar) {

@@ -95,11 +95,20 @@ double COleDateTime::ToVariantDate() const {
 }
 
 COleDateTime COleDateTime::GetCurrentTime() {
+    // The scheduler asks for every task it checks: the local-time conversion
+    // is done once per second and thread.
+    thread_local std::time_t cachedSecond = -1;
+    thread_local COleDateTime cachedTime;
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return COleDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                        local.tm_min, local.tm_sec > 59 ? 59 : local.tm_sec);
+    if (now != cachedSecond) {
+        std::tm local{};
+        localtime_r(&now, &local);
+        cachedTime =
+            COleDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                         local.tm_min, local.tm_sec > 59 ? 59 : local.tm_sec);
+        cachedSecond = now;
+    }
+    return cachedTime;
 }
 
 COleDateTime::Fields COleDateTime::Split() const {

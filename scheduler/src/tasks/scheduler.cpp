@@ -27,31 +27,40 @@ CScheduler::CScheduler(const CScheduler& other) : CBaseThread(other) {
 CScheduler& CScheduler::operator=(const CScheduler& other) {
     if (this == &other) return *this;
     std::scoped_lock both(m_lock, other.m_lock);
+    CopySettings(other);
+    m_pfnPreLaunch = other.m_pfnPreLaunch;
+    m_pfnPostLaunch = other.m_pfnPostLaunch;
+    m_pfnTaskChange = other.m_pfnTaskChange;
+    CopyTasks(other);
+    return *this;
+}
+
+void CScheduler::CopySettings(const CScheduler& other) {
     CBaseThread::operator=(other);
-    m_bSuspended = other.m_bSuspended;
-    m_bRunning = other.m_bRunning;
+    m_bSuspended = other.m_bSuspended.load();
+    m_bRunning = other.m_bRunning.load();
     m_hUserWnd = other.m_hUserWnd;
     m_wVirtualKeyCode = other.m_wVirtualKeyCode;
     m_wModifiers = other.m_wModifiers;
     m_bBeep = other.m_bBeep;
     m_bControlCommandsInQuickMenu = other.m_bControlCommandsInQuickMenu;
     m_strPath = other.m_strPath;
-    m_bStartup = other.m_bStartup;
+    m_bStartup = other.m_bStartup.load();
     m_bShowIconsInQuickMenu = other.m_bShowIconsInQuickMenu;
     m_nHighestTaskID = other.m_nHighestTaskID;
-    CopyTasks(other);
     m_TranslationStrings = other.m_TranslationStrings;
-    return *this;
 }
 
 CScheduler::~CScheduler() {
+    StopThread();
+    AbortRunningTasks();
     Empty();
 }
 
 void CScheduler::AdoptStoredState(CScheduler& read) {
     CBaseThread::operator=(read);
-    m_bSuspended = read.m_bSuspended;
-    m_bRunning = read.m_bRunning;
+    m_bSuspended = read.m_bSuspended.load();
+    m_bRunning = read.m_bRunning.load();
     m_wVirtualKeyCode = read.m_wVirtualKeyCode;
     m_wModifiers = read.m_wModifiers;
     m_bBeep = read.m_bBeep;
@@ -104,8 +113,7 @@ int CScheduler::DeleteTask(int id) {
     Lock lock(m_lock);
     const auto found = m_Tasks.find(id);
     if (found == m_Tasks.end()) return 0;
-    found->second->SetTrigger(nullptr);
-    m_Tasks.erase(found);
+    RemoveTask(found);
     return 1;
 }
 
@@ -123,7 +131,7 @@ int CScheduler::GetTaskCount() const {
 
 void CScheduler::Empty() {
     Lock lock(m_lock);
-    m_Tasks.clear();
+    while (!m_Tasks.empty()) RemoveTask(m_Tasks.begin());
     m_nHighestTaskID = 0;
 }
 
@@ -178,7 +186,7 @@ int CScheduler::Save() {
             m_strLastError = "Error saving schedule: no file name";
             return 0;
         }
-        bytes = WriteArchiveObject(*this);
+        bytes = WriteArchiveObject(*StoredSnapshot());
     }
     // Another process (the daemon, an editor) may save the same file: the
     // shared temp file must not be written by two at once.
@@ -210,7 +218,9 @@ void CScheduler::Serialize(CArchive& ar) {
     ar.SerializeClass(CBaseThread::classCBaseThread);
     CBaseThread::Serialize(ar);
     ar.Version(3);
-    ar.Int(m_bSuspended);
+    std::int32_t suspended = m_bSuspended;
+    std::int32_t running = m_bRunning;
+    ar.Int(suspended);
     ar.Int(m_nHighestTaskID);
     ar.Word(m_wVirtualKeyCode);
     ar.Word(m_wModifiers);
@@ -218,7 +228,9 @@ void CScheduler::Serialize(CArchive& ar) {
     ar.Int(count);
     ar.Int(m_bBeep);
     ar.Int(m_bControlCommandsInQuickMenu);
-    ar.Int(m_bRunning);
+    ar.Int(running);
+    m_bSuspended = suspended;
+    m_bRunning = running;
     if (ar.IsStoring()) {
         for (const auto& [id, task] : m_Tasks) ar.WriteObject(task.get());
     } else {

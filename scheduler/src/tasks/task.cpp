@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "common/logging.h"
+#include "engine/task_worker.h"
 #include "platform/paths.h"
 #include "scheduler/tasks/scheduler.h"
 
@@ -22,8 +23,12 @@ CTask& CTask::operator=(const CTask& other) {
     return *this;
 }
 
+// A running worker is asked to end and waited for: it uses the task.
 CTask::~CTask() {
-    m_bAbort = 1;
+    if (m_pWorker) {
+        SetAbort(1);
+        WaitForWorker(-1);
+    }
 }
 
 void CTask::CopyFrom(const CTask& other) {
@@ -31,10 +36,10 @@ void CTask::CopyFrom(const CTask& other) {
     m_strComment = other.m_strComment;
     m_strWaveFile = other.m_strWaveFile;
     m_strLogFile = other.m_strLogFile;
-    m_bAbort = other.m_bAbort;
-    m_bRequestAbort = other.m_bRequestAbort;
+    m_bAbort = other.m_bAbort.load();
+    m_bRequestAbort = other.m_bRequestAbort.load();
     m_hWnd = other.m_hWnd;
-    m_bEnabled = other.m_bEnabled;
+    m_bEnabled = other.m_bEnabled.load();
     m_bLog = other.m_bLog;
     m_bAlarm = other.m_bAlarm;
     m_bSuspend = other.m_bSuspend;
@@ -48,7 +53,7 @@ void CTask::CopyFrom(const CTask& other) {
     m_wVirtualKeyCode = other.m_wVirtualKeyCode;
     m_wModifiers = other.m_wModifiers;
     m_LastRuntime = other.m_LastRuntime;
-    m_bRunning = other.m_bRunning;
+    m_bRunning = other.m_bRunning.load();
     m_bShowActionPagesOnly = other.m_bShowActionPagesOnly;
     m_strIconFileName = other.m_strIconFileName;
     m_dwIconIndex = other.m_dwIconIndex;
@@ -259,15 +264,6 @@ VESK_TASK_SETTER(SetRunning, int, m_bRunning)
 VESK_TASK_SETTER(SetShowActionPagesOnly, int, m_bShowActionPagesOnly)
 #undef VESK_TASK_SETTER
 
-// Taken without the lock, so that a running task can be stopped.
-void CTask::SetAbort(int value) {
-    m_bAbort = value;
-    if (value) {
-        for (const auto& action : m_aActions) action->SetAbort(1);
-        if (m_bRunning) m_strStatus = "Aborted";
-    }
-}
-
 void CTask::SetEnabled(int value) {
     Lock lock(m_lock);
     m_bEnabled = value;
@@ -285,7 +281,9 @@ void CTask::SetTaskIcon(const std::string& fileName, std::uint32_t index) {
 void CTask::Serialize(CArchive& ar) {
     Lock lock(m_lock);
     ar.Version(4);
-    ar.Int(m_bEnabled);
+    std::int32_t enabled = m_bEnabled;
+    ar.Int(enabled);
+    m_bEnabled = enabled;
     ar.Int(m_bLog);
     ar.Int(m_nID);
     if (ar.IsStoring()) {

@@ -1,5 +1,6 @@
 #include "scheduler/triggers/clock.h"
 
+#include <atomic>
 #include <mutex>
 #include <random>
 #include <utility>
@@ -9,6 +10,9 @@ namespace {
 
 std::mutex g_lock;
 ClockFunction g_clock;
+// Whether a clock is installed: the scheduler asks for the time for every
+// task it checks, and without a test clock that needs no lock.
+std::atomic<bool> g_clockInstalled{false};
 RandomFunction g_random;
 
 int SystemRandom(int low, int high) {
@@ -21,6 +25,7 @@ int SystemRandom(int low, int high) {
 }  // namespace
 
 COleDateTime Now() {
+    if (!g_clockInstalled.load(std::memory_order_acquire)) return COleDateTime::GetCurrentTime();
     ClockFunction clock;
     {
         std::lock_guard<std::mutex> guard(g_lock);
@@ -42,11 +47,13 @@ int Random(int low, int high) {
 ScopedClock::ScopedClock(ClockFunction clock) {
     std::lock_guard<std::mutex> guard(g_lock);
     m_previous = std::exchange(g_clock, std::move(clock));
+    g_clockInstalled = static_cast<bool>(g_clock);
 }
 
 ScopedClock::~ScopedClock() {
     std::lock_guard<std::mutex> guard(g_lock);
     g_clock = std::move(m_previous);
+    g_clockInstalled = static_cast<bool>(g_clock);
 }
 
 ScopedRandom::ScopedRandom(RandomFunction random) {

@@ -1,6 +1,7 @@
 #pragma once
 // CBaseAction: one step of a task. This layer holds the stored base state and
 // the contract every action keeps; the work of each kind is its own class.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,6 +34,9 @@ class CBaseAction : public CObject {
     virtual void SetAbort(int value) { m_bAbort = value; }
     virtual std::uint32_t GetLastResult() const { return 0; }
     virtual std::string GetLastResultAsString() const { return "None"; }
+    // Ends what an aborted run left going (a started program); called on the
+    // worker thread.
+    virtual void Cancel() {}
     virtual void LogError(const std::string& text) const;
 
     void Serialize(CArchive& ar) override;
@@ -48,6 +52,6 @@ class CBaseAction : public CObject {
 
   private:
     int m_bSuspend = 0;
-    int m_bAbort = 0;
+    std::atomic<int> m_bAbort{0};
     CTask* m_pTask = nullptr;
 };

@@ -1,7 +1,16 @@
 #pragma once
-// The program family of actions: their stored settings, texts and results.
-// Starting and following the program is added with the action runner.
+// The program family of actions: run a program, a DOS (shell) command or a
+// macro. A program starts with an argument vector, never through a shell; the
+// DOS command is the one that runs a shell ("/bin/sh -c").
+//
+// A started program goes on after Run returns. With the action's Suspend
+// flag set the task waits for it (IsSuspended), and the result is the exit
+// code read after it ended; otherwise the result says it started, and the
+// program is reaped in the background.
+#include <vector>
+
 #include "scheduler/actions/base_action.h"
+#include "scheduler/actions/program_process.h"
 
 class CRunProgram : public CBaseAction {
     VESK_DECLARE_SERIAL(CRunProgram)
@@ -23,6 +32,19 @@ class CRunProgram : public CBaseAction {
     std::string GetLastResultAsString() const override;
     void Serialize(CArchive& ar) override;
 
+    void Run() override;
+    int IsRunning() const override { return m_process.m_bRunning.load() ? 1 : 0; }
+    // While the started program runs (waiting up to 100 ms for it): true.
+    // When it has ended: its exit code becomes the result; false.
+    int IsSuspended() override;
+    void Cancel() override { Stop(); }
+    // Asks the program to end, kills it after 6 seconds, forgets it.
+    virtual void Stop();
+    // The translated command line.
+    virtual std::string GetExecuteLine() const;
+    // The argument vector the execute line stands for (empty: nothing to run).
+    virtual std::vector<std::string> GetArguments() const;
+
     const std::string& GetCommandLine() const { return m_strCommandLine; }
     void SetCommandLine(const std::string& text) { m_strCommandLine = text; }
     const std::string& GetWorkingDir() const { return m_strWorkingDir; }
@@ -39,6 +61,10 @@ class CRunProgram : public CBaseAction {
     void SerializeProgram(CArchive& ar);
 
   private:
+    void Fail(const std::string& executeLine, int error);
+    void ApplyPriority();
+
+    CProgramProcess m_process;
     std::string m_strCommandLine;
     std::string m_strWorkingDir;
     int m_bSeparateMemorySpace = 0;
@@ -59,6 +85,9 @@ class CDosCommand : public CRunProgram {
         return std::make_unique<CDosCommand>(*this);
     }
     void Serialize(CArchive& ar) override;
+    // "/bin/sh -c " and the translated command line; empty for an empty one.
+    std::string GetExecuteLine() const override;
+    std::vector<std::string> GetArguments() const override;
 };
 
 class COrvandelMacro : public CRunProgram {

@@ -1,11 +1,20 @@
 #pragma once
 // CScheduler: the tasks of one schedule file, keyed by ID, with the schedule's
-// stored settings. Open and Save read and write the .tdw file.
+// stored settings. Open and Save read and write the .tdw file. Run starts the
+// loop thread (engine/scheduler_loop.cpp) that polls every task's trigger and
+// runs triggered tasks.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "platform/event.h"
 #include "scheduler/tasks/base_thread.h"
 #include "scheduler/tasks/task.h"
 
@@ -13,6 +22,20 @@ class CScheduler : public CBaseThread {
     VESK_DECLARE_SERIAL(CScheduler)
   public:
     using TaskMap = std::map<int, std::unique_ptr<CTask>>;
+    // A host callback: the user value (SetWindowHandle) and the task.
+    using TaskFunction = std::function<void(HWND userValue, CTask* task)>;
+    // The loop visits every task once per pass and starts a pass every
+    // kPassIntervalMs; a schedule of more than kTasksPerBasePass tasks
+    // stretches the interval in proportion, up to kLongestPassIntervalMs, so
+    // that checking a large idle schedule costs little. Stopping never waits
+    // for it: the loop sleeps on its stop event.
+    static constexpr int kPassIntervalMs = 100;
+    static constexpr int kTasksPerBasePass = 2500;
+    static constexpr int kLongestPassIntervalMs = 400;
+    // Saves after runs are gathered into one at most this often.
+    static constexpr int kSaveIntervalMs = 1000;
+    // Tasks checked under one hold of the lock while none fires.
+    static constexpr int kTasksPerLock = 64;
 
     CScheduler() = default;
     CScheduler(const CScheduler& other);
@@ -34,6 +57,41 @@ class CScheduler : public CBaseThread {
     virtual int SaveAs(const std::string& path);
     // Deletes every task and resets the highest task ID.
     virtual void Empty();
+    // Stops firing tasks (without sound).
+    virtual void Close();
+
+    // --- the loop
+    // Starts the loop thread when needed and sets running; 0 when running was
+    // set already.
+    virtual int Run(int beep = 1);
+    // Clear running; the thread keeps polling idle. Both return 1.
+    virtual int Stop(int beep = 1);
+    virtual int Pause(int beep = 1);
+    virtual void Continue();
+    // Starts the loop thread without touching running (a schedule saved while
+    // running opens with running set); false when it runs already.
+    bool StartThread();
+    // Ends the loop thread (at once: it waits on a stop event), then saves
+    // when runs changed the schedule since the last save.
+    void StopThread();
+    // Waits up to `milliseconds` for every running task to end; true when
+    // none runs.
+    bool WaitForRunningTasks(int milliseconds);
+    // Aborts every running task; their workers end the programs they wait on.
+    void AbortRunningTasks();
+    // Passes completed since the thread started; WaitForPasses waits until
+    // `count` more have completed (false on time-out).
+    std::uint64_t GetPassCount() const { return m_nPasses.load(); }
+    bool WaitForPasses(std::uint64_t count, int timeoutMs);
+    // Called by a task's worker when its run has ended.
+    void NoteTaskRunEnded() { m_bSaveWanted = true; }
+
+    // --- host interface
+    void SetWindowHandle(HWND window);
+    HWND GetWindowHandle() const { return m_hUserWnd; }
+    void SetPreLaunchFunction(TaskFunction function);
+    void SetPostLaunchFunction(TaskFunction function);
+    void SetTaskChangeFunction(TaskFunction function);
     // The reason of the last failed Open or Save.
     const std::string& GetLastErrorText() const { return m_strLastError; }
     const std::string& GetPath() const { return m_strPath; }
@@ -77,13 +135,30 @@ class CScheduler : public CBaseThread {
   private:
     using Lock = std::lock_guard<std::recursive_mutex>;
     void CopyTasks(const CScheduler& other);
+    void CopySettings(const CScheduler& other);
+    // What Save writes: the settings and a save copy of each task.
+    std::unique_ptr<CScheduler> StoredSnapshot() const;
+    void Go();
+    void RunPass();
+    // One task's visit, under the lock; the task to hold the loop on while
+    // it runs with its Suspend flag, or null. `quiet` is cleared when the
+    // task fired, went or was reported changed.
+    CTask* VisitTask(int id, CTask& task, bool& quiet);
+    void HoldWhileSuspended(CTask& task);
+    // Removes the task from the map; a running one is kept aside until its
+    // worker ends.
+    void RemoveTask(TaskMap::iterator entry);
+    void FreeEndedTasks();
+    void SaveIfDue();
+    bool StopRequested() const { return m_bStopLoop.load(); }
+    int PassIntervalMs() const;
     // Takes the stored fields and tasks of a schedule just read.
     void AdoptStoredState(CScheduler& read);
     void FileTask(std::unique_ptr<CTask> task);
 
-    int m_bSuspended = 0;
-    int m_bRunning = 0;
-    int m_bStartup = 0;
+    std::atomic<int> m_bSuspended{0};
+    std::atomic<int> m_bRunning{0};
+    std::atomic<int> m_bStartup{0};
     int m_bShowIconsInQuickMenu = 0;
     int m_bControlCommandsInQuickMenu = 1;
     int m_bBeep = 1;
@@ -96,4 +171,17 @@ class CScheduler : public CBaseThread {
     TaskMap m_Tasks;
     TranslationMap m_TranslationStrings;
     mutable std::recursive_mutex m_lock;
+
+    TaskFunction m_pfnPreLaunch;
+    TaskFunction m_pfnPostLaunch;
+    TaskFunction m_pfnTaskChange;
+    std::vector<std::unique_ptr<CTask>> m_Retired;
+    std::thread m_thread;
+    platform::Event m_stopEvent;
+    std::atomic<bool> m_bStopLoop{false};
+    std::atomic<bool> m_bSaveWanted{false};
+    std::atomic<std::uint64_t> m_nPasses{0};
+    std::mutex m_passMutex;
+    std::condition_variable m_passDone;
+    std::int64_t m_nLastSaveMs = 0;
 };

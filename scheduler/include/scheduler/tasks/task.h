@@ -2,6 +2,7 @@
 // CTask: a description, one trigger, an ordered list of actions, run options
 // and translation strings. A task owns clones of the trigger and actions it
 // is given.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -13,6 +14,7 @@
 #include "scheduler/triggers/base_trigger.h"
 
 class CScheduler;
+class CTaskWorker;
 using HWND = std::uintptr_t;
 
 class CTask : public CObject {
@@ -58,6 +60,26 @@ class CTask : public CObject {
     std::string GetStatusAsString();
     std::string GetLastResultAsString() const;
     std::string DescribeHotKey() const;
+
+    // --- running (engine/task_run.cpp)
+    // Prepares a run (log line, last run time) and starts the worker thread
+    // that runs the actions under the task's lock; returns at once. A task
+    // whose worker still runs is not started twice.
+    virtual void Run();
+    // Asks a running worker to end (SetAbort(1)) and waits up to
+    // `milliseconds` for it; the worker ends the programs it waits on. 1.
+    int Terminate(unsigned long milliseconds);
+    // Waits up to `milliseconds` (-1: no limit) for the worker to end; true
+    // when no worker runs.
+    bool WaitForWorker(int milliseconds);
+    // Logs, once per run, a worker that has not started or not completed
+    // within the "RunningEventTimeout" or "CompleteEventTimeout" setting.
+    void CheckRunTimeouts();
+    // True when the task asks to be deleted after a run, and a run has ended.
+    bool IsDeleteDue() const;
+    // A copy for saving: the task as it stands, or while its worker holds
+    // the lock, as it was when the run started.
+    std::unique_ptr<CTask> CloneForSave() const;
 
     // Writes "Task ID: %3d Error: %s" to the common error log.
     void LogError(const std::string& text) const;
@@ -122,8 +144,13 @@ class CTask : public CObject {
     void SetTaskIcon(const std::string& fileName, std::uint32_t index);
 
   private:
+    friend class CTaskWorker;
     using Lock = std::lock_guard<std::recursive_mutex>;
     void CopyFrom(const CTask& other);
+    // The worker's body: the actions in order, with retry and abort requests.
+    void RunWorker();
+    void RunActionList();
+    void WaitWhileSuspended(CBaseAction& action);
     void Adopt(CBaseAction& action) { action.SetTask(this); }
 
     CScheduler* m_pScheduler = nullptr;
@@ -131,10 +158,10 @@ class CTask : public CObject {
     std::string m_strComment;
     std::string m_strWaveFile;
     std::string m_strLogFile = "Tidewatch.log";
-    int m_bAbort = 0;
-    int m_bRequestAbort = 0;
+    std::atomic<int> m_bAbort{0};
+    std::atomic<int> m_bRequestAbort{0};
     HWND m_hWnd = 0;
-    int m_bEnabled = 1;
+    std::atomic<int> m_bEnabled{1};
     int m_bLog = 0;
     int m_bAlarm = 0;
     int m_bSuspend = 0;
@@ -143,7 +170,7 @@ class CTask : public CObject {
     int m_bDisable = 0;
     int m_bIncludedInMenu = 1;
     int m_bCreateDesktop = 0;
-    int m_bRequestRetry = 0;
+    std::atomic<int> m_bRequestRetry{0};
     std::string m_strDescription = "<untitled>";
     int m_nID = 0;
     std::string m_strStatus;
@@ -152,7 +179,7 @@ class CTask : public CObject {
     std::uint16_t m_wVirtualKeyCode = 0;
     std::uint16_t m_wModifiers = 0;
     COleDateTime m_LastRuntime = NeverDateTime();
-    int m_bRunning = 0;
+    std::atomic<int> m_bRunning{0};
     bool m_bChanged = false;
     int m_bShowActionPagesOnly = 0;
     std::string m_strIconFileName;
@@ -160,4 +187,6 @@ class CTask : public CObject {
     TranslationMap m_TranslationStrings;
     TranslationMap m_OwnGlobalStrings;
     mutable std::recursive_mutex m_lock;
+    // The thread of the current or last run; made on the first run.
+    std::unique_ptr<CTaskWorker> m_pWorker;
 };

@@ -1,0 +1,269 @@
+// The scheduler's loop: one thread that visits every task once per pass and
+// starts the triggered ones. A pass takes only as long as the trigger checks
+// (runs happen on the tasks' workers), and passes start every
+// kPassIntervalMs, so a large schedule keeps every task's check close to its
+// time. The loop waits on nothing but its stop event and a task that asks to
+// hold it (Suspend).
+#include <algorithm>
+#include <chrono>
+#include <optional>
+
+#include "common/logging.h"
+#include "scheduler/tasks/scheduler.h"
+
+namespace {
+
+std::int64_t SteadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- control
+
+int CScheduler::Run(int /*beep*/) {
+    if (m_bRunning) return 0;
+    // Sound goes nowhere: the daemon has no sound device to use.
+    StartThread();
+    m_bRunning = 1;
+    return 1;
+}
+
+int CScheduler::Stop(int /*beep*/) {
+    m_bRunning = 0;
+    return 1;
+}
+
+int CScheduler::Pause(int beep) {
+    return Stop(beep);
+}
+
+void CScheduler::Continue() {
+    m_bRunning = 1;
+}
+
+void CScheduler::Close() {
+    Stop(0);
+}
+
+bool CScheduler::StartThread() {
+    Lock lock(m_lock);
+    if (m_thread.joinable()) return false;
+    m_stopEvent.Reset();
+    m_bStopLoop = false;
+    m_thread = std::thread([this] { Go(); });
+    return true;
+}
+
+void CScheduler::StopThread() {
+    std::thread thread;
+    {
+        Lock lock(m_lock);
+        if (!m_thread.joinable()) return;
+        thread = std::move(m_thread);
+    }
+    m_bStopLoop = true;
+    m_stopEvent.Set();
+    thread.join();
+    if (m_bSaveWanted.exchange(false) && !GetPath().empty()) Save();
+}
+
+bool CScheduler::WaitForRunningTasks(int milliseconds) {
+    const std::int64_t deadline = SteadyMs() + milliseconds;
+    for (;;) {
+        bool anyRunning = false;
+        {
+            Lock lock(m_lock);
+            for (const auto& [id, task] : m_Tasks) anyRunning = anyRunning || task->IsRunning();
+            for (const auto& task : m_Retired) anyRunning = anyRunning || task->IsRunning();
+        }
+        if (!anyRunning) return true;
+        const std::int64_t left = deadline - SteadyMs();
+        if (left <= 0) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(left < 20 ? left : 20));
+    }
+}
+
+void CScheduler::AbortRunningTasks() {
+    std::vector<CTask*> running;
+    {
+        Lock lock(m_lock);
+        for (const auto& [id, task] : m_Tasks)
+            if (task->IsRunning()) running.push_back(task.get());
+        for (const auto& task : m_Retired)
+            if (task->IsRunning()) running.push_back(task.get());
+        for (CTask* task : running) task->SetAbort(1);
+    }
+    // The workers end outside the lock: their last step reports to us.
+    for (CTask* task : running) task->WaitForWorker(-1);
+}
+
+bool CScheduler::WaitForPasses(std::uint64_t count, int timeoutMs) {
+    std::unique_lock<std::mutex> lock(m_passMutex);
+    const std::uint64_t target = m_nPasses.load() + count;
+    return m_passDone.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                               [&] { return m_nPasses.load() >= target; });
+}
+
+// ---------------------------------------------------------------- host interface
+
+void CScheduler::SetWindowHandle(HWND window) {
+    Lock lock(m_lock);
+    m_hUserWnd = window;
+    for (const auto& [id, task] : m_Tasks) task->SetWindowHandle(window);
+}
+
+void CScheduler::SetPreLaunchFunction(TaskFunction function) {
+    Lock lock(m_lock);
+    m_pfnPreLaunch = std::move(function);
+}
+
+void CScheduler::SetPostLaunchFunction(TaskFunction function) {
+    Lock lock(m_lock);
+    m_pfnPostLaunch = std::move(function);
+}
+
+void CScheduler::SetTaskChangeFunction(TaskFunction function) {
+    Lock lock(m_lock);
+    m_pfnTaskChange = std::move(function);
+}
+
+// ---------------------------------------------------------------- tasks that go
+
+void CScheduler::RemoveTask(TaskMap::iterator entry) {
+    std::unique_ptr<CTask> task = std::move(entry->second);
+    m_Tasks.erase(entry);
+    // A running task's lock is its worker's: it goes as a whole once the
+    // worker has ended.
+    if (task->IsRunning())
+        m_Retired.push_back(std::move(task));
+    else
+        task->SetTrigger(nullptr);
+}
+
+void CScheduler::FreeEndedTasks() {
+    std::erase_if(m_Retired, [](const std::unique_ptr<CTask>& task) {
+        return !task->IsRunning() && task->WaitForWorker(0);
+    });
+}
+
+std::unique_ptr<CScheduler> CScheduler::StoredSnapshot() const {
+    auto snapshot = std::make_unique<CScheduler>();
+    snapshot->CopySettings(*this);
+    for (const auto& [id, task] : m_Tasks) snapshot->m_Tasks[id] = task->CloneForSave();
+    return snapshot;
+}
+
+void CScheduler::SaveIfDue() {
+    if (!m_bSaveWanted.load()) return;
+    const std::int64_t now = SteadyMs();
+    if (now - m_nLastSaveMs < kSaveIntervalMs) return;
+    m_bSaveWanted = false;
+    m_nLastSaveMs = now;
+    if (!GetPath().empty()) Save();
+}
+
+// ---------------------------------------------------------------- the loop
+
+int CScheduler::PassIntervalMs() const {
+    const long long tasks = GetTaskCount();
+    const long long stretched = tasks * kPassIntervalMs / kTasksPerBasePass;
+    return static_cast<int>(
+        std::clamp<long long>(stretched, kPassIntervalMs, kLongestPassIntervalMs));
+}
+
+void CScheduler::Go() {
+    m_bStartup = 1;
+    if (m_stopEvent.Wait(kPassIntervalMs)) return;
+    for (;;) {
+        const std::int64_t passStart = SteadyMs();
+        if (m_bRunning) RunPass();
+        {
+            Lock lock(m_lock);
+            FreeEndedTasks();
+        }
+        SaveIfDue();
+        {
+            std::lock_guard<std::mutex> guard(m_passMutex);
+            ++m_nPasses;
+        }
+        m_passDone.notify_all();
+        const std::int64_t left = PassIntervalMs() - (SteadyMs() - passStart);
+        if (m_stopEvent.Wait(left > 0 ? static_cast<int>(left) : 0)) return;
+    }
+}
+
+void CScheduler::RunPass() {
+    std::optional<int> lastId;
+    bool visited = false;
+    for (;;) {
+        if (!m_bRunning || StopRequested()) return;
+        CTask* holder = nullptr;
+        bool passDone = false;
+        {
+            // Quiet tasks are checked in batches under one hold of the lock;
+            // a batch ends where a task fired, went or holds the loop, as a
+            // callback may have changed the map.
+            Lock lock(m_lock);
+            auto entry = lastId ? m_Tasks.upper_bound(*lastId) : m_Tasks.begin();
+            for (int n = 0; n < kTasksPerLock; ++n) {
+                if (entry == m_Tasks.end()) {
+                    passDone = true;
+                    break;
+                }
+                lastId = entry->first;
+                visited = true;
+                const auto next = std::next(entry);
+                bool quiet = true;
+                holder = VisitTask(entry->first, *entry->second, quiet);
+                if (holder != nullptr || !quiet) break;
+                entry = next;
+            }
+        }
+        if (holder != nullptr) HoldWhileSuspended(*holder);
+        if (passDone) break;
+    }
+    // The first full pass over a schedule with tasks ends the start-up.
+    if (visited) m_bStartup = 0;
+}
+
+CTask* CScheduler::VisitTask(int id, CTask& task, bool& quiet) {
+    if (task.IsRunning()) {
+        task.CheckRunTimeouts();
+    } else if (task.IsDeleteDue()) {
+        quiet = false;
+        RemoveTask(m_Tasks.find(id));
+        m_bSaveWanted = true;
+        return nullptr;
+    }
+    if (m_bRunning && task.IsEnabled() && task.IsTriggered()) {
+        quiet = false;
+        if (task.IsRunning()) {
+            // One worker per task: a run that comes due while the last one
+            // goes on is left out rather than queued behind the task's lock.
+            task.LogError("Task " + task.GetDescription() +
+                          " is still running; this run is skipped");
+            return task.IsSuspend() ? &task : nullptr;
+        }
+        if (m_pfnPreLaunch) m_pfnPreLaunch(m_hUserWnd, &task);
+        task.Run();
+        if (m_pfnPostLaunch) m_pfnPostLaunch(m_hUserWnd, &task);
+        m_bSaveWanted = true;
+    }
+    if (m_bRunning && task.HasChanged() && m_pfnTaskChange) {
+        quiet = false;
+        m_pfnTaskChange(m_hUserWnd, &task);
+    }
+    return task.IsRunning() && task.IsSuspend() ? &task : nullptr;
+}
+
+// The task stays in memory while the loop holds on it: a deleted running
+// task is kept aside until its worker ends, and only this thread frees it.
+void CScheduler::HoldWhileSuspended(CTask& task) {
+    m_bSuspended = 1;
+    while (m_bRunning && !StopRequested() && !task.WaitForWorker(kPassIntervalMs))
+        task.CheckRunTimeouts();
+    m_bSuspended = 0;
+}
