@@ -21,6 +21,8 @@
 
 namespace {
 
+std::string g_dir;
+
 int Inert(CommandContext&) { return 1; }
 
 bool RunsForReal(const OV_COMMAND& command) {
@@ -56,6 +58,7 @@ void MakeOutsideCommandsInert() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     static char dir[] = "/tmp/vesk-fuzz-run-XXXXXX";
     if (!mkdtemp(dir)) std::abort();
+    g_dir = dir;
     setenv("XDG_CONFIG_HOME", dir, 1);
     setenv("ORVANDEL_MACHINE_DIR", dir, 1);
     WriteProfileInt("System", "StepDelay", 0);
@@ -82,6 +85,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     lines.push_back(current);
+    // A traced run writes a line per step: the logs would fill the disk over
+    // a long fuzzing session.
+    for (const char* log : {"/common-error.log", "/error.log", "/event.log", "/trace.log"})
+        (void)::truncate((g_dir + log).c_str(), 0);
     COVEngine::ClearVariables();
     CMacro::SetExecutionLimit(20000);
     {
