@@ -67,7 +67,12 @@ void CScheduler::StopThread() {
     m_bStopLoop = true;
     m_stopEvent.Set();
     thread.join();
-    if (m_bSaveWanted.exchange(false) && !GetPath().empty()) Save();
+    SavePendingRuns();
+}
+
+int CScheduler::SavePendingRuns() {
+    if (!m_bSaveWanted.exchange(false) || GetPath().empty()) return 1;
+    return Save();
 }
 
 bool CScheduler::WaitForRunningTasks(int milliseconds) {

@@ -85,6 +85,11 @@ class CScheduler : public CBaseThread {
     bool WaitForPasses(std::uint64_t count, int timeoutMs);
     // Called by a task's worker when its run has ended.
     void NoteTaskRunEnded() { m_bSaveWanted = true; }
+    // Saves when runs changed the schedule since the last save; 1 when there
+    // was nothing to save or the save succeeded.
+    int SavePendingRuns();
+    // Drops the wish to save the runs so far (the file is newer).
+    void ForgetUnsavedRuns() { m_bSaveWanted = false; }
 
     // --- host interface
     void SetWindowHandle(HWND window);

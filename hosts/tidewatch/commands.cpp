@@ -1,0 +1,78 @@
+#include "commands.h"
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
+
+#include "report.h"
+#include "scheduler/tasks/scheduler.h"
+
+namespace tidewatch {
+namespace {
+
+std::unique_ptr<CScheduler> OpenSchedule(const std::string& file) {
+    auto scheduler = std::make_unique<CScheduler>();
+    if (!scheduler->Open(file)) {
+        Complain(scheduler->GetLastErrorText());
+        return nullptr;
+    }
+    return scheduler;
+}
+
+volatile std::sig_atomic_t g_stopRequested = 0;
+
+void OnStopSignal(int) {
+    g_stopRequested = 1;
+}
+
+}  // namespace
+
+int ResultAsExitCode(std::uint32_t result) {
+    if (result == 0) return 0;
+    const int low = static_cast<int>(result & 0xFF);
+    return low != 0 ? low : 1;
+}
+
+int ListTasks(const Options& options) {
+    const auto scheduler = OpenSchedule(options.file);
+    if (!scheduler) return kExitBadSchedule;
+    std::printf("%-5s %-8s %-10s %-22s %s\n", "ID", "Enabled", "Frequency", "Next run",
+                "Description");
+    for (const auto& [id, task] : scheduler->GetTasks()) {
+        std::printf("%-5d %-8s %-10s %-22s %s\n", id, task->IsEnabled() ? "yes" : "no",
+                    task->GetFrequencyAsString().c_str(), task->GetNextRunTimeAsString().c_str(),
+                    task->GetDescription().c_str());
+    }
+    return 0;
+}
+
+int RunOneTask(const Options& options) {
+    const auto scheduler = OpenSchedule(options.file);
+    if (!scheduler) return kExitBadSchedule;
+    CTask* task = nullptr;
+    if (!scheduler->GetTask(options.taskId, task)) {
+        Complain("No task with the ID " + std::to_string(options.taskId) + " in " + options.file);
+        return kExitNoSuchTask;
+    }
+    // A stop request aborts the run; its programs are ended with it.
+    struct sigaction stop {};
+    stop.sa_handler = OnStopSignal;
+    sigaction(SIGTERM, &stop, nullptr);
+    sigaction(SIGINT, &stop, nullptr);
+    Say("Running task " + std::to_string(task->GetID()) + " " + task->GetDescription());
+    task->SetLastActionResult(0);  // a task without actions succeeds
+    task->Run();
+    while (!task->WaitForWorker(100)) {
+        if (g_stopRequested) {
+            task->SetAbort(1);
+            task->WaitForWorker(-1);
+            break;
+        }
+    }
+    const std::uint32_t result = task->IsAbort() ? 128u + SIGTERM : task->GetLastActionResult();
+    Say("Task " + std::to_string(task->GetID()) + " ended: " + task->GetLastResultAsString() +
+        " (" + std::to_string(result) + ")");
+    return ResultAsExitCode(result);
+}
+
+}  // namespace tidewatch
