@@ -1,14 +1,18 @@
 // A window that records every key, character and mouse click it receives.
 //
-//   vesk_probe --title TITLE --out FILE [--dialog TITLE] [--hidden]
+//   vesk_probe --title TITLE --out FILE [--dialog TITLE] [--hidden] [--keep-open]
 //
 // Writes one line per event to FILE and flushes it at once:
 //   ready                      the windows exist (and are mapped unless hidden)
 //   key [ctrl+][alt+][shift+][super+]NAME   a key press, NAME its keysym name
 //   text UTF8                  the character a key press typed (no Ctrl/Alt)
 //   button N X Y               a mouse button press in window coordinates
+//   close requested            asked to close while --keep-open (it stays,
+//                              as a program that asks to save would)
 // --dialog also opens a second window owned by the first (WM_TRANSIENT_FOR);
-// --hidden creates the window without ever mapping it.
+// --hidden creates the window without ever mapping it. The windows carry
+// the probe's process id (_NET_WM_PID).
+#include <unistd.h>
 #include <xcb/xcb.h>
 // xcb/xkb.h names a structure member "explicit", a C++ keyword.
 #if defined(__clang__)
@@ -33,6 +37,7 @@ struct Options {
     std::string out;
     std::string dialog;
     bool hidden = false;
+    bool keepOpen = false;
 };
 
 bool ParseOptions(int argc, char** argv, Options& o) {
@@ -48,6 +53,10 @@ bool ParseOptions(int argc, char** argv, Options& o) {
         if (arg == "--dialog" && value(o.dialog)) continue;
         if (arg == "--hidden") {
             o.hidden = true;
+            continue;
+        }
+        if (arg == "--keep-open") {
+            o.keepOpen = true;
             continue;
         }
         return false;
@@ -72,6 +81,7 @@ public:
         m_ping = Atom(c, "_NET_WM_PING");
         m_netName = Atom(c, "_NET_WM_NAME");
         m_utf8 = Atom(c, "UTF8_STRING");
+        m_pid = Atom(c, "_NET_WM_PID");
     }
     ~Probe() {
         if (m_out) std::fclose(m_out);
@@ -125,6 +135,8 @@ private:
         xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, w, m_netName, m_utf8, 8, length, title.data());
         xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, length,
                             title.data());
+        const auto pid = static_cast<std::uint32_t>(getpid());
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, w, m_pid, XCB_ATOM_CARDINAL, 32, 1, &pid);
         const xcb_atom_t protocols[] = {m_delete, m_ping};
         xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, w, m_protocols, XCB_ATOM_ATOM, 32, 2, protocols);
         const std::uint32_t hints[9] = {1, 1, 0, 0, 0, 0, 0, 0, 0};  // InputHint: accepts focus
@@ -182,7 +194,10 @@ private:
 
     bool ClientMessage(xcb_client_message_event_t* message) {
         if (message->type != m_protocols) return true;
-        if (message->data.data32[0] == m_delete) return false;
+        if (message->data.data32[0] == m_delete) {
+            if (!m_options.keepOpen) return false;
+            Line("close requested");
+        }
         if (message->data.data32[0] == m_ping) {
             message->window = m_screen->root;
             xcb_send_event(m_c, 0, m_screen->root,
@@ -222,7 +237,7 @@ private:
     Options m_options;
     std::FILE* m_out = nullptr;
     xcb_screen_t* m_screen = nullptr;
-    xcb_atom_t m_protocols, m_delete, m_ping, m_netName, m_utf8;
+    xcb_atom_t m_protocols, m_delete, m_ping, m_netName, m_utf8, m_pid;
     std::uint8_t m_firstXkbEvent = 0;
     xkb_context* m_context = nullptr;
     xkb_keymap* m_keymap = nullptr;
@@ -239,7 +254,8 @@ private:
 int main(int argc, char** argv) {
     Options options;
     if (!ParseOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: vesk_probe --title TITLE --out FILE [--dialog TITLE] [--hidden]\n");
+        std::fprintf(stderr,
+                     "usage: vesk_probe --title TITLE --out FILE [--dialog TITLE] [--hidden] [--keep-open]\n");
         return 2;
     }
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);

@@ -47,6 +47,7 @@ ProbeWindow::ProbeWindow(const std::string& title, const Options& options) : m_o
         args.push_back(options.dialogTitle);
     }
     if (options.hidden) args.push_back("--hidden");
+    if (options.keepOpen) args.push_back("--keep-open");
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

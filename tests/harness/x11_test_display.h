@@ -21,6 +21,7 @@ public:
     struct Options {
         std::string dialogTitle;  // an owned second window, when not empty
         bool hidden = false;
+        bool keepOpen = false;  // records a close request and stays open
     };
 
     explicit ProbeWindow(const std::string& title) : ProbeWindow(title, Options{}) {}
@@ -32,6 +33,7 @@ public:
     // Waits (up to a generous limit) until the probe has written this line.
     bool WaitForLine(const std::string& line) const;
     std::vector<std::string> Lines() const;
+    pid_t Pid() const { return m_pid; }
     // The characters typed, in order.
     std::string Text() const;
     // The key presses ("key ..." lines without the prefix), modifier and lock

@@ -2,6 +2,7 @@
 // The command families: one line per family file (src/commands/<file>.cpp
 // defines Register<Name>Commands(DispatchTable&)).
 #define VESK_COMMAND_FAMILIES(FAMILY) \
+    FAMILY(Windows)                   \
     FAMILY(Files)                     \
     FAMILY(ReadBuffers)               \
     FAMILY(Directories)               \

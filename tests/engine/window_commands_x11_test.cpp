@@ -1,0 +1,166 @@
+// Window commands on real windows: what the window manager reports after
+// macros find, activate, minimise, move, size, close and wait for probes.
+#include "window_commands_fixture.h"
+
+namespace {
+
+TEST_F(WindowCommands, FindHonoursTheSearchOptions) {
+    ProbeWindow probe("Untitled - Probe Pad",
+                      {.dialogTitle = "Probe Save Dialog", .hidden = false, .keepOpen = false});
+    Open(probe, "Untitled - Probe Pad");
+    struct Case {
+        const char* option;  // applied before the lookup, when given
+        const char* line;
+        int result;
+    };
+    const Case cases[] = {
+        {nullptr, "FindWindow(\"*Probe Pad\")", 1},
+        {nullptr, "FindWindow(\"Untitled - Probe ???\")", 1},
+        {nullptr, "FindWindow(\"Untitled - Probe Pad\")", 1},
+        {nullptr, "FindWindow(\"*Probe Pen\")", 0},
+        {nullptr, "FindWindow(\"Probe Save Dialog\")", 0},  // owned: only with child searches
+        {"IncludeChildren", "FindWindow(\"Probe Save Dialog\")", 1},
+        {"ExcludeChildren", "FindWindow(\"Probe Save Dialog\")", 0},
+        {"DisableWildcards", "FindWindow(\"*Probe Pad\")", 0},
+        {"DisableWildcards", "FindWindow(\"Untitled - Probe Pad\")", 1},
+        {"EnableWildcards", "FindWindow(\"*Probe Pad\")", 1},
+        {"EnableRegExWildcards", "FindWindow(\"Probe P\")", 1},
+        {"enableregexwildcards", "FindWindow(\"Pad$\")", 1},
+        {"EnableRegExWildcards", "FindWindow(\"^Probe\")", 0},
+        {"DisableRegExWildcards", "FindWindow(\"Probe P\")", 0},
+    };
+    for (const Case& c : cases) {
+        if (c.option) {
+            ASSERT_TRUE(Run(std::string("SetWindowSearchOption(") + c.option + ")")) << c.option;
+        }
+        EXPECT_EQ(Run(c.line), c.result) << (c.option ? c.option : "defaults") << ": " << c.line;
+    }
+    EXPECT_FALSE(Run("SetWindowSearchOption(Sideways)"));
+    EXPECT_FALSE(m_macro.IsOk());
+    EXPECT_EQ(m_macro.GetLastError(), 108u);
+}
+
+TEST_F(WindowCommands, ActivateMinimiseMaximiseAndRestore) {
+    ProbeWindow first("Probe First"), second("Probe Second");
+    const HWND a = Open(first, "Probe First");
+    Open(second, "Probe Second");
+
+    ASSERT_TRUE(Run("ActivateWindow(\"Probe First\")"));
+    EXPECT_TRUE(Run("WindowActive(\"Probe First\")"));
+    EXPECT_FALSE(Run("WindowActive(\"Probe Fir\")"));  // whole title, no wildcards
+    ASSERT_TRUE(Run("GetActiveWindow(%ACTIVE)"));
+    EXPECT_EQ(Var("%ACTIVE"), "Probe First");
+
+    EXPECT_TRUE(Run("MinimizeWindow(\"Probe First\")"));  // it was visible
+    EXPECT_TRUE(platform::IsWindowMinimized(a));
+    // Activation brings a minimised window back.
+    ASSERT_TRUE(Run("ActivateWindow(\"Probe First\")"));
+    EXPECT_FALSE(platform::IsWindowMinimized(a));
+    EXPECT_EQ(platform::ActiveWindow(), a);
+
+    EXPECT_TRUE(Run("MaximizeWindow(\"Probe First\")"));
+    EXPECT_TRUE(platform::IsWindowMaximized(a));
+    EXPECT_TRUE(Run("NormalizeWindow()"));  // the foreground window
+    EXPECT_FALSE(platform::IsWindowMaximized(a));
+
+    for (const char* line :
+         {"ActivateWindow(\"No Such Probe\")", "MinimizeWindow(\"No Such Probe\")",
+          "MaximizeWindow(\"No Such Probe\")", "NormalizeWindow(\"No Such Probe\")",
+          "FindWindow(\"No Such Probe\")", "CloseWindow(\"No Such Probe\")",
+          "QuitProgram(\"No Such Probe\")"}) {
+        EXPECT_FALSE(Run(line)) << line;
+        EXPECT_TRUE(m_macro.IsOk()) << line;
+    }
+}
+
+TEST_F(WindowCommands, CloseAsksTheProgramAndQuitEndsIt) {
+    ProbeWindow asking("Probe Asks To Save",
+                       {.dialogTitle = "", .hidden = false, .keepOpen = true});
+    Open(asking, "Probe Asks To Save");
+    EXPECT_TRUE(Run("CloseWindow(\"Probe Asks To Save\")"));
+    EXPECT_TRUE(asking.WaitForLine("close requested"));
+    EXPECT_TRUE(Run("FindWindow(\"Probe Asks To Save\")"));  // the program chose to stay
+
+    ProbeWindow plain("Probe Quits");
+    Open(plain, "Probe Quits");
+    EXPECT_TRUE(Run("QuitProgram(\"Probe Quits\")"));
+    EXPECT_TRUE(Run("WaitForWindowToClose(\"Probe Quits\",20)"));
+    EXPECT_FALSE(Run("FindWindow(\"Probe Quits\")"));
+}
+
+TEST_F(WindowCommands, WindowListSkipsOwnedWindowsAndNeverRunsPastItsEnd) {
+    ProbeWindow shown("Probe Listed",
+                      {.dialogTitle = "Probe Listed Dialog", .hidden = false, .keepOpen = false});
+    ProbeWindow hidden("Probe Hidden", {.dialogTitle = "", .hidden = true, .keepOpen = false});
+    Open(shown, "Probe Listed");
+    ASSERT_TRUE(hidden.WaitForLine("ready"));
+    testsupport::WaitForWindow("Probe Hidden", false);
+
+    const auto list = [&](const std::string& filter) {
+        std::vector<std::string> titles;
+        if (!Run("GetFirstWindow(%W," + filter + ")")) return titles;
+        titles.push_back(Var("%W"));
+        while (Run("GetNextWindow(%W)")) titles.push_back(Var("%W"));
+        return titles;
+    };
+    const auto has = [](const std::vector<std::string>& titles, const char* title) {
+        return std::find(titles.begin(), titles.end(), title) != titles.end();
+    };
+    struct Case {
+        const char* filter;
+        bool listed, hidden;
+    };
+    for (const Case& c :
+         {Case{"Visible", true, false}, Case{"INVISIBLE", false, true}, Case{"All", true, true}}) {
+        const std::vector<std::string> titles = list(c.filter);
+        EXPECT_EQ(has(titles, "Probe Listed"), c.listed) << c.filter;
+        EXPECT_EQ(has(titles, "Probe Hidden"), c.hidden) << c.filter;
+        EXPECT_FALSE(has(titles, "Probe Listed Dialog")) << c.filter;
+        EXPECT_FALSE(has(titles, "")) << c.filter;
+    }
+    // Past the end it stays at the end.
+    EXPECT_FALSE(Run("GetNextWindow(%W)"));
+    EXPECT_FALSE(Run("GetNextWindow(%W)"));
+}
+
+TEST_F(WindowCommands, WaitsAnswerAtOnceOrWhenTheWindowComes) {
+    ProbeWindow probe("Probe Waited For");
+    Open(probe, "Probe Waited For");
+    EXPECT_TRUE(Run("WaitForWindow(\"Probe Waited For\",0)"));
+    EXPECT_FALSE(Run("WaitForWindow(\"Probe Not There\",0)"));
+    EXPECT_TRUE(Run("WaitForWindowToClose(\"Probe Not There\",0)"));
+    EXPECT_FALSE(Run("WaitForWindowToClose(\"Probe Waited For\",0)"));
+
+    ProbeWindow late("Probe Comes Later");
+    EXPECT_TRUE(Run("WaitForWindow(\"Probe Comes Later\",30)"));
+}
+
+TEST_F(WindowCommands, AStopRequestEndsAWaitWithoutLimit) {
+    std::thread stopper([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        CMacro::RequestStopAll();
+    });
+    EXPECT_FALSE(Run("WaitForWindow(\"Probe That Never Comes\")"));
+    stopper.join();
+    CMacro::ClearStopRequest();
+}
+
+TEST_F(WindowCommands, AWindowThatHasGoneAnswersFalse) {
+    HWND gone = kNoWindow;
+    {
+        ProbeWindow probe("Probe Gone");
+        gone = Open(probe, "Probe Gone");
+    }
+    while (platform::WindowExists(gone)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(platform::RequestWindowClose(gone, true));
+    EXPECT_FALSE(platform::ShowWindow(gone, platform::ShowCommand::Maximize).has_value());
+    EXPECT_FALSE(platform::GetWindowRect(gone).has_value());
+    EXPECT_FALSE(platform::SetWindowRect(gone, RECT{0, 0, 100, 100}));
+    EXPECT_FALSE(platform::ActivateWindow(gone));
+    // The connection survived the errors.
+    ProbeWindow after("Probe After");
+    Open(after, "Probe After");
+    EXPECT_TRUE(Run("FindWindow(\"Probe After\")"));
+}
+
+}  // namespace
