@@ -73,6 +73,43 @@ TEST_F(WindowCommands, ActivateMinimiseMaximiseAndRestore) {
     }
 }
 
+TEST_F(WindowCommands, PositionAndSizeIncludeTheFrame) {
+    ProbeWindow probe("Probe Geometry");
+    Open(probe, "Probe Geometry");
+    ASSERT_TRUE(Run("GetWindowSize(\"Probe Geometry\",%W,%H)"));
+    EXPECT_GE(IntVar("%W"), 320);
+    EXPECT_GT(IntVar("%H"), 200);  // the client is 320 x 200; the title bar is added
+
+    ASSERT_TRUE(Run("MoveWindow(\"Probe Geometry\",100,120)"));
+    ASSERT_TRUE(Run("GetWindowPosition(\"Probe Geometry\",%X,%Y)"));
+    EXPECT_EQ(Var("%X"), "100");
+    EXPECT_EQ(Var("%Y"), "120");
+
+    ASSERT_TRUE(Run("ResizeWindow(\"Probe Geometry\",500,400)"));
+    ASSERT_TRUE(Run("GetWindowSize(\"Probe Geometry\",%W,%H)"));
+    EXPECT_EQ(Var("%W"), "500");
+    EXPECT_EQ(Var("%H"), "400");
+    ASSERT_TRUE(Run("GetWindowPosition(\"Probe Geometry\",%X,%Y)"));
+    EXPECT_EQ(Var("%X"), "100");  // the corner stays
+    EXPECT_EQ(Var("%Y"), "120");
+
+    const std::optional<POINT> screen = platform::ScreenSize();
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(Run("CenterWindow(\"Probe Geometry\")"));
+    ASSERT_TRUE(Run("GetWindowPosition(\"Probe Geometry\",%X,%Y)"));
+    EXPECT_EQ(IntVar("%X"), (screen->x - 500) / 2);
+    EXPECT_EQ(IntVar("%Y"), (screen->y - 400) / 2);
+
+    for (const char* line :
+         {"GetWindowPosition(\"No Such Probe\",%X,%Y)", "GetWindowSize(\"No Such Probe\",%X,%Y)",
+          "MoveWindow(\"No Such Probe\",1,1)", "ResizeWindow(\"No Such Probe\",10,10)",
+          "CenterWindow(\"No Such Probe\")"}) {
+        EXPECT_FALSE(Run(line)) << line;
+        EXPECT_TRUE(m_macro.IsOk()) << line;  // recorded, not an error
+        EXPECT_EQ(m_macro.GetLastError(), 111u) << line;
+    }
+}
+
 TEST_F(WindowCommands, CloseAsksTheProgramAndQuitEndsIt) {
     ProbeWindow asking("Probe Asks To Save",
                        {.dialogTitle = "", .hidden = false, .keepOpen = true});

@@ -3,6 +3,7 @@
 // defines Register<Name>Commands(DispatchTable&)).
 #define VESK_COMMAND_FAMILIES(FAMILY) \
     FAMILY(Windows)                   \
+    FAMILY(WindowGeometry)            \
     FAMILY(Files)                     \
     FAMILY(ReadBuffers)               \
     FAMILY(Directories)               \
