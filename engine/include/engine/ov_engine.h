@@ -93,6 +93,9 @@ class COVEngine {
     static int GetWildcardSearches() { return m_bWildcardSearches; }
     static int GetChildWindowSearches() { return m_bChildWindowSearches; }
     static int GetRegularExpressionWildcards() { return m_bRegularExpressionWildcards; }
+    // The text typed into the last InputBox, which SendInput types again.
+    static void SetLastInputText(std::string_view text);
+    static const std::string& GetLastInputText();
     // The top-level window with that title under the three switches above;
     // 0 when there is none (or no display).
     static std::uint32_t LookupWindow(const std::string& title);

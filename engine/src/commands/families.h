@@ -4,6 +4,7 @@
 #define VESK_COMMAND_FAMILIES(FAMILY) \
     FAMILY(Windows)                   \
     FAMILY(WindowGeometry)            \
+    FAMILY(Keyboard)                  \
     FAMILY(Files)                     \
     FAMILY(ReadBuffers)               \
     FAMILY(Directories)               \
