@@ -5,6 +5,7 @@
     FAMILY(Windows)                   \
     FAMILY(WindowGeometry)            \
     FAMILY(Keyboard)                  \
+    FAMILY(Mouse)                     \
     FAMILY(Files)                     \
     FAMILY(ReadBuffers)               \
     FAMILY(Directories)               \

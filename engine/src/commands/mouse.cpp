@@ -1,0 +1,129 @@
+// Mouse commands in screen pixels: clicks and double clicks, button down and
+// up for the three buttons, moves, offsets, glides, the wheel and the
+// pointer's position. Without a display nothing is sent and they answer
+// FALSE.
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <thread>
+
+#include "commands/dispatch.h"
+#include "common/text_case.h"
+#include "engine/ov_engine.h"
+#include "platform/pointer.h"
+#include "platform/window_control.h"
+
+namespace {
+
+enum Button : int { kLeft = 1, kMiddle = 2, kRight = 3 };
+
+bool MoveTo(int x, int y) {
+    return platform::MovePointer(x, y);
+}
+
+// Moves there first when a position is given, then clicks `count` times.
+bool Click(Button button, const std::optional<POINT>& at, int count) {
+    if (at && !MoveTo(at->x, at->y)) return false;
+    for (int i = 0; i < count; ++i)
+        if (!platform::SendButton(button, true) || !platform::SendButton(button, false))
+            return false;
+    return true;
+}
+
+std::optional<POINT> PositionParams(const CommandContext& ctx, int first) {
+    return POINT{ctx.ParamInt(first), ctx.ParamInt(first + 1)};
+}
+
+int ClickScreen(CommandContext& ctx, int count) {
+    const std::optional<POINT> at = ctx.ParamCount() == 2 ? PositionParams(ctx, 1) : std::nullopt;
+    if (!at && !platform::PointerPosition()) return 0;  // no display
+    return Click(kLeft, at, count) ? 1 : 0;
+}
+
+int MouseClickScreen(CommandContext& ctx) {
+    return ClickScreen(ctx, 1);
+}
+int MouseDblClickScreen(CommandContext& ctx) {
+    return ClickScreen(ctx, 2);
+}
+
+// An unknown action sends nothing at all, not even the move.
+int ButtonCommand(CommandContext& ctx, Button button) {
+    const std::string& action = ctx.Param(1);
+    const std::optional<POINT> at = ctx.ParamCount() > 1 ? PositionParams(ctx, 2) : std::nullopt;
+    if (!at && !platform::PointerPosition()) return 0;
+    if (EqualsNoCase(action, "Click")) return Click(button, at, 1) ? 1 : 0;
+    if (EqualsNoCase(action, "DoubleClick")) return Click(button, at, 2) ? 1 : 0;
+    const bool down = EqualsNoCase(action, "Down");
+    if (!down && !EqualsNoCase(action, "Up")) return 0;
+    if (at && !MoveTo(at->x, at->y)) return 0;
+    return platform::SendButton(button, down) ? 1 : 0;
+}
+
+int MouseLeftButton(CommandContext& ctx) {
+    return ButtonCommand(ctx, kLeft);
+}
+int MouseMiddleButton(CommandContext& ctx) {
+    return ButtonCommand(ctx, kMiddle);
+}
+int MouseRightButton(CommandContext& ctx) {
+    return ButtonCommand(ctx, kRight);
+}
+
+int MouseMoveTo(CommandContext& ctx) {
+    return MoveTo(ctx.ParamInt(1), ctx.ParamInt(2)) ? 1 : 0;
+}
+
+int MouseOffset(CommandContext& ctx) {
+    const std::optional<POINT> now = platform::PointerPosition();
+    if (!now) return 0;
+    return MoveTo(now->x + ctx.ParamInt(1), now->y + ctx.ParamInt(2)) ? 1 : 0;
+}
+
+// Glides in 2-pixel steps along x (along y when x stays the same), the
+// other coordinate on the straight line, 5 ms a step, then lands on the target exactly. A stop
+// request ends the glide.
+int MouseRollTo(CommandContext& ctx) {
+    const std::optional<POINT> start = platform::PointerPosition();
+    if (!start) return 0;
+    const long long tx = ctx.ParamInt(1), ty = ctx.ParamInt(2);
+    const long long sx = start->x, sy = start->y;
+    const bool alongX = tx != sx;
+    const long long from = alongX ? sx : sy, to = alongX ? tx : ty;
+    const long long step = to > from ? 2 : -2;
+    for (long long v = from + step; step > 0 ? v <= to : v >= to; v += step) {
+        if (ctx.macro.IsStopping()) return 1;
+        const long long x = alongX ? v : sx;
+        const long long y = alongX ? sy + (ty - sy) * (v - sx) / (tx - sx) : v;
+        MoveTo(static_cast<int>(x), static_cast<int>(y));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return MoveTo(static_cast<int>(tx), static_cast<int>(ty)) ? 1 : 0;
+}
+
+int MouseWheel(CommandContext& ctx) {
+    return platform::TurnWheel(ctx.ParamInt(1)) ? 1 : 0;
+}
+
+int GetMousePosition(CommandContext& ctx) {
+    const std::optional<POINT> now = platform::PointerPosition();
+    if (!now) return 0;
+    COVEngine::SaveVariable(ctx.Param(1), now->x);
+    COVEngine::SaveVariable(ctx.Param(2), now->y);
+    return 1;
+}
+
+}  // namespace
+
+void RegisterMouseCommands(DispatchTable& table) {
+    table.Register(kCmdMouseClickScreen, MouseClickScreen);
+    table.Register(kCmdMouseDblClickScreen, MouseDblClickScreen);
+    table.Register(kCmdMouseLeftButton, MouseLeftButton);
+    table.Register(kCmdMouseMiddleButton, MouseMiddleButton);
+    table.Register(kCmdMouseRightButton, MouseRightButton);
+    table.Register(kCmdMouseMoveTo, MouseMoveTo);
+    table.Register(kCmdMouseOffset, MouseOffset);
+    table.Register(kCmdMouseRollTo, MouseRollTo);
+    table.Register(kCmdMouseWheel, MouseWheel);
+    table.Register(kCmdGetMousePosition, GetMousePosition);
+}
