@@ -7,8 +7,10 @@
 #include "common/logging.h"
 #include "common/process_list.h"
 #include "common/text_case.h"
+#include "platform/display.h"
 #include "platform/paths.h"
 #include "platform/processes.h"
+#include "platform/window_control.h"
 
 namespace {
 
@@ -190,8 +192,18 @@ unsigned long CProcessMgr::Wait(unsigned long processId) const {
     return kFailed;
 }
 
-int CProcessMgr::SwitchProcessIntoForeground(unsigned long /*processId*/) const {
-    // Needs the window facility of the desktop layer; until then no window is found.
+// The first visible, titled top-level window without owner that the process
+// announces as its own (_NET_WM_PID); restored when minimised, then raised and
+// focused by the window manager.
+int CProcessMgr::SwitchProcessIntoForeground(unsigned long processId) const {
+    if (processId == 0) return 0;
+    for (const platform::TopLevelWindow& window : platform::ListTopLevelWindows()) {
+        if (window.owner != kNoWindow || window.title.empty() || !window.visible) continue;
+        if (platform::WindowProcessId(window.id) != processId) continue;
+        if (platform::IsWindowMinimized(window.id)) platform::ShowWindow(window.id, platform::ShowCommand::Normal);
+        platform::ActivateWindow(window.id);
+        return 1;
+    }
     return 0;
 }
 
