@@ -1,0 +1,33 @@
+// tidewatch's command line comes from users, unit files and the macro
+// command that starts it: NUL-separated arguments.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "options.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    std::vector<std::string> args{"tidewatch"};
+    std::size_t start = 0;
+    while (start <= text.size() && args.size() < 64) {
+        const std::size_t end = text.find('\0', start);
+        args.push_back(
+            text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    std::vector<const char*> argv;
+    for (const auto& arg : args) argv.push_back(arg.c_str());
+    tidewatch::Options options;
+    std::string error;
+    const bool parsed =
+        tidewatch::ParseOptions(static_cast<int>(argv.size()), argv.data(), options, error);
+    // A parsed command line names a file; a refused one says why.
+    if (parsed && options.file.empty()) std::abort();
+    if (!parsed && error.empty()) std::abort();
+    if (options.taskId < 0 || options.graceSeconds < 0) std::abort();
+    return 0;
+}
