@@ -18,8 +18,10 @@ struct CommandContext {
     int ParamInt(int n) const { return command.GetParameterAsInt(n); }
 
     // Runs parameter n as a command line (its own check, replacement,
-    // dispatch and inversion); its result.
+    // dispatch and inversion); its result. A missing parameter is a blank
+    // line: TRUE.
     int Run(int n) const {
+        if (n < 1 || n > ParamCount()) return macro.ExecuteText("", depth + 1);
         if (plan.parsed.tokens[static_cast<std::size_t>(n - 1)].isVariable)
             return macro.ExecuteText(Param(n), depth + 1);
         return macro.ExecutePlan(macro.NestedPlan(plan, n, depth), depth + 1);
