@@ -1,5 +1,10 @@
 // Window commands on real windows: what the window manager reports after
 // macros find, activate, minimise, move, size, close and wait for probes.
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <cstring>
+
 #include "window_commands_fixture.h"
 
 namespace {
@@ -198,6 +203,53 @@ TEST_F(WindowCommands, AWindowThatHasGoneAnswersFalse) {
     ProbeWindow after("Probe After");
     Open(after, "Probe After");
     EXPECT_TRUE(Run("FindWindow(\"Probe After\")"));
+}
+
+// A window of this very process, as the editor's main window would be:
+// titled and carrying this process's id.
+class OwnWindow {
+  public:
+    explicit OwnWindow(const std::string& title) : m_c(xcb_connect(nullptr, nullptr)) {
+        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
+        m_window = xcb_generate_id(m_c);
+        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, 100, 100, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING,
+                            8, static_cast<std::uint32_t>(title.size()), title.data());
+        const auto pid = static_cast<std::uint32_t>(getpid());
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_window, Atom("_NET_WM_PID"),
+                            XCB_ATOM_CARDINAL, 32, 1, &pid);
+        xcb_map_window(m_c, m_window);
+        xcb_flush(m_c);
+    }
+    ~OwnWindow() { xcb_disconnect(m_c); }
+    OwnWindow(const OwnWindow&) = delete;
+    OwnWindow& operator=(const OwnWindow&) = delete;
+
+  private:
+    xcb_atom_t Atom(const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            m_c, xcb_intern_atom(m_c, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+            nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(reply);
+        return atom;
+    }
+
+    xcb_connection_t* m_c;
+    xcb_window_t m_window = XCB_WINDOW_NONE;
+};
+
+TEST_F(WindowCommands, GetOrvandelWindowNamesThisProcesssWindow) {
+    ProbeWindow other("Probe Of Another Process");
+    Open(other, "Probe Of Another Process");
+    ASSERT_TRUE(Run("GetOrvandelWindow(%OWN)"));
+    EXPECT_EQ(Var("%OWN"), "");  // none of this process's yet
+
+    OwnWindow own("Probe Engine Window");
+    testsupport::WaitForWindow("Probe Engine Window");
+    ASSERT_TRUE(Run("GetOrvandelWindow(%OWN)"));
+    EXPECT_EQ(Var("%OWN"), "Probe Engine Window");
 }
 
 }  // namespace
