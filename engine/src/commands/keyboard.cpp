@@ -6,11 +6,11 @@
 // common library logs why once) and the macro goes on.
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <ctime>
 #include <string>
 
 #include "commands/dispatch.h"
+#include "commands/environment_text.h"
 #include "commands/file_support.h"
 #include "commands/window_support.h"
 #include "common/send_keys.h"
@@ -69,33 +69,8 @@ int SendKeysFromFile(CommandContext& ctx) {
     return 1;
 }
 
-// %NAME% becomes the environment's value; a name the environment lacks is
-// left as written, percent signs included.
-std::string ExpandEnvironment(const std::string& text) {
-    std::string out;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const std::size_t open = text.find('%', at);
-        const std::size_t close = open == std::string::npos ? open : text.find('%', open + 1);
-        if (close == std::string::npos) break;
-        out.append(text, at, open - at);
-        const std::string name = text.substr(open + 1, close - open - 1);
-        const char* value = name.empty() ? nullptr : std::getenv(name.c_str());
-        if (value) {
-            out += value;
-            at = close + 1;
-        } else {
-            // The closing sign may open the next reference.
-            out.append(text, open, close - open);
-            at = close;
-        }
-    }
-    out.append(text, at, std::string::npos);
-    return out;
-}
-
 int SendEnvironment(CommandContext& ctx) {
-    return Type(ExpandEnvironment(ctx.Param(1)));
+    return Type(ExpandEnvironmentReferences(ctx.Param(1)));
 }
 
 int SendNow(CommandContext& ctx) {
