@@ -4,6 +4,22 @@
 
 namespace {
 
+// The buttons the probe received from `from` on, once at least `count` have
+// come. Window managers hold pointer events back while they decide on focus,
+// so a keyboard marker cannot tell when they have all arrived; the next
+// expected press can, since pointer events keep their order.
+std::vector<std::string> ButtonsFrom(const ProbeWindow& probe, std::size_t from,
+                                     std::size_t count) {
+    std::vector<std::string> all;
+    for (int i = 0; i < 2000; ++i) {
+        all = ProbeButtons(probe);
+        if (all.size() >= from + count) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return std::vector<std::string>(
+        all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())), all.end());
+}
+
 TEST_F(WindowCommands, MouseButtonsAndWheelReachTheWindow) {
     ProbeWindow probe("Probe Clicks");
     Open(probe, "Probe Clicks");
@@ -12,8 +28,9 @@ TEST_F(WindowCommands, MouseButtonsAndWheelReachTheWindow) {
     const std::string at = "300,320";  // inside the client area
     struct Case {
         std::string line;
-        std::vector<std::string> buttons;
+        std::vector<std::string> buttons;  // the presses, including the next case's first
     };
+    // "Up" presses nothing: the click after it shows that nothing else came.
     const Case cases[] = {
         {"MouseClickScreen(" + at + ")", {"1"}},
         {"MouseDblClickScreen()", {"1", "1"}},
@@ -25,35 +42,49 @@ TEST_F(WindowCommands, MouseButtonsAndWheelReachTheWindow) {
         {"MouseWheel(1)", {"4"}},
         {"MouseWheel(-2)", {"5", "5"}},
     };
+    std::size_t seen = ProbeButtons(probe).size();
     for (const Case& c : cases) {
-        const std::size_t before = Buttons(probe).size();
         EXPECT_TRUE(Run(c.line)) << c.line;
-        Settle(probe);
-        const std::vector<std::string> all = Buttons(probe);
-        EXPECT_EQ(
-            std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()),
-            c.buttons)
+        const std::vector<std::string> got = ButtonsFrom(probe, seen, c.buttons.size());
+        EXPECT_EQ(std::vector<std::string>(
+                      got.begin(), got.begin() + static_cast<std::ptrdiff_t>(
+                                                     std::min(got.size(), c.buttons.size()))),
+                  c.buttons)
             << c.line;
+        seen += c.buttons.size();
     }
+
+    // Unknown actions send nothing, not even a move: the marker click that
+    // follows is the only press, and the pointer stayed.
     ASSERT_TRUE(Run("MouseMoveTo(250,260)"));
-    const std::size_t before = Buttons(probe).size();
     EXPECT_FALSE(Run("MouseLeftButton(Hold,10,10)"));
     EXPECT_FALSE(Run("MouseRightButton(\"\")"));
-    Settle(probe);
-    EXPECT_EQ(Buttons(probe).size(), before);
     ASSERT_TRUE(Run("GetMousePosition(%X,%Y)"));
-    EXPECT_EQ(Var("%X") + "," + Var("%Y"), "250,260");  // not moved either
+    EXPECT_EQ(Var("%X") + "," + Var("%Y"), "250,260");
+    ASSERT_TRUE(Run("MouseMiddleButton(Click)"));
+    EXPECT_EQ(ButtonsFrom(probe, seen, 1), std::vector<std::string>{"2"});
 }
 
 TEST_F(WindowCommands, PointerMovesOffsetsAndGlides) {
+    const std::optional<POINT> screen = platform::ScreenSize();
+    ASSERT_TRUE(screen);
+    const std::string right = std::to_string(screen->x - 1);
+    const std::string bottom = std::to_string(screen->y - 1);
     struct Case {
         std::string line;
-        const char* position;
+        std::string position;
     };
     const Case cases[] = {
-        {"MouseMoveTo(40,50)", "40,50"}, {"MouseOffset(5,-3)", "45,47"},
-        {"MouseRollTo(96,70)", "96,70"}, {"MouseRollTo(96,11)", "96,11"},  // straight up: along y
-        {"MouseRollTo(95,12)", "95,12"},                                   // less than a step
+        {"MouseMoveTo(40,50)", "40,50"},
+        {"MouseOffset(5,-3)", "45,47"},
+        {"MouseRollTo(96,70)", "96,70"},
+        {"MouseRollTo(96,11)", "96,11"},  // straight up: along y
+        {"MouseRollTo(95,12)", "95,12"},  // less than a step
+        // Off the screen: to its edge, never wrapped around.
+        {"MouseMoveTo(70000,-5)", right + ",0"},
+        {"MouseOffset(-2000000000,2000000000)", "0," + bottom},
+        {"MouseMoveTo(10,5)", "10,5"},
+        {"MouseRollTo(-2000000000,5)", "0,5"},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(Run(c.line)) << c.line;

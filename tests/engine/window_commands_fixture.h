@@ -21,6 +21,14 @@
 
 using testsupport::ProbeWindow;
 
+// The mouse buttons the probe saw pressed, in order.
+inline std::vector<std::string> ProbeButtons(const ProbeWindow& probe) {
+    std::vector<std::string> out;
+    for (const std::string& line : probe.Lines())
+        if (line.rfind("button ", 0) == 0) out.push_back(line.substr(7, 1));
+    return out;
+}
+
 class WindowCommands : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -58,13 +66,6 @@ class WindowCommands : public ::testing::Test {
         for (int i = 0; i < 2000 && markers() == before; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ASSERT_GT(markers(), before) << "the probe never got the marker key";
-    }
-
-    static std::vector<std::string> Buttons(const ProbeWindow& probe) {
-        std::vector<std::string> out;
-        for (const std::string& line : probe.Lines())
-            if (line.rfind("button ", 0) == 0) out.push_back(line.substr(7, 1));
-        return out;
     }
 
     testsupport::IsolatedSettings m_settings;

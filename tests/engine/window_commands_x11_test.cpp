@@ -78,6 +78,21 @@ TEST_F(WindowCommands, ActivateMinimiseMaximiseAndRestore) {
     }
 }
 
+TEST_F(WindowCommands, ShowCommandsOnAHiddenWindow) {
+    ProbeWindow probe("Probe Never Shown", {.dialogTitle = "", .hidden = true, .keepOpen = false});
+    ASSERT_TRUE(probe.WaitForLine("ready"));
+    const HWND window = testsupport::WaitForWindow("Probe Never Shown", false).id;
+    EXPECT_FALSE(Run("FindWindow(\"Probe Never Shown\")"));  // lookups skip hidden windows
+
+    // The answer is whether it was visible before; maximising shows it.
+    EXPECT_FALSE(platform::ShowWindow(window, platform::ShowCommand::Minimize).value_or(true));
+    EXPECT_FALSE(platform::ShowWindow(window, platform::ShowCommand::Maximize).value_or(true));
+    testsupport::WaitForWindow("Probe Never Shown", true);
+    EXPECT_TRUE(platform::IsWindowMaximized(window));
+    EXPECT_TRUE(Run("MinimizeWindow(\"Probe Never Shown\")"));
+    EXPECT_TRUE(platform::IsWindowMinimized(window));
+}
+
 TEST_F(WindowCommands, PositionAndSizeIncludeTheFrame) {
     ProbeWindow probe("Probe Geometry");
     Open(probe, "Probe Geometry");

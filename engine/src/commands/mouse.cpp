@@ -2,6 +2,7 @@
 // up for the three buttons, moves, offsets, glides, the wheel and the
 // pointer's position. Without a display nothing is sent and they answer
 // FALSE.
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <optional>
@@ -17,8 +18,17 @@ namespace {
 
 enum Button : int { kLeft = 1, kMiddle = 2, kRight = 3 };
 
-bool MoveTo(int x, int y) {
-    return platform::MovePointer(x, y);
+// The pointer never leaves the screen; coordinates beyond it are taken as its
+// edge (X coordinates are 16-bit and would otherwise wrap around).
+POINT OnScreen(long long x, long long y) {
+    const POINT size = platform::ScreenSize().value_or(POINT{32768, 32768});
+    return POINT{static_cast<std::int32_t>(std::clamp<long long>(x, 0, size.x - 1)),
+                 static_cast<std::int32_t>(std::clamp<long long>(y, 0, size.y - 1))};
+}
+
+bool MoveTo(long long x, long long y) {
+    const POINT at = OnScreen(x, y);
+    return platform::MovePointer(at.x, at.y);
 }
 
 // Moves there first when a position is given, then clicks `count` times.
@@ -77,7 +87,10 @@ int MouseMoveTo(CommandContext& ctx) {
 int MouseOffset(CommandContext& ctx) {
     const std::optional<POINT> now = platform::PointerPosition();
     if (!now) return 0;
-    return MoveTo(now->x + ctx.ParamInt(1), now->y + ctx.ParamInt(2)) ? 1 : 0;
+    return MoveTo(now->x + static_cast<long long>(ctx.ParamInt(1)),
+                  now->y + static_cast<long long>(ctx.ParamInt(2)))
+               ? 1
+               : 0;
 }
 
 // Glides in 2-pixel steps along x (along y when x stays the same), the
@@ -86,7 +99,9 @@ int MouseOffset(CommandContext& ctx) {
 int MouseRollTo(CommandContext& ctx) {
     const std::optional<POINT> start = platform::PointerPosition();
     if (!start) return 0;
-    const long long tx = ctx.ParamInt(1), ty = ctx.ParamInt(2);
+    // A target off the screen would make the glide endless.
+    const POINT target = OnScreen(ctx.ParamInt(1), ctx.ParamInt(2));
+    const long long tx = target.x, ty = target.y;
     const long long sx = start->x, sy = start->y;
     const bool alongX = tx != sx;
     const long long from = alongX ? sx : sy, to = alongX ? tx : ty;
@@ -95,10 +110,10 @@ int MouseRollTo(CommandContext& ctx) {
         if (ctx.macro.IsStopping()) return 1;
         const long long x = alongX ? v : sx;
         const long long y = alongX ? sy + (ty - sy) * (v - sx) / (tx - sx) : v;
-        MoveTo(static_cast<int>(x), static_cast<int>(y));
+        MoveTo(x, y);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return MoveTo(static_cast<int>(tx), static_cast<int>(ty)) ? 1 : 0;
+    return MoveTo(tx, ty) ? 1 : 0;
 }
 
 int MouseWheel(CommandContext& ctx) {

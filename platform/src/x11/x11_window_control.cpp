@@ -217,19 +217,36 @@ std::optional<bool> ShowWindow(HWND window, ShowCommand command) {
     if (!c || !Exists(*c, window)) return std::nullopt;
     const ControlAtoms& a = AtomsOf(*c);
     const bool wasVisible = Visible(*c, window);
+    const bool minimize = command == ShowCommand::Minimize;
     bool sent = false;
-    if (command == ShowCommand::Minimize) {
-        sent = SendClientMessage(*c, window, c->Root(), a.changeState, {kIconicState});
-        AwaitChange(lock, *c, window, [&] { return Iconic(*c, window); });
+    if (!WindowManagerRunning(*c)) {
+        // Nobody to iconify or maximise: hide or show the window itself.
+        sent = Checked(*c, minimize ? xcb_unmap_window_checked(c->Xcb(), window)
+                                    : xcb_map_window_checked(c->Xcb(), window));
+    } else if (minimize) {
+        // Only a shown window can be iconified; a withdrawn one stays as it is.
+        sent =
+            !wasVisible || SendClientMessage(*c, window, c->Root(), a.changeState, {kIconicState});
+        if (wasVisible) AwaitChange(lock, *c, window, [&] { return Iconic(*c, window); });
     } else {
-        // Mapping an iconic window is the ICCCM way of restoring it.
-        sent = !Iconic(*c, window) || Checked(*c, xcb_map_window_checked(c->Xcb(), window));
-        const std::uint32_t action = command == ShowCommand::Maximize ? 1 : 0;  // add : remove
-        sent = sent && SendClientMessage(*c, window, c->Root(), a.netWmState,
-                                         {action, a.maximizedVert, a.maximizedHorz, kSourcePager});
-        const bool wantMaximized = command == ShowCommand::Maximize;
-        AwaitChange(lock, *c, window,
-                    [&] { return !Iconic(*c, window) && Maximized(*c, window) == wantMaximized; });
+        const bool maximize = command == ShowCommand::Maximize;
+        if (!wasVisible) {
+            // A withdrawn window states its wishes in its own property, then is mapped.
+            const xcb_atom_t state[] = {a.maximizedVert, a.maximizedHorz};
+            xcb_change_property(c->Xcb(), XCB_PROP_MODE_REPLACE, window, a.netWmState,
+                                XCB_ATOM_ATOM, 32, maximize ? 2 : 0, state);
+            sent = Checked(*c, xcb_map_window_checked(c->Xcb(), window));
+        } else {
+            // Mapping an iconic window is the ICCCM way of restoring it.
+            sent = !Iconic(*c, window) || Checked(*c, xcb_map_window_checked(c->Xcb(), window));
+            const std::uint32_t action = maximize ? 1 : 0;  // add : remove
+            sent =
+                sent && SendClientMessage(*c, window, c->Root(), a.netWmState,
+                                          {action, a.maximizedVert, a.maximizedHorz, kSourcePager});
+        }
+        AwaitChange(lock, *c, window, [&] {
+            return Visible(*c, window) && !Iconic(*c, window) && Maximized(*c, window) == maximize;
+        });
     }
     if (!sent) return std::nullopt;
     return wasVisible;
