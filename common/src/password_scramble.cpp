@@ -4,14 +4,52 @@
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
+#include <memory>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <unistd.h>
 
 #include "platform/atomic_file.h"
+#include "platform/dynamic_library.h"
 #include "platform/paths.h"
 
 namespace {
+
+// The cipher library is loaded on first use: most runs never need it, and
+// binding its thousands of symbols would slow every program's start.
+struct Crypto {
+    platform::DynamicLibrary library;
+    decltype(&EVP_CIPHER_CTX_new) newContext = nullptr;
+    decltype(&EVP_CIPHER_CTX_free) freeContext = nullptr;
+    decltype(&EVP_CipherInit_ex) init = nullptr;
+    decltype(&EVP_CIPHER_CTX_set_padding) setPadding = nullptr;
+    decltype(&EVP_CipherUpdate) update = nullptr;
+    decltype(&EVP_aes_256_cbc) aes256cbc = nullptr;
+    decltype(&RAND_bytes) randomBytes = nullptr;
+
+    bool Ready() const {
+        return newContext && freeContext && init && setPadding && update && aes256cbc && randomBytes;
+    }
+};
+
+std::unique_ptr<Crypto> MakeCrypto() {
+    auto loaded = std::make_unique<Crypto>();
+    Crypto& c = *loaded;
+    if (!c.library.Load({"libcrypto.so.3", "libcrypto.so"})) return loaded;
+    c.newContext = reinterpret_cast<decltype(c.newContext)>(c.library.Symbol("EVP_CIPHER_CTX_new"));
+    c.freeContext = reinterpret_cast<decltype(c.freeContext)>(c.library.Symbol("EVP_CIPHER_CTX_free"));
+    c.init = reinterpret_cast<decltype(c.init)>(c.library.Symbol("EVP_CipherInit_ex"));
+    c.setPadding = reinterpret_cast<decltype(c.setPadding)>(c.library.Symbol("EVP_CIPHER_CTX_set_padding"));
+    c.update = reinterpret_cast<decltype(c.update)>(c.library.Symbol("EVP_CipherUpdate"));
+    c.aes256cbc = reinterpret_cast<decltype(c.aes256cbc)>(c.library.Symbol("EVP_aes_256_cbc"));
+    c.randomBytes = reinterpret_cast<decltype(c.randomBytes)>(c.library.Symbol("RAND_bytes"));
+    return loaded;
+}
+
+const Crypto& LoadCrypto() {
+    static const std::unique_ptr<Crypto> crypto = MakeCrypto();
+    return *crypto;
+}
 
 constexpr std::size_t kBlock = 16;
 constexpr std::size_t kKeySize = 32;
@@ -33,7 +71,8 @@ bool LoadOrMakeKeys(Keys& keys) {
     if (LoadKeys(keys)) return true;
     if (platform::MakeDirectories(platform::UserConfigDirectory(), 0700) != 0) return false;
     Keys fresh;
-    if (RAND_bytes(fresh.data(), static_cast<int>(fresh.size())) != 1) return false;
+    const Crypto& crypto = LoadCrypto();
+    if (!crypto.Ready() || crypto.randomBytes(fresh.data(), static_cast<int>(fresh.size())) != 1) return false;
     const std::string temp = KeyPath() + ".new." + std::to_string(::getpid());
     if (platform::ReplaceFileAtomically(temp, std::string(fresh.begin(), fresh.end()), 0600) != 0) return false;
     const bool linked = ::link(temp.c_str(), KeyPath().c_str()) == 0;  // fails if another made it first
@@ -44,16 +83,18 @@ bool LoadOrMakeKeys(Keys& keys) {
 
 // One CBC pass over the two blocks with a zero IV, no padding.
 bool CbcPass(const unsigned char* key, Secret& data, bool encrypt) {
-    EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
+    const Crypto& crypto = LoadCrypto();
+    if (!crypto.Ready()) return false;
+    EVP_CIPHER_CTX* context = crypto.newContext();
     if (context == nullptr) return false;
     const unsigned char iv[kBlock] = {};
     int length = 0;
     Secret out {};
-    bool ok = EVP_CipherInit_ex(context, EVP_aes_256_cbc(), nullptr, key, iv, encrypt ? 1 : 0) == 1 &&
-              EVP_CIPHER_CTX_set_padding(context, 0) == 1 &&
-              EVP_CipherUpdate(context, out.data(), &length, data.data(), static_cast<int>(data.size())) == 1 &&
+    bool ok = crypto.init(context, crypto.aes256cbc(), nullptr, key, iv, encrypt ? 1 : 0) == 1 &&
+              crypto.setPadding(context, 0) == 1 &&
+              crypto.update(context, out.data(), &length, data.data(), static_cast<int>(data.size())) == 1 &&
               length == static_cast<int>(data.size());
-    EVP_CIPHER_CTX_free(context);
+    crypto.freeContext(context);
     if (ok) data = out;
     return ok;
 }
