@@ -130,16 +130,24 @@ TEST_F(WindowCommands, PositionAndSizeIncludeTheFrame) {
     }
 }
 
-TEST_F(WindowCommands, CloseAsksTheProgramAndQuitEndsIt) {
+// CloseWindow returns once the program has handled the request: a program
+// that asks first has asked, one that closes at once is gone.
+TEST_F(WindowCommands, CloseWaitsForTheProgramAndQuitDoesNot) {
     ProbeWindow asking("Probe Asks To Save",
                        {.dialogTitle = "", .hidden = false, .keepOpen = true});
     Open(asking, "Probe Asks To Save");
     EXPECT_TRUE(Run("CloseWindow(\"Probe Asks To Save\")"));
-    EXPECT_TRUE(asking.WaitForLine("close requested"));
+    const std::vector<std::string> lines = asking.Lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "close requested"), lines.end());
     EXPECT_TRUE(Run("FindWindow(\"Probe Asks To Save\")"));  // the program chose to stay
 
-    ProbeWindow plain("Probe Quits");
-    Open(plain, "Probe Quits");
+    ProbeWindow closing("Probe Closes");
+    Open(closing, "Probe Closes");
+    EXPECT_TRUE(Run("CloseWindow(\"Probe Closes\")"));
+    EXPECT_FALSE(Run("FindWindow(\"Probe Closes\")"));
+
+    ProbeWindow quitting("Probe Quits");
+    Open(quitting, "Probe Quits");
     EXPECT_TRUE(Run("QuitProgram(\"Probe Quits\")"));
     EXPECT_TRUE(Run("WaitForWindowToClose(\"Probe Quits\",20)"));
     EXPECT_FALSE(Run("FindWindow(\"Probe Quits\")"));

@@ -181,6 +181,52 @@ void AwaitChange(std::unique_lock<std::mutex>& lock, Connection& c, HWND window,
     }
 }
 
+// Ping answers go to the root window; this connection of its own listens
+// there, so that the shared connection's events stay for their owners.
+class PongListener {
+  public:
+    PongListener() : m_xcb(xcb_connect(nullptr, nullptr)) {
+        if (xcb_connection_has_error(m_xcb)) return;
+        xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_xcb)).data->root;
+        const std::uint32_t listen = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        m_ready =
+            Checked(xcb_change_window_attributes_checked(m_xcb, root, XCB_CW_EVENT_MASK, &listen));
+    }
+    ~PongListener() { xcb_disconnect(m_xcb); }
+    PongListener(const PongListener&) = delete;
+    PongListener& operator=(const PongListener&) = delete;
+
+    bool Ready() const { return m_ready; }
+
+    // True once the answer with this token has come.
+    bool Answered(xcb_atom_t protocols, xcb_atom_t ping, std::uint32_t token) {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_xcb)) {
+            if ((event->response_type & 0x7F) == XCB_CLIENT_MESSAGE) {
+                auto* answer = reinterpret_cast<xcb_client_message_event_t*>(event);
+                m_answered =
+                    m_answered || (answer->type == protocols && answer->data.data32[0] == ping &&
+                                   answer->data.data32[1] == token);
+            }
+            std::free(event);
+        }
+        return m_answered || xcb_connection_has_error(m_xcb);
+    }
+
+  private:
+    bool Checked(xcb_void_cookie_t cookie) {
+        xcb_generic_error_t* error = xcb_request_check(m_xcb, cookie);
+        const bool ok = error == nullptr;
+        std::free(error);
+        return ok;
+    }
+
+    xcb_connection_t* m_xcb;
+    bool m_ready = false;
+    bool m_answered = false;
+};
+
+std::uint32_t g_pingToken = 0;
+
 }  // namespace
 
 bool WindowExists(HWND window) {
@@ -194,21 +240,42 @@ bool RequestWindowClose(HWND window, bool wait) {
     Connection* c = Connection::Get();
     if (!c || !Exists(*c, window)) return false;
     const ControlAtoms& a = AtomsOf(*c);
-    bool speaksDelete = false;
-    for (std::uint32_t protocol : Cardinals(*c, window, c->Atom().wmProtocols, XCB_ATOM_ATOM))
+    bool speaksDelete = false, speaksPing = false;
+    for (std::uint32_t protocol : Cardinals(*c, window, c->Atom().wmProtocols, XCB_ATOM_ATOM)) {
         speaksDelete = speaksDelete || protocol == a.deleteWindow;
-    bool sent = false;
-    if (speaksDelete)
-        sent = SendClientMessage(*c, window, window, c->Atom().wmProtocols,
-                                 {a.deleteWindow, XCB_CURRENT_TIME});
-    else if (WindowManagerRunning(*c))
-        sent = SendClientMessage(*c, window, c->Root(), a.netCloseWindow,
-                                 {XCB_CURRENT_TIME, kSourcePager});
-    else
-        sent = Checked(
-            *c, xcb_kill_client_checked(c->Xcb(), window));  // what a window manager would do
-    if (wait) c->Sync();
-    return sent;
+        speaksPing = speaksPing || protocol == c->Atom().netWmPing;
+    }
+    if (!speaksDelete) {
+        if (WindowManagerRunning(*c))
+            return SendClientMessage(*c, window, c->Root(), a.netCloseWindow,
+                                     {XCB_CURRENT_TIME, kSourcePager});
+        return Checked(*c,
+                       xcb_kill_client_checked(c->Xcb(), window));  // what a window manager does
+    }
+    std::optional<PongListener> pong;
+    if (wait && speaksPing) pong.emplace();
+    if (!SendClientMessage(*c, window, window, c->Atom().wmProtocols,
+                           {a.deleteWindow, XCB_CURRENT_TIME}))
+        return false;
+    if (!wait) return true;
+    if (!pong || !pong->Ready()) {
+        c->Sync();
+        return true;
+    }
+    // The program answers a ping sent after the request once it has read the
+    // request: then it has handled it (or has gone).
+    const std::uint32_t token = ++g_pingToken;
+    SendClientMessage(*c, window, window, c->Atom().wmProtocols,
+                      {c->Atom().netWmPing, token, window});
+    using namespace std::chrono;
+    const auto deadline = steady_clock::now() + seconds(2);
+    while (!pong->Answered(c->Atom().wmProtocols, c->Atom().netWmPing, token) &&
+           Exists(*c, window) && steady_clock::now() < deadline) {
+        lock.unlock();
+        std::this_thread::sleep_for(milliseconds(2));
+        lock.lock();
+    }
+    return true;
 }
 
 std::optional<bool> ShowWindow(HWND window, ShowCommand command) {
