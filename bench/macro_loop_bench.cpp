@@ -11,14 +11,12 @@
 #include "engine/macro.h"
 #include "engine/macro_line.h"
 #include "engine/ov_engine.h"
-#include "stand_ins.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> lines{"PutVar(%I,0)", "While(LessThan(%I,1000000))", "Increment(%I)",
                                    "EndWhile"};
     CMacro::SetMaxDelay(0);
     // Variable commands may not be built yet: stand-ins take their place.
-    InstallStandInCommandsIfMissing();
     COVEngine::SetTraceFile("/dev/null");
     // The runner reads its step delay from the settings; run with 0.
     WriteProfileInt("System", "StepDelay", 0);

@@ -15,7 +15,6 @@
 #include "engine/catalogue.h"
 #include "engine/macro.h"
 #include "engine/ov_engine.h"
-#include "stand_ins.h"
 #include "support/isolated_settings.h"
 #include "support/temp_dir.h"
 
@@ -33,7 +32,6 @@ struct Outcome {
 class MacroRunner : public ::testing::Test {
   protected:
     void SetUp() override {
-        InstallStandInCommandsIfMissing();
         ASSERT_TRUE(WriteProfileInt("System", "StepDelay", 0));
         ASSERT_TRUE(WriteProfileString("System", "ErrorLog", File("common-error.log")));
         COVEngine::SetErrorFile(File("error.log"));
