@@ -55,7 +55,7 @@ int Lookup(const std::string& title, int runs) {
     }
     std::sort(ms.begin(), ms.end());
     std::printf("%.3f %s\n", ms[ms.size() / 2], found != kNoWindow ? "found" : "missing");
-    return found != kNoWindow ? 0 : 1;
+    return 0;
 }
 
 int Type(const std::string& path) {

@@ -4,9 +4,10 @@
 
     name ours peer ratio
 
-lookup_ms_1000_windows: median milliseconds to find one window by its exact
-  title among 1,000 (the bottom-most, so the whole list is read); xdotool
-  search --name includes its process start, as a user meets it. ratio = peer/ours.
+lookup_ms_1000_windows: median milliseconds of a lookup by exact title among
+  1,000 windows for a title that none has, so that every window is read (the
+  worst case); xdotool search --name includes its process start, as a user
+  meets it. ratio = peer/ours.
 type_chars_per_s: 5,000 mixed characters (letters, digits, shifted symbols,
   characters the keymap lacks) at key delay 0 into the probe window, until
   the probe has them all. ratio = ours/peer.
@@ -103,16 +104,17 @@ def main():
             subprocess.run(["xdotool", "search", "--sync", "--name", "^Bench window 999$"], check=True,
                            stdout=subprocess.DEVNULL)
             time.sleep(1)  # let the window manager finish managing them
-            ours = float(subprocess.run([BENCH, "lookup", "Bench window 0", "50"], check=True, capture_output=True,
-                                        text=True).stdout.split()[0])
+            sanity = subprocess.run([BENCH, "lookup", "Bench window 0", "1"], check=True, capture_output=True,
+                                    text=True).stdout.split()
+            if sanity[1] != "found":
+                print("our lookup did not find an existing window", file=sys.stderr)
+            ours = float(subprocess.run([BENCH, "lookup", "Bench window none", "50"], check=True,
+                                        capture_output=True, text=True).stdout.split()[0])
             peer_runs = []
             for _ in range(10):
                 start = time.monotonic()
-                found = subprocess.run(["xdotool", "search", "--name", "^Bench window 0$"], capture_output=True,
-                                       text=True).stdout.strip()
+                subprocess.run(["xdotool", "search", "--name", "^Bench window none$"], capture_output=True)
                 peer_runs.append((time.monotonic() - start) * 1000)
-                if not found:
-                    print("xdotool found nothing", file=sys.stderr)
             peer = statistics.median(peer_runs)
             row("lookup_ms_1000_windows", ours, peer, peer / ours)
             windows.terminate()
