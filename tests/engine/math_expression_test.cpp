@@ -48,6 +48,7 @@ TEST(MathExpression, Evaluates) {
         {"fact(5)", 120.0},
         {"fact(0.5)", 1.0},
         {"fact(-3)", 1.0},
+        {"fact(-4^30)", 1.0},
         {"power(2, 10)", 1024.0},
         {"sqrt(16) + exp(0)", 5.0},
         {"rad_to_deg(pi())", 180.0},

@@ -20,6 +20,7 @@ std::optional<double> Factorial(double x) {
     if (std::isnan(x)) return std::nullopt;
     const double n = std::trunc(x);
     if (n > 170) return std::nullopt;
+    if (n < 2) return 1.0;  // also keeps a huge negative n out of the int below
     double product = 1.0;
     for (int i = 2; i <= static_cast<int>(n); ++i) product *= i;
     return product;
