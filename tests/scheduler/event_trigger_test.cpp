@@ -4,6 +4,7 @@
 
 #include "golden.h"
 #include "schedule_fixture.h"
+#include "scheduler/actions/run_program.h"
 #include "scheduler/tasks/scheduler.h"
 #include "scheduler/triggers/clock.h"
 #include "scheduler/triggers/event_triggers.h"
@@ -133,3 +134,50 @@ TEST(StartupTrigger, TrueDuringTheFirstPassOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+CExitCodeTrigger ExitCodeTriggerFor(const std::string& commandLine, std::int32_t op, std::uint32_t code,
+                                    std::int32_t requireToggle) {
+    CRunProgram program;
+    program.SetCommandLine(commandLine);
+    CExitCodeTrigger trigger;
+    trigger.SetProgram(program);
+    trigger.SetOperator(op);
+    trigger.SetExitCode(code);
+    trigger.SetRequireToggle(requireToggle);
+    return trigger;
+}
+
+}  // namespace
+
+TEST(ExitCodeTrigger, ComparesTheProgramsExitCode) {
+    testsupport::IsolatedSettings settings;  // the start error goes to this error log
+    struct Case {
+        const char* commandLine;
+        std::int32_t op;
+        std::uint32_t code;
+        bool fires;
+    } cases[] = {
+        {"sh -c \"exit 3\"", CExitCodeTrigger::opEqual, 3, true},
+        {"sh -c \"exit 3\"", CExitCodeTrigger::opEqual, 4, false},
+        {"sh -c \"exit 3\"", CExitCodeTrigger::opGreaterThan, 2, true},
+        {"sh -c \"exit 3\"", CExitCodeTrigger::opGreaterThan, 3, false},
+        {"sh -c \"exit 3\"", CExitCodeTrigger::opLessThan, 4, true},
+        {"no-such-program-anywhere", CExitCodeTrigger::opEqual, 99, false},
+        {"", CExitCodeTrigger::opEqual, 0, false},
+    };
+    for (const auto& c : cases) {
+        CExitCodeTrigger trigger = ExitCodeTriggerFor(c.commandLine, c.op, c.code, 1);
+        EXPECT_EQ(trigger.CheckTrigger(), c.fires) << c.commandLine << " op " << c.op << " code " << c.code;
+    }
+}
+
+TEST(ExitCodeTrigger, RequireToggleFiresOnlyWhenTheConditionBecomesTrue) {
+    CExitCodeTrigger toggling = ExitCodeTriggerFor("true", CExitCodeTrigger::opEqual, 0, 1);
+    EXPECT_TRUE(toggling.CheckTrigger());
+    EXPECT_FALSE(toggling.CheckTrigger());  // still true: no new edge
+    CExitCodeTrigger every = ExitCodeTriggerFor("true", CExitCodeTrigger::opEqual, 0, 0);
+    EXPECT_TRUE(every.CheckTrigger());
+    EXPECT_TRUE(every.CheckTrigger());
+}

@@ -125,8 +125,27 @@ std::string CExitCodeTrigger::GetNextRunTimeAsString() const {
 
 bool CExitCodeTrigger::CheckTrigger() {
     if (m_pProgram->GetCommandLine().empty()) return false;
-    LogError("Exit code trigger: running programs is not supported yet");
-    return false;
+    // Runs the program and waits for it (the check blocks the polling thread,
+    // as it always has); a program that cannot start gives a false condition.
+    m_pProgram->SetSuspend(1);
+    m_pProgram->Run();
+    bool started = m_pProgram->GetLastResult() != CRunProgram::kStartFailure;
+    while (started && m_pProgram->IsSuspended()) {
+    }
+    const std::uint32_t code = m_pProgram->GetLastResult();
+    bool holds = false;
+    if (started) {
+        switch (m_nOperator) {
+            case opGreaterThan: holds = code > m_dwExitCode; break;
+            case opLessThan: holds = code < m_dwExitCode; break;
+            default: holds = code == m_dwExitCode; break;
+        }
+    }
+    // With RequireToggle the trigger fires when the condition becomes true;
+    // without it, at every check on which it holds.
+    const bool changed = m_nLastState != (holds ? 1 : 0);
+    m_nLastState = holds ? 1 : 0;
+    return holds && (changed || !m_bRequireToggle);
 }
 
 void CExitCodeTrigger::Serialize(CArchive& ar) {

@@ -84,8 +84,7 @@ class CExitCodeTrigger : public CBaseTimedTrigger {
     std::unique_ptr<CBaseTrigger> Clone() const override {
         return std::make_unique<CExitCodeTrigger>(*this);
     }
-    // Running the program comes with the program actions; until then the
-    // check reports that it cannot run and is false.
+    // Runs the program, waits for it, and compares its exit code (unsigned).
     bool CheckTrigger() override;
     void Serialize(CArchive& ar) override;
 
@@ -107,4 +106,5 @@ class CExitCodeTrigger : public CBaseTimedTrigger {
     std::uint32_t m_dwExitCode = 0;
     std::int32_t m_bRequireToggle = 1;
     std::unique_ptr<CRunProgram> m_pProgram;
+    int m_nLastState = -1;  // the condition at the last check; -1 before the first
 };
