@@ -18,11 +18,9 @@ bool Lookup(const std::string& section, const std::string& entry, store::Value& 
 
 int GetProfileInt(const std::string& section, const std::string& entry, int defaultValue) {
     store::Value value;
-    if (!Lookup(section, entry, value) || value.type != store::ValueType::DWord || value.data.size() != 4)
-        return defaultValue;
-    std::uint32_t n = 0;
-    for (size_t i = 4; i-- > 0;) n = (n << 8) | static_cast<unsigned char>(value.data[i]);
-    return static_cast<int>(n);
+    if (!Lookup(section, entry, value)) return defaultValue;
+    const auto number = value.AsDWord();
+    return number ? static_cast<int>(*number) : defaultValue;
 }
 
 std::string GetProfileString(const std::string& section, const std::string& entry, const std::string& defaultValue) {

@@ -40,11 +40,9 @@ std::string HexList(std::string_view bytes) {
 
 std::string FormatData(const Value& value) {
     if (value.type == ValueType::String && IsPlainText(value.data)) return Quote(value.data);
-    if (value.type == ValueType::DWord && value.data.size() == 4) {
-        std::uint32_t n = 0;
-        for (int i = 3; i >= 0; --i) n = (n << 8) | static_cast<unsigned char>(value.data[static_cast<size_t>(i)]);
+    if (const auto number = value.AsDWord()) {
         char buffer[16];
-        std::snprintf(buffer, sizeof buffer, "dword:%08x", n);
+        std::snprintf(buffer, sizeof buffer, "dword:%08x", *number);
         return buffer;
     }
     if (value.type == ValueType::Binary) return "hex:" + HexList(value.data);

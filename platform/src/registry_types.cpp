@@ -35,6 +35,13 @@ Value Value::DWord(std::uint32_t number) {
     return {ValueType::DWord, std::move(bytes)};
 }
 
+std::optional<std::uint32_t> Value::AsDWord() const {
+    if (type != ValueType::DWord || data.size() != 4) return std::nullopt;
+    std::uint32_t number = 0;
+    for (size_t i = 4; i-- > 0;) number = (number << 8) | static_cast<unsigned char>(data[i]);
+    return number;
+}
+
 Value Value::Binary(std::string bytes) { return {ValueType::Binary, std::move(bytes)}; }
 
 const NamedValue* Key::FindValue(std::string_view name) const {

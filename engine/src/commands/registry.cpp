@@ -49,11 +49,7 @@ std::string ReadFromRegistry(const std::string& key, const std::string& valueNam
     platform::registry::Value value;
     if (platform::registry::QueryValue(root, subKey, valueName, value) != platform::kErrorSuccess) return {};
     if (value.IsText()) return value.data.substr(0, value.data.find('\0'));
-    if (value.type == platform::registry::ValueType::DWord && value.data.size() == 4) {
-        std::uint32_t number = 0;
-        for (size_t i = 4; i-- > 0;) number = (number << 8) | static_cast<unsigned char>(value.data[i]);
-        return std::to_string(number);
-    }
+    if (const auto number = value.AsDWord()) return std::to_string(*number);
     return {};
 }
 

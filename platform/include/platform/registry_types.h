@@ -35,6 +35,8 @@ struct Value {
     static Value DWord(std::uint32_t number);
     static Value Binary(std::string bytes);
     bool IsText() const { return type == ValueType::String || type == ValueType::ExpandString; }
+    // The number of a 32-bit value; nullopt for a value of another type.
+    std::optional<std::uint32_t> AsDWord() const;
     // The byte count a Windows program would see: text counts its zero.
     std::size_t StoredSize() const { return data.size() + (IsText() ? 1 : 0); }
     bool operator==(const Value&) const = default;
