@@ -98,14 +98,6 @@ std::string AsArgument(const Token& token) {
     return token.text;
 }
 
-std::string FindExecutable(const std::string& program, const std::string& directory) {
-    const std::string native = platform::WithForwardSlashes(program);
-    if (!directory.empty() && native.find('/') == std::string::npos) {
-        const std::string inDirectory = platform::SearchProgram(platform::WithForwardSlashes(directory) + "/" + native);
-        if (!inDirectory.empty()) return inDirectory;
-    }
-    return platform::SearchProgram(native);
-}
 
 }  // namespace
 
@@ -167,7 +159,7 @@ unsigned long CProcessMgr::Execute(const std::string& program, const std::string
                                    const std::string& directory, int wait) {
     std::string target;
     const std::string wanted = GetLinkInfo(program, target) ? target : program;
-    const std::string executable = FindExecutable(wanted, directory);
+    const std::string executable = platform::SearchProgramFrom(wanted, directory);
     if (executable.empty()) {
         OnExecError(ENOENT, program);
         return kFailed;

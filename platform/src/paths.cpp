@@ -102,4 +102,14 @@ std::string SearchProgram(const std::string& rawName) {
     return {};
 }
 
+std::string SearchProgramFrom(const std::string& rawName, const std::string& rawDirectory) {
+    const std::string name = WithForwardSlashes(rawName);
+    const std::string directory = WithForwardSlashes(rawDirectory);
+    if (!directory.empty() && !name.empty() && name[0] != '/') {
+        const std::string inDirectory = SearchProgram(directory + "/" + name);
+        if (!inDirectory.empty() || name.find('/') != std::string::npos) return inDirectory;
+    }
+    return SearchProgram(name);
+}
+
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/paths.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -35,4 +36,17 @@ TEST(Paths, SearchProgramTriesPathThenWithoutExe) {
 
 TEST(Paths, BackslashesBecomeSlashes) {
     EXPECT_EQ(platform::WithForwardSlashes("C:\\dir\\file.txt"), "C:/dir/file.txt");
+}
+
+TEST(Paths, SearchProgramFromLooksInTheStartDirectoryFirst) {
+    testsupport::TempDir dir;
+    std::filesystem::create_directories(dir.File("bin"));
+    testsupport::WriteFile(dir.File("tool"), "");
+    testsupport::WriteFile(dir.File("bin/helper"), "");
+    testsupport::ScopedEnv path("PATH", dir.File("bin"));
+    EXPECT_EQ(platform::SearchProgramFrom("tool.exe", dir.Path()), dir.Path() + "/tool");
+    EXPECT_EQ(platform::SearchProgramFrom("bin\\helper", dir.Path()), dir.Path() + "/bin/helper");
+    EXPECT_EQ(platform::SearchProgramFrom("helper", dir.Path()), dir.File("bin") + "/helper");  // then PATH
+    EXPECT_EQ(platform::SearchProgramFrom("bin/missing", dir.Path()), "");  // a relative path: only there
+    EXPECT_EQ(platform::SearchProgramFrom("tool", ""), "");
 }

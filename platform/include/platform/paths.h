@@ -29,4 +29,8 @@ std::string WithForwardSlashes(std::string path);
 // path found, or an empty string.
 std::string SearchProgram(const std::string& name);
 
+// The same for a program started in `directory`: a relative name is looked
+// for there first, and a relative name with a directory part only there.
+std::string SearchProgramFrom(const std::string& name, const std::string& directory);
+
 }  // namespace platform

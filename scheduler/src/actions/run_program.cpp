@@ -47,17 +47,6 @@ bool OpensWithDesktop(const std::string& line) {
            (line.size() > 4 && EqualsNoCase(line.substr(line.size() - 4), ".lnk"));
 }
 
-// A bare name is looked for in the working directory first, then as a
-// command name; a relative path is taken from the working directory.
-std::string FindProgram(const std::string& name, const std::string& directory) {
-    const std::string native = platform::WithForwardSlashes(name);
-    if (!directory.empty() && !native.empty() && native[0] != '/') {
-        const std::string inDirectory = platform::SearchProgram(directory + "/" + native);
-        if (!inDirectory.empty() || native.find('/') != std::string::npos) return inDirectory;
-    }
-    return platform::SearchProgram(native);
-}
-
 }  // namespace
 
 std::string CRunProgram::GetExecuteLine() const {
@@ -86,7 +75,10 @@ void CRunProgram::Run() {
         directory.clear();
     }
     std::vector<std::string> argv = GetArguments();
-    const std::string program = argv.empty() ? std::string() : FindProgram(argv[0], directory);
+    // A bare name is looked for in the working directory first, then as a
+    // command name; a relative path is taken from the working directory.
+    const std::string program =
+        argv.empty() ? std::string() : platform::SearchProgramFrom(argv[0], directory);
     if (program.empty()) {
         Fail(executeLine, ENOENT);
     } else if (const int error = m_process.Start({program, std::move(argv), directory});
