@@ -16,7 +16,6 @@ int main(int argc, char** argv) {
     std::vector<std::string> lines{"PutVar(%I,0)", "While(LessThan(%I,1000000))", "Increment(%I)",
                                    "EndWhile"};
     CMacro::SetMaxDelay(0);
-    // Variable commands may not be built yet: stand-ins take their place.
     COVEngine::SetTraceFile("/dev/null");
     // The runner reads its step delay from the settings; run with 0.
     WriteProfileInt("System", "StepDelay", 0);
