@@ -9,6 +9,7 @@
 #include <openssl/rand.h>
 #include <unistd.h>
 
+#include "common/hex_digits.h"
 #include "platform/atomic_file.h"
 #include "platform/dynamic_library.h"
 #include "platform/paths.h"
@@ -120,13 +121,6 @@ bool IsTypedText(const unsigned char* bytes, std::size_t size) {
     return true;
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 }  // namespace
 
 int EncryptPassword(const std::string& password, std::string& scrambled) {
@@ -140,12 +134,8 @@ int EncryptPassword(const std::string& password, std::string& scrambled) {
     if (!CbcPass(keys.data(), data, true)) return 0;
     SwapBlocks(data);
     if (!CbcPass(keys.data() + kKeySize, data, true)) return 0;
-    static const char* digits = "0123456789ABCDEF";
     std::string text = "<";
-    for (unsigned char b : data) {
-        text += digits[b >> 4];
-        text += digits[b & 0xF];
-    }
+    for (unsigned char b : data) AppendHexByte(text, b);
     scrambled = text + ">";
     return 1;
 }
@@ -155,7 +145,7 @@ int DecryptPassword(const std::string& scrambled, std::string& password) {
         return 0;
     Secret data {};
     for (std::size_t i = 0; i < data.size(); ++i) {
-        const int high = HexValue(scrambled[1 + 2 * i]), low = HexValue(scrambled[2 + 2 * i]);
+        const int high = HexDigitValue(scrambled[1 + 2 * i]), low = HexDigitValue(scrambled[2 + 2 * i]);
         if (high < 0 || low < 0) return 0;
         data[i] = static_cast<unsigned char>(high * 16 + low);
     }

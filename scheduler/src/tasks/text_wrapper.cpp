@@ -2,18 +2,10 @@
 
 #include <pugixml.hpp>
 
+#include "common/hex_digits.h"
 #include "common/text_case.h"
 
 namespace {
-
-constexpr const char* kDigits = "0123456789ABCDEF";
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
 
 // A whole decimal number, surrounding blanks allowed.
 bool ParseLength(std::string_view text, std::size_t& value) {
@@ -47,9 +39,7 @@ std::string WrapArchiveBytes(std::string_view root, std::string_view bytes) {
     std::string hex;
     hex.reserve(bytes.size() * 3);
     for (char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        hex += kDigits[b >> 4];
-        hex += kDigits[b & 15];
+        AppendHexByte(hex, static_cast<unsigned char>(c));
         hex += ' ';
     }
     std::string text;
@@ -90,8 +80,8 @@ bool UnwrapArchiveBytes(std::string_view text, std::string_view root, std::strin
     bytes.clear();
     bytes.reserve(length);
     for (std::size_t i = 0; i < length; ++i) {
-        const int high = HexValue(hex[i * 3]);
-        const int low = HexValue(hex[i * 3 + 1]);
+        const int high = HexDigitValue(hex[i * 3]);
+        const int low = HexDigitValue(hex[i * 3 + 1]);
         if (high < 0 || low < 0 || (i * 3 + 2 < hex.size() && hex[i * 3 + 2] != ' ')) {
             error = "BinaryData is not hexadecimal bytes";
             return false;
