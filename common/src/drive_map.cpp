@@ -11,8 +11,6 @@ namespace {
 
 constexpr const char* kDrivesSection = "Drives";
 
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
 std::string ValueName(char letter) { return std::string(1, ToUpperAscii(letter)); }
 
 std::string DrivesKey() { return std::string(kProfileKey) + "\\" + kDrivesSection; }
@@ -28,7 +26,7 @@ std::string JoinUnder(const std::string& directory, std::string_view rest) {
 }  // namespace
 
 std::optional<std::string> GetDriveDirectory(char letter) {
-    if (!IsLetter(letter)) return std::nullopt;
+    if (!IsDriveLetter(letter)) return std::nullopt;
     const std::string mapped = GetProfileString(kDrivesSection, ValueName(letter), "");
     if (!mapped.empty()) return mapped;
     if (ToUpperAscii(letter) == 'C') return std::string("/");
@@ -36,12 +34,12 @@ std::optional<std::string> GetDriveDirectory(char letter) {
 }
 
 bool MapDriveLetter(char letter, const std::string& directory) {
-    if (!IsLetter(letter) || directory.empty() || directory[0] != '/') return false;
+    if (!IsDriveLetter(letter) || directory.empty() || directory[0] != '/') return false;
     return WriteProfileString(kDrivesSection, ValueName(letter), directory);
 }
 
 bool UnmapDriveLetter(char letter) {
-    if (!IsLetter(letter)) return false;
+    if (!IsDriveLetter(letter)) return false;
     return store::DeleteValue(store::Hive::CurrentUser, DrivesKey(), ValueName(letter)) == platform::kErrorSuccess;
 }
 
@@ -55,7 +53,7 @@ std::vector<std::pair<char, std::string>> GetMappedDrives() {
 std::optional<std::string> NativePath(std::string_view path) {
     if (path.size() >= 2 && path[0] == '\\' && path[1] == '\\')
         return std::nullopt;  // \\server\share
-    if (path.size() >= 2 && IsLetter(path[0]) && path[1] == ':') {
+    if (path.size() >= 2 && IsDriveLetter(path[0]) && path[1] == ':') {
         const auto directory = GetDriveDirectory(path[0]);
         if (!directory) return std::nullopt;
         return JoinUnder(*directory, path.substr(2));

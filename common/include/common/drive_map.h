@@ -9,6 +9,9 @@
 #include <utility>
 #include <vector>
 
+// A-Z in either case.
+inline bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
 // The directory a letter maps to, or nullopt for an unmapped letter.
 std::optional<std::string> GetDriveDirectory(char letter);
 // False for a letter outside A-Z or a directory that is not absolute.

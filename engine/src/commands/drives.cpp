@@ -13,11 +13,9 @@ namespace {
 constexpr std::uint32_t kBadDriveLetter = 114;
 constexpr std::uint32_t kUnsupported = 116;
 
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
 // "C", "C:" and "C:\" name the drive C; anything else names none.
 std::optional<char> DriveLetter(const std::string& text) {
-    if (text.empty() || !IsLetter(text[0])) return std::nullopt;
+    if (text.empty() || !IsDriveLetter(text[0])) return std::nullopt;
     const std::string rest = text.substr(1);
     if (rest.empty() || rest == ":" || rest == ":\\" || rest == ":/") return ToUpperAscii(text[0]);
     return std::nullopt;
