@@ -263,11 +263,14 @@ TEST_F(SchedulerEngine, LogsARunThatOutlastsTheCompleteTimeoutWithoutWaitingForI
 }
 
 TEST_F(SchedulerEngine, AbortEndsTheProgramTheTaskWaitsOn) {
+    // The program marks that it runs, so the abort finds it started (an abort
+    // before the program starts has nothing to end).
     CTask task = MakeTask("Sleeper", OnceAt(kStart),
-                          {Shell("sleep 60", true), Shell("touch '" + Out("after") + "'")});
+                          {Shell("touch '" + Out("started") + "'; sleep 60", true),
+                           Shell("touch '" + Out("after") + "'")});
     m_scheduler.AddTask(task);
     m_scheduler.Run(0);
-    ASSERT_TRUE(Eventually([&] { return Task(1)->IsRunning() == 1; }));
+    ASSERT_TRUE(Eventually([&] { return Task(1)->IsRunning() == 1 && FileExists(Out("started")); }));
     m_scheduler.AbortRunningTasks();
     EXPECT_EQ(Task(1)->IsRunning(), 0);
     EXPECT_EQ(Task(1)->GetLastActionResult(), 128u + 15u);
