@@ -1,0 +1,15 @@
+#pragma once
+// The printers that print commands offer: the print server's destinations
+// (local queues and the network printers it knows), read through the CUPS
+// client library. The library is loaded on the first call, so programs that
+// never list printers neither need it nor pay for it. Without the library
+// or without a reachable server the answers are empty. CUPS_SERVER and the
+// user's lpoptions are honoured, as by every other print program.
+#include <string>
+#include <vector>
+
+// Every destination, instances written "name/instance".
+std::vector<std::string> EnumPrinters();
+
+// The default destination ("name" or "name/instance"); empty when there is none.
+std::string DPGetDefaultPrinter();
