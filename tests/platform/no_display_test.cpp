@@ -20,6 +20,7 @@ TEST(NoDisplay, EveryCallFailsAndOneLineIsReported) {
         EXPECT_EQ(platform::ActiveWindow(), kNoWindow);
         EXPECT_FALSE(platform::ActivateWindow(12345));
         EXPECT_FALSE(platform::ReadWindowTitle(12345).has_value());
+        EXPECT_FALSE(platform::SystemTrayExists());
         EXPECT_FALSE(keyboard.Available());
         EXPECT_FALSE(keyboard.TypeCharacter(U'a'));
         EXPECT_FALSE(keyboard.SendVirtualKey(13, true));

@@ -41,4 +41,9 @@ HWND ActiveWindow();
 // became active.
 bool ActivateWindow(HWND window);
 
+// True when the desktop has a system tray (notification area) that icons can
+// dock in: on X11, the tray selection of the default screen has an owner.
+// False without a display.
+bool SystemTrayExists();
+
 }  // namespace platform
