@@ -26,4 +26,12 @@ void* DynamicLibrary::Symbol(const char* name) const {
     return m_handle != nullptr ? ::dlsym(m_handle, name) : nullptr;
 }
 
+std::string DirectoryOfLoadedCode(const void* address) {
+    Dl_info info{};
+    if (::dladdr(address, &info) == 0 || info.dli_fname == nullptr) return {};
+    const std::string file = info.dli_fname;
+    const std::size_t slash = file.rfind('/');
+    return slash == std::string::npos ? std::string() : file.substr(0, slash);
+}
+
 }  // namespace platform

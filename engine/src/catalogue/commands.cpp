@@ -40,7 +40,7 @@ const OV_COMMAND kCommands[kCommandCount] = {
     {"ClearTraceFile", 204, 214, 119, kTestable, 520, kCategoryImage, {0, 0, 0, 0}},
     {"ClearVariables", 200, 365, 120, kTestable, 520, kCategoryImage, {0, 0, 0, 0}},
     {"ChoosePrinter", 167, 307, 115, kTestable, 515, kCategoryImage, {K(88), K(78) | kParamUnquoted | kParamResultVariable, 0, 0}},
-    {"ChooseFromList", 181, 346, 114, kTestable, 517, kCategoryImage, {K(88), K(108) | Aid(0x21) | kParamUnquoted, K(78) | kParamUnquoted | kParamResultVariable, 0}},
+    {"ChooseFromList", 181, 346, 114, kTestable, 517, kCategoryImage, {K(88), K(78) | kParamUnquoted | kParamResultVariable, K(108) | Aid(0x21) | kParamOptional | kParamUnquoted, 0}},
     {"ClearList", 180, 342, 118, kTestable, 517, kCategoryImage, {0, 0, 0, 0}},
     // D
     {"Delay", 10, 106, 141, kTestable, 519, kCategoryImage, {K(8) | kParamUnquoted, 0, 0, 0}},

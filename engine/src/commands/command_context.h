@@ -16,6 +16,14 @@ struct CommandContext {
     int ParamCount() const { return command.GetNumberOfParameters(); }
     const std::string& Param(int n) const { return command.GetParameterAsString(n); }
     int ParamInt(int n) const { return command.GetParameterAsInt(n); }
+    // An option word: parameter n without the blanks around it, so that a
+    // word written after ", " is still recognised.
+    std::string Word(int n) const {
+        const std::string& text = Param(n);
+        const std::size_t first = text.find_first_not_of(" \t");
+        if (first == std::string::npos) return {};
+        return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    }
 
     // Runs parameter n as a command line (its own check, replacement,
     // dispatch and inversion); its result. A missing parameter is a blank

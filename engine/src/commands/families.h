@@ -2,6 +2,10 @@
 // The command families: one line per family file (src/commands/<file>.cpp
 // defines Register<Name>Commands(DispatchTable&)).
 #define VESK_COMMAND_FAMILIES(FAMILY) \
+    FAMILY(MessageBoxes)              \
+    FAMILY(InputBoxes)                \
+    FAMILY(Choosers)                  \
+    FAMILY(Progress)                  \
     FAMILY(Windows)                   \
     FAMILY(WindowGeometry)            \
     FAMILY(Keyboard)                  \

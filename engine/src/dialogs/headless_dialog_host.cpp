@@ -1,32 +1,56 @@
+// Dialogs without a display: each is written to the error log and answered
+// Cancel at once, so an unattended run never waits for a person.
 #include "engine/dialog_host.h"
 #include "engine/ov_engine.h"
 
 namespace {
 
-CHeadlessDialogHost g_headless;
-IDialogHost* g_host = &g_headless;
-
-}  // namespace
-
-int CHeadlessDialogHost::MessageBox(const std::string& text, const std::string& caption, unsigned,
-                                    unsigned) {
-    COVEngine::OVLogError("No display for the message box \"%s\", answered Cancel: %s",
+int AnswerCancel(const char* kind, const std::string& caption, const std::string& text) {
+    COVEngine::OVLogError("No display for the %s \"%s\", answered Cancel: %s", kind,
                           caption.c_str(), text.c_str());
     return kIdCancel;
 }
 
-int CHeadlessDialogHost::InputBox(const std::string& prompt, const std::string& caption,
-                                  std::string& answer) {
-    COVEngine::OVLogError("No display for the input box \"%s\", answered Cancel: %s",
-                          caption.c_str(), prompt.c_str());
-    answer.clear();
-    return kIdCancel;
+}  // namespace
+
+int CHeadlessDialogHost::MessageBox(const MessageBoxRequest& request) {
+    return AnswerCancel("message box", request.caption, request.text);
 }
 
-IDialogHost& GetDialogHost() {
-    return *g_host;
+int CHeadlessDialogHost::InputBox(const std::string& prompt, const std::string& caption, bool,
+                                  std::string&) {
+    return AnswerCancel("input box", caption, prompt);
 }
 
-void SetDialogHost(IDialogHost* host) {
-    g_host = host ? host : &g_headless;
+int CHeadlessDialogHost::ChooseFromList(const std::string& prompt, const std::string& caption,
+                                        const std::vector<std::string>&, int&) {
+    return AnswerCancel("list chooser", caption, prompt);
+}
+
+int CHeadlessDialogHost::ChooseDateTime(const std::string& prompt, const std::string& caption,
+                                        DateTimeParts, DialogDateTime&) {
+    return AnswerCancel("date and time chooser", caption, prompt);
+}
+
+int CHeadlessDialogHost::ChoosePrinter(const std::string& prompt, const std::string& caption,
+                                       const std::vector<std::string>&, int, int&) {
+    return AnswerCancel("printer chooser", caption, prompt);
+}
+
+int CHeadlessDialogHost::ChooseDrive(const std::string& prompt, const std::string& caption,
+                                     const std::vector<DriveRow>&, int&) {
+    return AnswerCancel("drive chooser", caption, prompt);
+}
+
+int CHeadlessDialogHost::ChooseDirectory(const std::string& start, std::string&) {
+    return AnswerCancel("directory chooser", "Select Directory", start);
+}
+
+int CHeadlessDialogHost::ChooseFile(const std::string& directory, const std::string& mask,
+                                    std::string&) {
+    return AnswerCancel("file chooser", "Special Files (" + mask + ")", directory);
+}
+
+void CHeadlessDialogHost::ShowVariables(const std::vector<VariableRow>& variables) {
+    AnswerCancel("variables list", "Variables", std::to_string(variables.size()) + " variables");
 }

@@ -62,7 +62,11 @@ void CMacro::ReportUnhandledError() {
     IDialogHost& host = GetDialogHost();
     host.Beep(kMbIconExclamation);
     LogError(message);
-    host.MessageBox(message, m_sCaption, kMbOk, kMbIconStop);
+    MessageBoxRequest box;
+    box.text = message;
+    box.caption = m_sCaption;
+    box.icon = kMbIconStop;
+    host.MessageBox(box);
     m_dwStoppingError = m_dwLastError;
     s_lastStoppingError = m_dwLastError;
 }

@@ -26,4 +26,9 @@ private:
     std::string m_lastError;
 };
 
+// The directory of the executable or shared library holding `address` (a
+// function of the caller's), so that a library can load its companions from
+// beside itself; empty when unknown.
+std::string DirectoryOfLoadedCode(const void* address);
+
 }  // namespace platform
