@@ -13,41 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/print_server.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-using testsupport::ReadFile;
+using testsupport::PrintServer;
 using testsupport::ScopedEnv;
 using testsupport::TempDir;
-
-// A private print server on loopback with the queues vesk_first and
-// vesk_second (the default); see tests/harness/cups_server.
-class PrintServer {
-public:
-    PrintServer() {
-        m_started = Run("start") == 0;
-        if (m_started) m_address = ReadFile(m_state.File("server"));
-        while (!m_address.empty() && m_address.back() == '\n') m_address.pop_back();
-    }
-    ~PrintServer() {
-        if (m_started) Run("stop");
-    }
-    PrintServer(const PrintServer&) = delete;
-    PrintServer& operator=(const PrintServer&) = delete;
-
-    const std::string& Address() const { return m_address; }
-    std::string Log() const { return ReadFile(m_state.File("log/error_log")); }
-
-private:
-    int Run(const std::string& command) const {
-        return std::system(("'" VESK_CUPS_SERVER_SCRIPT "' " + command + " '" + m_state.Path() + "' >/dev/null").c_str());
-    }
-
-    TempDir m_state;
-    bool m_started = false;
-    std::string m_address;
-};
 
 // The names of `wanted` missing from `names`.
 std::vector<std::string> Missing(const std::vector<std::string>& names, const std::vector<std::string>& wanted) {
