@@ -1,0 +1,257 @@
+// Every dialog kind on the test X server with its window manager: it opens
+// raised and active, is photographed with the window manager's frame (PNG
+// under VESK_SCREENSHOT_DIR, for a person to look at), then answered.
+// A time-out box closes by itself without sending a key anywhere.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileDialog>
+#include <QImage>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPixmap>
+#include <QScreen>
+#include <QSet>
+#include <QTest>
+#include <QTreeWidget>
+#include <QWindow>
+#include <cstdlib>
+
+#include "harness/x11_test_display.h"
+#include "modal_driver.h"
+#include "platform/display.h"
+#include "qtdialogs/qt_dialog_host.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using dialogtest::CModalDriver;
+using dialogtest::FindButton;
+using B = QDialogButtonBox;
+
+constexpr int kFrameWaitMs = 5000;
+constexpr int kSettleMs = 300;
+
+IDialogHost* DisplayHost() {
+    if (!testsupport::UseTestDisplay()) return nullptr;
+    unsetenv("QT_QPA_PLATFORM");
+    return CreateQtDialogHost();
+}
+
+class ScreenshotTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        host = DisplayHost();
+        ASSERT_NE(host, nullptr) << "the test X server cannot be opened";
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    }
+    IDialogHost* host = nullptr;
+};
+
+int DistinctColours(const QImage& image) {
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2) colours.insert(image.pixel(x, y));
+    return static_cast<int>(colours.size());
+}
+
+// Waits until the window manager has framed the window and drawn it, then
+// grabs the frame's area of the screen.
+void Photograph(QWidget& window, const char* kind) {
+    EXPECT_TRUE(QTest::qWaitFor([&window] { return window.frameGeometry() != window.geometry(); }, kFrameWaitMs));
+    window.repaint();
+    QTest::qWait(kSettleMs);
+    const QRect frame = window.frameGeometry();
+    EXPECT_NE(frame, window.geometry()) << "no window manager frame";
+    const QPixmap shot = window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+    const QImage image = shot.toImage();
+    EXPECT_GT(DistinctColours(image), 8) << kind << " looks empty";
+    ASSERT_TRUE(QDir().mkpath(QStringLiteral(VESK_SCREENSHOT_DIR)));
+    EXPECT_TRUE(image.save(QStringLiteral(VESK_SCREENSHOT_DIR "/%1.png").arg(QLatin1String(kind))));
+}
+
+// A modal dialog opens active, on top, ready for a person.
+void PhotographModal(QDialog& dialog, const char* kind) {
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog)) << kind << " did not become active";
+    EXPECT_EQ(QApplication::activeWindow(), &dialog);
+    Photograph(dialog, kind);
+}
+
+struct BoxCase {
+    const char* kind;
+    unsigned buttons;
+    unsigned icon;
+    const char* text;
+    B::StandardButton answerWith;
+    int answer;
+};
+
+TEST_F(ScreenshotTest, MessageBoxes) {
+    const BoxCase cases[] = {
+        {"message_box_question", kMbYesNoCancel, kMbIconQuestion, "Save the changes to the report?", B::No, kIdNo},
+        {"message_box_stop", kMbAbortRetryIgnore, kMbIconStop,
+         "The file could not be copied because the disk is full. Free some space on the disk and "
+         "choose Retry, or choose Ignore to go on without it.",
+         B::Retry, kIdRetry},
+        {"message_box_warning", kMbOkCancel, kMbIconExclamation, "Overwrite\nC:\\data\\old.txt?", B::Ok, kIdOk},
+        {"message_box_information", kMbOk, kMbIconInformation, "Done.", B::Ok, kIdOk},
+    };
+    for (const BoxCase& c : cases) {
+        SCOPED_TRACE(c.kind);
+        CModalDriver driver([&c](QDialog& box) {
+            PhotographModal(box, c.kind);
+            dialogtest::Click(FindButton(box, c.answerWith));
+        });
+        MessageBoxRequest request;
+        request.text = c.text;
+        request.caption = "Orvandel macro";
+        request.buttons = c.buttons;
+        request.icon = c.icon;
+        EXPECT_EQ(host->MessageBox(request), c.answer);
+    }
+}
+
+TEST_F(ScreenshotTest, CountdownBox) {
+    CModalDriver driver([](QDialog& box) {
+        PhotographModal(box, "message_box_countdown");
+        dialogtest::Click(FindButton(box, B::Yes));
+    });
+    MessageBoxRequest request;
+    request.text = "Start the nightly run now?";
+    request.caption = "Nightly run";
+    request.buttons = kMbYesNo;
+    request.icon = kMbIconQuestion;
+    request.timeoutMs = 30000;
+    request.showCountdown = true;
+    EXPECT_EQ(host->MessageBox(request), kIdYes);
+}
+
+TEST_F(ScreenshotTest, TimedOutBoxSendsNoKeys) {
+    testsupport::FocusedProbe probe("dialogs-probe");
+    MessageBoxRequest request;
+    request.text = "Closes by itself.";
+    request.caption = "Time-out";
+    request.buttons = kMbOk;
+    request.timeoutMs = 1000;
+    request.showCountdown = true;
+    EXPECT_EQ(host->MessageBox(request), kIdTimedOut);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(platform::ActivateWindow(probe.Window()));
+    ASSERT_TRUE(probe.Settle());
+    EXPECT_EQ(probe.Probe().Keys(), std::vector<std::string>{"F12"});
+}
+
+TEST_F(ScreenshotTest, InputBoxes) {
+    for (const bool password : {false, true}) {
+        const char* kind = password ? "input_box_password" : "input_box";
+        CModalDriver driver([kind](QDialog& dialog) {
+            QTest::keyClicks(dialog.findChild<QLineEdit*>(), QStringLiteral("Typed text"));
+            PhotographModal(dialog, kind);
+            QTest::keyClick(dialog.findChild<QLineEdit*>(), Qt::Key_Return);
+        });
+        std::string answer;
+        EXPECT_EQ(host->InputBox("Enter the name of the report:", "Report", password, answer), kIdOk);
+        EXPECT_EQ(answer, "Typed text");
+    }
+}
+
+TEST_F(ScreenshotTest, ListChooser) {
+    CModalDriver driver([](QDialog& dialog) {
+        auto* list = dialog.findChild<QListWidget*>();
+        dialogtest::ClickRow(*list, 1);
+        PhotographModal(dialog, "choose_from_list");
+        dialogtest::Click(FindButton(dialog, B::Ok));
+    });
+    int chosen = -1;
+    EXPECT_EQ(host->ChooseFromList("Choose the customer:", "Customers",
+                                   {"Alder & Sons", "Birchwood Ltd", "Cedar Point", "Dogwood Farm"}, chosen),
+              kIdOk);
+    EXPECT_EQ(chosen, 1);
+}
+
+TEST_F(ScreenshotTest, DateTimeChooser) {
+    CModalDriver driver([](QDialog& dialog) {
+        PhotographModal(dialog, "date_time");
+        dialogtest::Click(FindButton(dialog, B::Ok));
+    });
+    DialogDateTime moment{2026, 12, 13, 6, 30, 0};
+    EXPECT_EQ(host->ChooseDateTime("When should the task run?", "Schedule", DateTimeParts::kDateAndTime, moment),
+              kIdOk);
+}
+
+TEST_F(ScreenshotTest, PrinterChooser) {
+    CModalDriver driver([](QDialog& dialog) {
+        PhotographModal(dialog, "printers");
+        dialogtest::Click(FindButton(dialog, B::Ok));
+    });
+    int chosen = -1;
+    EXPECT_EQ(host->ChoosePrinter("Print the report on:", "Print", {"Office-Laser", "Basement-Color", "PDF"}, 0,
+                                  chosen),
+              kIdOk);
+    EXPECT_EQ(chosen, 0);
+}
+
+TEST_F(ScreenshotTest, DriveChooser) {
+    CModalDriver driver([](QDialog& dialog) {
+        dialogtest::ClickRow(*dialog.findChild<QTreeWidget*>(), 0);
+        PhotographModal(dialog, "drives");
+        dialogtest::Click(FindButton(dialog, B::Ok));
+    });
+    int chosen = -1;
+    EXPECT_EQ(host->ChooseDrive("Save to drive:", "Drives",
+                                {{"C:", "Fixed"}, {"D:", "CD-ROM"}, {"N:", "(no connection)"}}, chosen),
+              kIdOk);
+}
+
+TEST_F(ScreenshotTest, VariablesList) {
+    CModalDriver driver([](QDialog& dialog) {
+        PhotographModal(dialog, "variables");
+        dialogtest::Click(FindButton(dialog, B::Ok));
+    });
+    host->ShowVariables({{"%count%", "3"}, {"%customer%", "Birchwood Ltd"}, {"%path%", "/home/ann/reports"}});
+}
+
+TEST_F(ScreenshotTest, DirectoryAndFileChoosers) {
+    testsupport::TempDir temp;
+    testsupport::WriteFile(temp.File("summary.txt"), "x");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(temp.File("archive"))));
+    {
+        CModalDriver driver([](QDialog& dialog) {
+            PhotographModal(dialog, "choose_directory");
+            dialog.accept();
+        });
+        std::string chosen;
+        EXPECT_EQ(host->ChooseDirectory(temp.Path(), chosen), kIdOk);
+        EXPECT_EQ(chosen, temp.Path());
+    }
+    {
+        CModalDriver driver([](QDialog& dialog) {
+            dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("summary.txt"));
+            PhotographModal(dialog, "choose_file");
+            dialog.accept();
+        });
+        std::string chosen;
+        EXPECT_EQ(host->ChooseFile(temp.Path(), "*.txt", chosen), kIdOk);
+        EXPECT_EQ(chosen, temp.File("summary.txt"));
+    }
+}
+
+TEST_F(ScreenshotTest, ProgressWindow) {
+    host->ProgressShow(ProgressStyle{true, false, true});
+    host->ProgressDescription("Copying 120 files to the archive...", "Backup");
+    host->ProgressLimits(0, 120);
+    host->ProgressIndex(45);
+    QWidget* window = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QStringLiteral("VeskProgress")) window = w;
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    Photograph(*window, "progress");
+    host->ProgressShow(ProgressStyle{});
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+    host->ProgressHide();
+}
+
+}  // namespace
