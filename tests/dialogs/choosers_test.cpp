@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTest>
 #include <QTimeEdit>
 #include <QTreeWidget>
 #include <string>
@@ -79,6 +80,14 @@ TEST(ChooseFromListTest, CancelLeavesTheChoiceAsItWas) {
     int chosen = 7;
     EXPECT_EQ(host.ChooseFromList("Which one?", "Pick", kItems, chosen), kIdCancel);
     EXPECT_EQ(chosen, 7);
+}
+
+TEST(ChoosePrinterTest, EnterTakesThePreselectedDefault) {
+    IDialogHost& host = dialogtest::OffscreenHost();
+    CModalDriver driver([](QDialog& dialog) { QTest::keyClick(dialog.findChild<QTreeWidget*>(), Qt::Key_Return); });
+    int chosen = -1;
+    EXPECT_EQ(host.ChoosePrinter("Print on:", "Printers", {"Office", "Basement", "PDF"}, 2, chosen), kIdOk);
+    EXPECT_EQ(chosen, 2);
 }
 
 TEST(ChoosePrinterTest, DefaultIsPreselectedAndOkTakesIt) {
@@ -227,7 +236,9 @@ TEST(ChooseFileTest, FiltersByTheMaskAndAnswersTheFullPath) {
         {"*.txt", QStringLiteral("Special Files (*.txt)")},
         {"*.txt;*.log", QStringLiteral("Special Files (*.txt *.log)")},
     };
-    for (const auto& [mask, filter] : masks) {
+    for (const auto& maskAndFilter : masks) {
+        const std::string& mask = maskAndFilter.first;
+        const QString& filter = maskAndFilter.second;
         SCOPED_TRACE(mask);
         CModalDriver driver([&](QDialog& dialog) {
             auto* files = qobject_cast<QFileDialog*>(&dialog);

@@ -18,10 +18,19 @@
 #include <QTreeWidget>
 #include <QWindow>
 #include <cstdlib>
+#include <optional>
 
+#include <xcb/xcb.h>
+
+#include <QSystemTrayIcon>
+
+#include "engine/macro.h"
+#include "harness/tray_host.h"
 #include "harness/x11_test_display.h"
 #include "modal_driver.h"
 #include "platform/display.h"
+#include "platform/pointer.h"
+#include "qtdialogs/message_box_ex.h"
 #include "qtdialogs/qt_dialog_host.h"
 #include "support/temp_dir.h"
 
@@ -33,6 +42,7 @@ using B = QDialogButtonBox;
 
 constexpr int kFrameWaitMs = 5000;
 constexpr int kSettleMs = 300;
+constexpr int kTrayWaitMs = 20000;
 
 IDialogHost* DisplayHost() {
     if (!testsupport::UseTestDisplay()) return nullptr;
@@ -77,6 +87,22 @@ void PhotographModal(QDialog& dialog, const char* kind) {
     EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog)) << kind << " did not become active";
     EXPECT_EQ(QApplication::activeWindow(), &dialog);
     Photograph(dialog, kind);
+}
+
+// The window that the window manager keeps this one above (WM_TRANSIENT_FOR).
+HWND TransientFor(WId window) {
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    HWND owner = kNoWindow;
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(connection, 0, static_cast<xcb_window_t>(window), XCB_ATOM_WM_TRANSIENT_FOR,
+                         XCB_ATOM_WINDOW, 0, 1);
+    if (xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr)) {
+        if (xcb_get_property_value_length(reply) == sizeof(xcb_window_t))
+            owner = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+        free(reply);
+    }
+    xcb_disconnect(connection);
+    return owner;
 }
 
 struct BoxCase {
@@ -141,6 +167,59 @@ TEST_F(ScreenshotTest, TimedOutBoxSendsNoKeys) {
     ASSERT_TRUE(platform::ActivateWindow(probe.Window()));
     ASSERT_TRUE(probe.Settle());
     EXPECT_EQ(probe.Probe().Keys(), std::vector<std::string>{"F12"});
+}
+
+TEST_F(ScreenshotTest, BoxStaysWithTheWindowThatOwnsIt) {
+    testsupport::ProbeWindow probe("dialogs-owner");
+    ASSERT_TRUE(probe.WaitForLine("ready"));
+    const HWND owner = testsupport::WaitForWindow("dialogs-owner").id;
+    ASSERT_NE(owner, kNoWindow);
+    CModalDriver driver([owner](QDialog& box) {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&box));
+        EXPECT_EQ(TransientFor(box.winId()), owner);
+        QTest::keyClick(&box, Qt::Key_Return);
+    });
+    CMessageBoxEx box;
+    EXPECT_EQ(box.DoMessageBox(owner, "Owned by the probe.", "Owned box", unsigned{kMbOk} | unsigned{kMbIconInformation}, 0, 0),
+              kIdOk);
+}
+
+// The docked icon once the tray has held the same window for a moment: Qt
+// may dock a fresh window right after its first one.
+HWND SettledIcon(const testsupport::TrayHost& tray) {
+    HWND previous = kNoWindow;
+    for (int look = 0; look < kTrayWaitMs / kSettleMs; ++look) {
+        QTest::qWait(kSettleMs);  // the docking is a conversation: keep the events flowing
+        const std::vector<HWND> icons = tray.Read().icons;
+        const HWND current = icons.empty() ? kNoWindow : icons.back();
+        if (current != kNoWindow && current == previous) return current;
+        previous = current;
+    }
+    return kNoWindow;
+}
+
+TEST_F(ScreenshotTest, ClickOnTheStopIconStopsTheMacros) {
+    testsupport::TrayHost tray;
+    ASSERT_TRUE(tray.Ready()) << tray.Log();
+    CMacro::ClearStopRequest();
+    ASSERT_TRUE(QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, kTrayWaitMs));
+    host->ShowStopIcon("Stop the macro");
+    const HWND icon = SettledIcon(tray);
+    ASSERT_NE(icon, kNoWindow) << "no stop icon docked: " << tray.Log();
+    EXPECT_EQ(tray.Read().icons.size(), 1u);
+    const std::optional<POINT> centre = testsupport::TrayHost::ScreenCentre(icon);
+    ASSERT_TRUE(centre.has_value());
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect around = QRect(centre->x - 20, centre->y - 20, 40, 40) & screen->geometry();
+    EXPECT_TRUE(screen->grabWindow(0, around.x(), around.y(), around.width(), around.height())
+                    .save(QStringLiteral(VESK_SCREENSHOT_DIR "/stop_icon.png")));
+    EXPECT_EQ(CMacro::IsStopRequested(), 0);
+    ASSERT_TRUE(platform::MovePointer(centre->x, centre->y));
+    ASSERT_TRUE(platform::SendButton(1, true));
+    ASSERT_TRUE(platform::SendButton(1, false));
+    EXPECT_TRUE(QTest::qWaitFor([] { return CMacro::IsStopRequested() != 0; }, kTrayWaitMs));
+    host->HideStopIcon();
+    CMacro::ClearStopRequest();
 }
 
 TEST_F(ScreenshotTest, InputBoxes) {
