@@ -1,0 +1,165 @@
+// `ov` showing real dialogs on the test X server, answered by a person
+// played by a second process (xdotool typing into the box), and stopped
+// through its notification-area icon.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "harness/tray_host.h"
+#include "harness/x11_test_display.h"
+#include "platform/display.h"
+#include "support/child_process.h"
+#include "support/isolated_settings.h"
+#include "support/print_server.h"
+#include "support/temp_dir.h"
+
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+namespace {
+
+constexpr const char* kCaption = "Dialog run";
+
+class OvDialogs : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(testsupport::UseTestDisplay());
+        ::unsetenv("QT_QPA_PLATFORM");
+        std::filesystem::create_directories(m_settings.UserDirectory());
+        WriteFile(m_settings.UserDirectory() + "/current_user.reg",
+                  "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quorvane\\Orvandel\\System]\n"
+                  "\"StepDelay\"=dword:00000000\n"
+                  "\"ErrorLog\"=\"" + File("error.log") + "\"\n"
+                  "\"EventLog\"=\"" + File("event.log") + "\"\n"
+                  "\"TraceLog\"=\"" + File("trace.log") + "\"\n\n; end of settings\n");
+    }
+
+    std::string File(const std::string& name) const { return m_settings.Dir().File(name); }
+
+    // Starts `ov` on a macro of these lines, the caption set first.
+    pid_t StartMacro(const std::string& lines) {
+        const std::string path = File("dialog.ov");
+        WriteFile(path, std::string("SetCaption(\"") + kCaption + "\")\r\n" + lines);
+        const std::string dir = m_settings.Dir().Path();
+        return testsupport::ForkChild([path, dir] {
+            if (::chdir(dir.c_str()) != 0) return 126;
+            ::execl(OV_PROGRAM, OV_PROGRAM, path.c_str(), "/r", static_cast<char*>(nullptr));
+            return 127;
+        });
+    }
+
+    // The second process: activates the window and types into it, one
+    // xdotool run per step (its "type" takes every word after it as text).
+    static int Type(HWND window, const std::vector<std::string>& steps) {
+        for (const std::string& step : steps) {
+            const std::string command =
+                "xdotool windowactivate --sync " + std::to_string(window) + " " + step;
+            if (const int status = std::system(command.c_str()); status != 0) return status;
+        }
+        return 0;
+    }
+
+    static bool StillRunning(pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) == 0; }
+
+    testsupport::IsolatedSettings m_settings;
+};
+
+TEST_F(OvDialogs, AMessageBoxIsAnsweredFromTheKeyboard) {
+    struct Case {
+        const char* keys;
+        int exitCode;
+    };
+    const Case cases[] = {{"key Return", 41}, {"key Escape", 42}};
+    for (const Case& c : cases) {
+        const pid_t ov = StartMacro(
+            "MessageBoxOkCancel(\"Proceed?\")\r\n"
+            "If(ResponseOk(), SetExitCode(41))\r\n"
+            "If(ResponseCancel(), SetExitCode(42))\r\n");
+        const platform::TopLevelWindow box = testsupport::WaitForWindow(kCaption);
+        ASSERT_NE(box.id, kNoWindow);
+        EXPECT_EQ(Type(box.id, {c.keys}), 0);
+        EXPECT_EQ(testsupport::WaitChild(ov), c.exitCode) << c.keys;
+    }
+}
+
+TEST_F(OvDialogs, TheInputBoxTextReachesTheMacro) {
+    const pid_t ov = StartMacro("InputBox(\"Your name?\", %NAME)\r\n"
+                                "WriteToFile(\"" + File("name.txt") + "\",%NAME)\r\n");
+    const platform::TopLevelWindow box = testsupport::WaitForWindow(kCaption);
+    ASSERT_NE(box.id, kNoWindow);
+    EXPECT_EQ(Type(box.id, {"type --delay 20 'Ann Example'", "key Return"}), 0);
+    EXPECT_EQ(testsupport::WaitChild(ov), 0);
+    EXPECT_EQ(ReadFile(File("name.txt")), "Ann Example");
+}
+
+TEST_F(OvDialogs, ATimeOutBoxLeftAloneCountsDownAndClosesItself) {
+    const pid_t ov = StartMacro(
+        "TimeoutMessageBox(\"Send now?\", 3, Question)\r\n"
+        "If(ResponseOk(), SetExitCode(41))\r\n"
+        "If(ResponseCancel(), SetExitCode(42))\r\n"
+        "SetExitCode(43)\r\n");
+    const std::string title = std::string(kCaption) + " : ";
+    EXPECT_NE(testsupport::WaitForWindow(title + "3").id, kNoWindow);
+    EXPECT_NE(testsupport::WaitForWindow(title + "1").id, kNoWindow);
+    EXPECT_EQ(testsupport::WaitChild(ov), 43);
+}
+
+TEST_F(OvDialogs, ThePrinterChooserOffersTheServersPrintersWithTheDefaultSelected) {
+    testsupport::PrintServer server;
+    ASSERT_FALSE(server.Address().empty()) << "the test print server did not start";
+    testsupport::ScopedEnv printServer("CUPS_SERVER", server.Address());
+    testsupport::ScopedEnv home("HOME", m_settings.Dir().Path());
+    testsupport::ScopedEnv serverRoot("CUPS_SERVERROOT", m_settings.Dir().Path());
+    const pid_t ov = StartMacro("ChoosePrinter(\"Print on?\",%PRINTER)\r\n"
+                                "WriteToFile(\"" + File("printer.txt") + "\",%PRINTER)\r\n");
+    const platform::TopLevelWindow chooser = testsupport::WaitForWindow(kCaption);
+    ASSERT_NE(chooser.id, kNoWindow);
+    EXPECT_EQ(Type(chooser.id, {"key Return"}), 0);
+    EXPECT_EQ(testsupport::WaitChild(ov), 0);
+    EXPECT_EQ(ReadFile(File("printer.txt")), "vesk_second");
+}
+
+TEST_F(OvDialogs, TheProgressWindowsCancelIsSeenByTheMacro) {
+    const pid_t ov = StartMacro(
+        "ProgressShow(TextAndBar, , ShowCancel)\r\n"
+        "ProgressDescription(\"Copying files\")\r\n"
+        "ProgressLimits(0, 100)\r\n"
+        "ProgressIndex(40)\r\n"
+        "While(Not(ProgressCancelled()))\r\n"
+        "Delay(20)\r\n"
+        "EndWhile\r\n"
+        "SetExitCode(44)\r\n");
+    const platform::TopLevelWindow window = testsupport::WaitForWindow(kCaption);
+    ASSERT_NE(window.id, kNoWindow);
+    // The macro waits for the button; the Cancel button is the window's one
+    // button and has the focus.
+    EXPECT_TRUE(StillRunning(ov));
+    EXPECT_EQ(Type(window.id, {"key space"}), 0);
+    EXPECT_EQ(testsupport::WaitChild(ov), 44);
+}
+
+TEST_F(OvDialogs, ClickingTheStopIconEndsALongDelay) {
+    testsupport::TrayHost tray;
+    ASSERT_TRUE(tray.Ready()) << tray.Log();
+    const pid_t ov = StartMacro("Delay(60000)\r\nSetExitCode(45)\r\n");
+    const testsupport::TrayHost::Contents contents = tray.WaitForIcons(1);
+    ASSERT_EQ(contents.icons.size(), 1u) << "no stop icon appeared in the tray";
+    const std::optional<POINT> centre = testsupport::TrayHost::ScreenCentre(contents.icons.back());
+    ASSERT_TRUE(centre.has_value());
+    const std::string click = "xdotool mousemove " + std::to_string(centre->x) + " " +
+                              std::to_string(centre->y) + " click 1";
+    EXPECT_TRUE(StillRunning(ov));
+    EXPECT_EQ(std::system(click.c_str()), 0);
+    // Stopped during the delay: the line after it never ran.
+    EXPECT_EQ(testsupport::WaitChild(ov), 0);
+}
+
+}  // namespace
