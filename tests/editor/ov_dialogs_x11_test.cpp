@@ -90,6 +90,17 @@ TEST_F(OvDialogs, AMessageBoxIsAnsweredFromTheKeyboard) {
     }
 }
 
+TEST_F(OvDialogs, TheWindowTheMacroDrivesGetsTheKeyboardBackAfterTheBox) {
+    testsupport::FocusedProbe driven("Driven window");
+    const pid_t ov = StartMacro("MessageBox(\"Typing goes on\")\r\nSendKeys(\"after\")\r\n");
+    const platform::TopLevelWindow box = testsupport::WaitForWindow(kCaption);
+    ASSERT_NE(box.id, kNoWindow);
+    EXPECT_EQ(Type(box.id, {"key Return"}), 0);
+    EXPECT_EQ(testsupport::WaitChild(ov), 0);
+    EXPECT_TRUE(driven.Settle());
+    EXPECT_EQ(driven.Probe().Text(), "after");
+}
+
 TEST_F(OvDialogs, TheInputBoxTextReachesTheMacro) {
     const pid_t ov = StartMacro("InputBox(\"Your name?\", %NAME)\r\n"
                                 "WriteToFile(\"" + File("name.txt") + "\",%NAME)\r\n");
