@@ -18,6 +18,8 @@ TEST_F(ListCommands, AddClearCountAndItems) {
     EXPECT_TRUE(Run("AddList(\"europe\")"));
     EXPECT_TRUE(Run("AddList(\"EUROPE\",OnlyIfUnique)"));
     EXPECT_TRUE(Run("AddList(\"Africa\",onlyifunique)"));
+    // A word written after ", " is still the word.
+    EXPECT_TRUE(Run("AddList(\"Africa\", OnlyIfUnique )"));
     EXPECT_EQ(List(), (std::vector<std::string>{"Europe", "Asia", "europe", "Africa"}));
 
     RunCases({}, {
@@ -41,6 +43,7 @@ TEST_F(ListCommands, FindInList) {
                      {"FindInList(\"europe\",CaseSensitive,%WHERE)", 1, "%WHERE", "2"},
                      {"FindInList(\"ASIA\",casesensitive,%WHERE)", 0, "%WHERE", "-1"},
                      {"FindInList(\"ASIA\",Anything,%WHERE)", 1, "%WHERE", "1"},
+                     {"FindInList(\"ASIA\", CaseSensitive,%WHERE)", 0, "%WHERE", "-1"},
                      {"FindInList(\"Mars\",Insensitive,%WHERE)", 0, "%WHERE", "-1"},
                      {"FindInList(\"Asia\",Insensitive)", 1, nullptr, nullptr},
                  });

@@ -189,7 +189,7 @@ int GetPixelColorField(CommandContext& ctx) {
     const std::optional<std::int64_t> rgb = ReadWholeNumber(ctx.Param(1));
     if (!rgb || *rgb < 0 || *rgb > kLargestColor) return 0;
     for (const auto& component : kComponents) {
-        if (!EqualsNoCase(ctx.Param(2), component.word)) continue;
+        if (!EqualsNoCase(ctx.Word(2), component.word)) continue;
         COVEngine::SaveVariable(ctx.Param(3), std::to_string((*rgb >> component.shift) & 0xFF));
         return 1;
     }

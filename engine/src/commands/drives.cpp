@@ -78,7 +78,7 @@ int MapDrive(CommandContext& ctx) {
         ctx.macro.RecordError(kBadDriveLetter);
         return 0;
     }
-    if (!IsConnectMode(ctx.ParamCount() >= 3 ? ctx.Param(3) : "")) return 0;
+    if (!IsConnectMode(ctx.ParamCount() >= 3 ? ctx.Word(3) : "")) return 0;
     const std::string& share = ctx.Param(2);
     std::string directory = share.rfind("\\\\", 0) == 0 || share.rfind("//", 0) == 0 ? MountedShare(share) : "";
     if (directory.empty()) directory = NativePath(share).value_or("");

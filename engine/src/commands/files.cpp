@@ -172,7 +172,7 @@ int GetFileVersion(CommandContext& ctx) {
 
 int GetFileAttribute(CommandContext& ctx) {
     const auto path = PathParam(ctx, 1);
-    const auto attribute = ParseFileAttribute(ctx.Param(2));
+    const auto attribute = ParseFileAttribute(ctx.Word(2));
     if (!attribute) {
         COVEngine::OVLogError("GetFileAttribute: unknown attribute \"%s\"", ctx.Param(2).c_str());
         return 0;
@@ -189,9 +189,9 @@ int GetFileAttribute(CommandContext& ctx) {
 
 int SetFileAttribute(CommandContext& ctx) {
     const auto path = PathParam(ctx, 1);
-    const auto attribute = ParseFileAttribute(ctx.Param(2));
+    const auto attribute = ParseFileAttribute(ctx.Word(2));
     if (!path || !attribute) return 0;
-    const int error = ChangeFileAttribute(*path, *attribute, EqualsNoCase(ctx.Param(3), "ON"));
+    const int error = ChangeFileAttribute(*path, *attribute, EqualsNoCase(ctx.Word(3), "ON"));
     if (error != 0)
         COVEngine::OVLogError("SetFileAttribute %s %s: %s", ctx.Param(1).c_str(), ctx.Param(2).c_str(),
                               SystemErrorText(error).c_str());

@@ -103,7 +103,7 @@ int SetSendKeysDelayCommand(CommandContext& ctx) {
 
 int SetCapsLockCommand(CommandContext& ctx) {
     if (!platform::DisplayAvailable()) return 0;
-    SetCapsLock(EqualsNoCase(ctx.Param(1), "On") ? 1 : 0);
+    SetCapsLock(EqualsNoCase(ctx.Word(1), "On") ? 1 : 0);
     return 1;
 }
 

@@ -9,7 +9,7 @@
 namespace {
 
 int AddList(CommandContext& ctx) {
-    COVEngine::AddList(ctx.Param(1), EqualsNoCase(ctx.Param(2), ovword::kOnlyIfUnique) ? 1 : 0);
+    COVEngine::AddList(ctx.Param(1), EqualsNoCase(ctx.Word(2), ovword::kOnlyIfUnique) ? 1 : 0);
     return 1;
 }
 
@@ -36,7 +36,7 @@ int SaveList(CommandContext& ctx) {
 // the macro language; TRUE when an entry went.
 int RemoveFromList(CommandContext& ctx) {
     const size_t before = COVEngine::GetList().size();
-    const std::string& mode = ctx.Param(1);
+    const std::string mode = ctx.Word(1);
     COVEngine::RemoveFromList(EqualsNoCase(mode, "Index") ? std::string("Index") : mode,
                               ctx.Param(2));
     return COVEngine::GetList().size() < before ? 1 : 0;
@@ -45,7 +45,7 @@ int RemoveFromList(CommandContext& ctx) {
 // Stores the 0-based index, -1 when nothing matches.
 int FindInList(CommandContext& ctx) {
     const std::string& value = ctx.Param(1);
-    const bool caseSensitive = EqualsNoCase(ctx.Param(2), "CaseSensitive");
+    const bool caseSensitive = EqualsNoCase(ctx.Word(2), "CaseSensitive");
     const std::vector<std::string>& list = COVEngine::GetList();
     long long found = -1;
     for (size_t i = 0; i < list.size() && found < 0; ++i)

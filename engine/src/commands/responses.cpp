@@ -28,7 +28,7 @@ const char* ResponseWord(int response) {
 
 int Response(CommandContext& ctx) {
     const char* word = ResponseWord(ctx.macro.GetLastResponse());
-    return (word && EqualsNoCase(word, ctx.Param(1))) ? 1 : 0;
+    return (word && EqualsNoCase(word, ctx.Word(1))) ? 1 : 0;
 }
 
 int ResponseOk(CommandContext& ctx) {

@@ -132,7 +132,7 @@ int SetWindowSearchOption(CommandContext& ctx) {
         {"DisableRegExWildcards", COVEngine::SetRegularExpressionWildcards, 0},
     };
     for (const Option& option : kOptions) {
-        if (!EqualsNoCase(ctx.Param(1), option.keyword)) continue;
+        if (!EqualsNoCase(ctx.Word(1), option.keyword)) continue;
         option.set(option.on);
         return 1;
     }
