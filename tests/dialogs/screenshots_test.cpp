@@ -11,7 +11,6 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPixmap>
 #include <QScreen>
 #include <QSet>
 #include <QTest>
@@ -67,17 +66,54 @@ int DistinctColours(const QImage& image) {
     return static_cast<int>(colours.size());
 }
 
-// Waits until the window manager has framed the window and drawn it, then
-// grabs the frame's area of the screen.
+QImage GrabScreen(const QRect& area) {
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+        .toImage();
+}
+
+// The window manager's frame around a window: the ancestor just below the
+// root, once the window manager has reparented the window into it.
+std::optional<QRect> WindowManagerFrame(WId window) {
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    xcb_window_t outer = static_cast<xcb_window_t>(window);
+    std::optional<QRect> frame;
+    for (int depth = 0; depth < 16; ++depth) {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, outer), nullptr);
+        if (!tree) break;
+        const xcb_window_t parent = tree->parent;
+        const bool atTop = parent == tree->root;
+        free(tree);
+        if (!atTop) {
+            outer = parent;
+            continue;
+        }
+        if (outer == window) break;  // not framed yet
+        if (xcb_get_geometry_reply_t* g =
+                xcb_get_geometry_reply(connection, xcb_get_geometry(connection, outer), nullptr)) {
+            frame = QRect(g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width);
+            free(g);
+        }
+        break;
+    }
+    xcb_disconnect(connection);
+    return frame;
+}
+
+// Waits until the window manager has framed the window and the window shows
+// on the screen, then saves the frame's area of the screen.
 void Photograph(QWidget& window, const char* kind) {
-    EXPECT_TRUE(QTest::qWaitFor([&window] { return window.frameGeometry() != window.geometry(); }, kFrameWaitMs));
+    std::optional<QRect> frame;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (frame = WindowManagerFrame(window.winId())).has_value(); },
+                                kFrameWaitMs))
+        << kind << " was never framed by the window manager";
     window.repaint();
     QTest::qWait(kSettleMs);
-    const QRect frame = window.frameGeometry();
-    EXPECT_NE(frame, window.geometry()) << "no window manager frame";
-    const QPixmap shot = window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
-    const QImage image = shot.toImage();
-    EXPECT_GT(DistinctColours(image), 8) << kind << " looks empty";
+    frame = WindowManagerFrame(window.winId());  // where it is now, once placed
+    ASSERT_TRUE(frame.has_value());
+    QImage image;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return DistinctColours(image = GrabScreen(*frame)) > 8; }, kFrameWaitMs))
+        << kind << " never showed on the screen";
     ASSERT_TRUE(QDir().mkpath(QStringLiteral(VESK_SCREENSHOT_DIR)));
     EXPECT_TRUE(image.save(QStringLiteral(VESK_SCREENSHOT_DIR "/%1.png").arg(QLatin1String(kind))));
 }
@@ -209,10 +245,9 @@ TEST_F(ScreenshotTest, ClickOnTheStopIconStopsTheMacros) {
     EXPECT_EQ(tray.Read().icons.size(), 1u);
     const std::optional<POINT> centre = testsupport::TrayHost::ScreenCentre(icon);
     ASSERT_TRUE(centre.has_value());
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect around = QRect(centre->x - 20, centre->y - 20, 40, 40) & screen->geometry();
-    EXPECT_TRUE(screen->grabWindow(0, around.x(), around.y(), around.width(), around.height())
-                    .save(QStringLiteral(VESK_SCREENSHOT_DIR "/stop_icon.png")));
+    const QRect around =
+        QRect(centre->x - 20, centre->y - 20, 40, 40) & QGuiApplication::primaryScreen()->geometry();
+    EXPECT_TRUE(GrabScreen(around).save(QStringLiteral(VESK_SCREENSHOT_DIR "/stop_icon.png")));
     EXPECT_EQ(CMacro::IsStopRequested(), 0);
     ASSERT_TRUE(platform::MovePointer(centre->x, centre->y));
     ASSERT_TRUE(platform::SendButton(1, true));
