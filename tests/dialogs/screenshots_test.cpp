@@ -5,9 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDateEdit>
+#include <QDialog>
 #include <QDir>
-#include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
@@ -15,7 +14,6 @@
 #include <QSet>
 #include <QTest>
 #include <QTreeWidget>
-#include <QWindow>
 #include <cstdlib>
 #include <optional>
 
@@ -28,6 +26,7 @@
 #include "harness/x11_test_display.h"
 #include "modal_driver.h"
 #include "platform/display.h"
+#include "platform/keyboard.h"
 #include "platform/pointer.h"
 #include "qtdialogs/message_box_ex.h"
 #include "qtdialogs/qt_dialog_host.h"
@@ -257,13 +256,32 @@ TEST_F(ScreenshotTest, ClickOnTheStopIconStopsTheMacros) {
     CMacro::ClearStopRequest();
 }
 
-TEST_F(ScreenshotTest, InputBoxes) {
+// Typed on the X server's keyboard into whatever has the focus.
+void TypeOnKeyboard(const std::u32string& text) {
+    platform::Keyboard& keyboard = platform::SystemKeyboard();
+    for (const char32_t c : text) EXPECT_TRUE(keyboard.TypeCharacter(c));
+    keyboard.Flush();
+}
+
+void PressReturn() {
+    constexpr std::uint8_t kVkReturn = 13;
+    platform::Keyboard& keyboard = platform::SystemKeyboard();
+    EXPECT_TRUE(keyboard.SendVirtualKey(kVkReturn, true));
+    EXPECT_TRUE(keyboard.SendVirtualKey(kVkReturn, false));
+    keyboard.Flush();
+}
+
+TEST_F(ScreenshotTest, InputBoxesTakeWhatIsTypedOnTheKeyboard) {
     for (const bool password : {false, true}) {
         const char* kind = password ? "input_box_password" : "input_box";
         CModalDriver driver([kind](QDialog& dialog) {
-            QTest::keyClicks(dialog.findChild<QLineEdit*>(), QStringLiteral("Typed text"));
+            auto* edit = dialog.findChild<QLineEdit*>();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+            TypeOnKeyboard(U"Typed text");
+            EXPECT_TRUE(QTest::qWaitFor([edit] { return edit->text() == QStringLiteral("Typed text"); },
+                                        kFrameWaitMs));
             PhotographModal(dialog, kind);
-            QTest::keyClick(dialog.findChild<QLineEdit*>(), Qt::Key_Return);
+            PressReturn();
         });
         std::string answer;
         EXPECT_EQ(host->InputBox("Enter the name of the report:", "Report", password, answer), kIdOk);
