@@ -129,6 +129,13 @@ TEST_F(OvDialogs, ThePrinterChooserOffersTheServersPrintersWithTheDefaultSelecte
     testsupport::ScopedEnv printServer("CUPS_SERVER", server.Address());
     testsupport::ScopedEnv home("HOME", m_settings.Dir().Path());
     testsupport::ScopedEnv serverRoot("CUPS_SERVERROOT", m_settings.Dir().Path());
+    // With both the print library and the toolkit loaded, clang 14's leak
+    // checker often crashes at exit on the dynamic TLS of a thread that is
+    // ending. Leaks of this path are checked where only one of them is
+    // loaded (the printer and dialog tests).
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    testsupport::ScopedEnv noLeakCheck(
+        "ASAN_OPTIONS", std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0");
     const pid_t ov = StartMacro("ChoosePrinter(\"Print on?\",%PRINTER)\r\n"
                                 "WriteToFile(\"" + File("printer.txt") + "\",%PRINTER)\r\n");
     const platform::TopLevelWindow chooser = testsupport::WaitForWindow(kCaption);
