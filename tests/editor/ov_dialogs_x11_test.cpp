@@ -67,6 +67,14 @@ class OvDialogs : public ::testing::Test {
         return 0;
     }
 
+    static bool BecomesActive(HWND window) {
+        for (int i = 0; i < 500; ++i) {
+            if (platform::ActiveWindow() == window) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
     static bool StillRunning(pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) == 0; }
 
     testsupport::IsolatedSettings m_settings;
@@ -157,8 +165,9 @@ TEST_F(OvDialogs, TheProgressWindowsCancelIsSeenByTheMacro) {
         "SetExitCode(44)\r\n");
     const platform::TopLevelWindow window = testsupport::WaitForWindow(kCaption);
     ASSERT_NE(window.id, kNoWindow);
-    // The macro waits for the button; the Cancel button is the window's one
-    // button and has the focus.
+    // Shown and focused; the macro waits for the button, the window's one
+    // button, which has the focus.
+    EXPECT_TRUE(BecomesActive(window.id));
     EXPECT_TRUE(StillRunning(ov));
     EXPECT_EQ(Type(window.id, {"key space"}), 0);
     EXPECT_EQ(testsupport::WaitChild(ov), 44);

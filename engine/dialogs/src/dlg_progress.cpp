@@ -47,10 +47,11 @@ CDlgProgress::CDlgProgress(const ProgressStyle& style)
     layout->addWidget(m_buttons);
 }
 
+// Shown and focused, as a macro expects: one that goes on typing into a
+// program activates that program first.
 void CDlgProgress::CreateProgressWindow() {
     ResizeEverything();
-    setAttribute(Qt::WA_ShowWithoutActivating);
-    show();
+    BringToFront();
 }
 
 void CDlgProgress::BringToFront() {
