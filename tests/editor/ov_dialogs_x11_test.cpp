@@ -179,7 +179,7 @@ TEST_F(OvDialogs, ClickingTheStopIconEndsALongDelay) {
     const pid_t ov = StartMacro("Delay(60000)\r\nSetExitCode(45)\r\n");
     const testsupport::TrayHost::Contents contents = tray.WaitForIcons(1);
     ASSERT_EQ(contents.icons.size(), 1u) << "no stop icon appeared in the tray";
-    const std::optional<POINT> centre = testsupport::TrayHost::ScreenCentre(contents.icons.back());
+    const std::optional<POINT> centre = testsupport::TrayHost::SettledCentre(contents.icons.back());
     ASSERT_TRUE(centre.has_value());
     const std::string click = "xdotool mousemove " + std::to_string(centre->x) + " " +
                               std::to_string(centre->y) + " click 1";

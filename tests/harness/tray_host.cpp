@@ -191,6 +191,30 @@ std::optional<POINT> TrayHost::ScreenCentre(HWND window) {
     return POINT{at->dst_x, at->dst_y};
 }
 
+std::optional<POINT> TrayHost::SettledCentre(HWND window) {
+    // The tray lays an icon out after docking it: wait until the window is
+    // shown and its centre stays put over a few reads.
+    std::optional<POINT> last;
+    int steady = 0;
+    for (int attempt = 0; attempt < 200 && steady < 3; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const std::optional<POINT> now = IsViewable(window) ? ScreenCentre(window) : std::nullopt;
+        const bool same = now && last && now->x == last->x && now->y == last->y;
+        steady = same ? steady + 1 : 0;
+        last = now;
+    }
+    return steady >= 3 ? last : std::nullopt;
+}
+
+bool TrayHost::IsViewable(HWND window) {
+    Display display;
+    if (!display.Ok()) return false;
+    xcb_connection_t* xcb = display.Xcb();
+    Freed<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(xcb, xcb_get_window_attributes(xcb, window), nullptr));
+    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
 std::string TrayHost::Log() const { return FileExists(m_dir.File("log")) ? ReadFile(m_dir.File("log")) : ""; }
 
 }  // namespace testsupport

@@ -38,6 +38,11 @@ public:
     // The centre of a window in screen coordinates, where a click hits it;
     // nothing when the window does not exist.
     static std::optional<POINT> ScreenCentre(HWND window);
+    // The same once the window is shown and has stopped moving; what to
+    // click right after docking.
+    static std::optional<POINT> SettledCentre(HWND window);
+    // The window and all its ancestors are mapped.
+    static bool IsViewable(HWND window);
     // The tray's log (its stderr), for failure messages.
     std::string Log() const;
 

@@ -122,7 +122,7 @@ TEST_F(SystemTray, HostListsAndClicksDockedIcons) {
     ASSERT_NE(contents.tray, kNoWindow);
     ASSERT_EQ(contents.icons, std::vector<HWND>{icon.Window()}) << tray.Log();
 
-    std::optional<POINT> centre = TrayHost::ScreenCentre(contents.icons[0]);
+    std::optional<POINT> centre = TrayHost::SettledCentre(contents.icons[0]);
     ASSERT_TRUE(centre.has_value());
     ASSERT_TRUE(platform::MovePointer(centre->x, centre->y));
     ASSERT_TRUE(platform::SendButton(1, true));
