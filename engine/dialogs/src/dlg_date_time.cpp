@@ -10,6 +10,7 @@
 
 #include "qtdialogs/label_fit.h"
 #include "qtdialogs/modal_run.h"
+#include "qtdialogs/ok_cancel.h"
 #include "qtdialogs/qt_text.h"
 
 namespace {
@@ -52,9 +53,7 @@ CDlgDateTime::CDlgDateTime(const std::string& caption, QWidget* parent)
     pickers->addRow(QStringLiteral("&Date:"), m_date);
     pickers->addRow(QStringLiteral("&Time:"), m_time);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox* buttons = qtdialogs::MakeOkCancel(*this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);

@@ -8,6 +8,7 @@
 #include "engine/dialog_host.h"
 #include "qtdialogs/label_fit.h"
 #include "qtdialogs/modal_run.h"
+#include "qtdialogs/ok_cancel.h"
 #include "qtdialogs/qt_text.h"
 
 namespace {
@@ -23,9 +24,7 @@ CInputDlg::CInputDlg(const std::string& caption, bool password, QWidget* parent)
     m_edit->setMinimumWidth(kEditMinWidth);
     m_prompt->setBuddy(m_edit);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox* buttons = qtdialogs::MakeOkCancel(*this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);

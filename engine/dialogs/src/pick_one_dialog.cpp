@@ -9,6 +9,7 @@
 #include "engine/dialog_host.h"
 #include "qtdialogs/label_fit.h"
 #include "qtdialogs/modal_run.h"
+#include "qtdialogs/ok_cancel.h"
 #include "qtdialogs/qt_text.h"
 
 namespace {
@@ -24,9 +25,7 @@ CPickOneDialog::CPickOneDialog(const std::string& caption, QWidget* parent)
     m_prompt->hide();
     m_layout->addWidget(m_prompt);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox* buttons = qtdialogs::MakeOkCancel(*this);
     m_layout->addSpacing(6);
     m_layout->addWidget(buttons);
 }
