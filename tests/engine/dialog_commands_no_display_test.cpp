@@ -3,8 +3,6 @@
 // for a person who is not there.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,14 +11,9 @@
 #include "engine/ov_engine.h"
 #include "support/isolated_settings.h"
 
-namespace {
+using testsupport::ReadFile;
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+namespace {
 
 struct Case {
     const char* line;

@@ -4,8 +4,6 @@
 // asks for, what it stores for each answer, and what it answers.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,14 +14,9 @@
 #include "engine/ov_engine.h"
 #include "support/isolated_settings.h"
 
-namespace {
+using testsupport::ReadFile;
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+namespace {
 
 // Answers every dialog with `response` and the outputs set below; keeps the
 // last request of each kind.
