@@ -93,6 +93,14 @@ TEST_F(OvRun, MissingMacroExits100) {
     EXPECT_EQ(Ov({"/r", m_settings.Dir().Path()}), 100);  // a directory
 }
 
+// A long unattended run without a display looks for no stop icon and
+// leaves the error log alone.
+TEST_F(OvRun, ALongRunWithoutADisplayLogsNothing) {
+    testsupport::ScopedEnv noDisplay("DISPLAY", "");
+    EXPECT_EQ(Ov({Macro("long.ov", "Delay(1300)\r\nSetExitCode(7)\r\n"), "/r"}), 7);
+    EXPECT_FALSE(testsupport::FileExists(File("error.log"))) << ReadFile(File("error.log"));
+}
+
 TEST_F(OvRun, Switches) {
     const std::string vars = Macro("vars.txt", "%FROMFILE = yes\r\n");
     const std::string check = Macro("check.ov",

@@ -142,7 +142,11 @@ void COnDemandDialogHost::HideStopIcon() {
 void COnDemandDialogHost::ShowDeferredStopIcon() {
     m_iconChecked = true;
     // Without a tray there is nothing to click: signals still stop the run.
-    if (!platform::DisplayAvailable() || !platform::SystemTrayExists()) return;
+    // A run without a display (the scheduler's, say) looks no further and
+    // leaves no line in the log.
+    if (!platform::DisplayNamed() || !platform::DisplayAvailable() ||
+        !platform::SystemTrayExists())
+        return;
     IDialogHost& host = Dialogs();
     if (!Loaded()) return;
     host.ShowStopIcon(m_iconTooltip);

@@ -21,6 +21,10 @@ struct TopLevelWindow {
 // True when a display is connected (connects on first use).
 bool DisplayAvailable();
 
+// True when the environment names a display. Nothing is connected and
+// nothing reported, so optional display work can be skipped quietly.
+bool DisplayNamed();
+
 // Every top-level window, top of the stacking order first: the windows the
 // window manager manages, then the others. Read with pipelined requests; a
 // window that disappears meanwhile is left out.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <unordered_set>
@@ -217,6 +218,11 @@ bool IsFocused(const Connection& c, HWND window, bool managed) {
 }
 
 }  // namespace
+
+bool DisplayNamed() {
+    const char* name = std::getenv("DISPLAY");
+    return name != nullptr && *name != '\0';
+}
 
 bool DisplayAvailable() {
     auto lock = Connection::Lock();
