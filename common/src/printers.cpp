@@ -72,18 +72,21 @@ std::string NameOf(const cups_dest_t& dest) {
 
 }  // namespace
 
-std::vector<std::string> EnumPrinters() {
+PrinterList ReadPrinters() {
     const CupsClient& cups = Cups();
     if (!cups.Usable()) return {};
-    std::vector<std::string> names;
-    for (const cups_dest_t& dest : Destinations(cups)) names.push_back(NameOf(dest));
-    return names;
+    PrinterList printers;
+    for (const cups_dest_t& dest : Destinations(cups)) {
+        printers.names.push_back(NameOf(dest));
+        if (dest.is_default) printers.defaultName = printers.names.back();
+    }
+    return printers;
+}
+
+std::vector<std::string> EnumPrinters() {
+    return ReadPrinters().names;
 }
 
 std::string DPGetDefaultPrinter() {
-    const CupsClient& cups = Cups();
-    if (!cups.Usable()) return {};
-    for (const cups_dest_t& dest : Destinations(cups))
-        if (dest.is_default) return NameOf(dest);
-    return {};
+    return ReadPrinters().defaultName;
 }

@@ -8,7 +8,15 @@
 #include <string>
 #include <vector>
 
-// Every destination, instances written "name/instance".
+// The destinations, instances written "name/instance", and the default
+// among them (empty when there is none), from one read of the server.
+struct PrinterList {
+    std::vector<std::string> names;
+    std::string defaultName;
+};
+PrinterList ReadPrinters();
+
+// Every destination.
 std::vector<std::string> EnumPrinters();
 
 // The default destination ("name" or "name/instance"); empty when there is none.

@@ -133,8 +133,8 @@ class IDialogHost {
     virtual void Beep(unsigned icon) = 0;
 };
 
-// Logs every dialog and answers Cancel at once; keeps the progress window's
-// state without showing it, so Progress* commands stay consistent.
+// Logs every dialog and answers Cancel at once. There is no progress window
+// to update, so those calls do nothing and Cancel is never pressed.
 class CHeadlessDialogHost final : public IDialogHost {
   public:
     int MessageBox(const MessageBoxRequest& request) override;

@@ -2,6 +2,7 @@
 // directory, file) and Dump, the list of variables. A chooser stores what
 // was taken and answers TRUE on OK; on Cancel it stores nothing and answers
 // FALSE. Either way the button is the last response.
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -21,15 +22,23 @@ bool Answered(CommandContext& ctx, int response) {
     return response == kIdOk;
 }
 
+// The entry at a chosen row; null when the row is not one of them.
+template <typename Entry>
+const Entry* At(const std::vector<Entry>& entries, int row) {
+    return row >= 0 && static_cast<std::size_t>(row) < entries.size()
+               ? &entries[static_cast<std::size_t>(row)]
+               : nullptr;
+}
+
 int ChooseFromList(CommandContext& ctx) {
     const std::vector<std::string>& items = COVEngine::GetList();
     int chosen = -1;
     if (!Answered(ctx, GetDialogHost().ChooseFromList(ctx.Param(1), ctx.macro.GetCaption(), items,
                                                       chosen)))
         return 0;
-    if (chosen < 0 || static_cast<std::size_t>(chosen) >= items.size()) return 0;
-    const bool byIndex = EqualsNoCase(ctx.Word(3), ovword::kIndex);
-    StoreResult(ctx, 2, byIndex ? std::to_string(chosen) : items[static_cast<std::size_t>(chosen)]);
+    const std::string* item = At(items, chosen);
+    if (!item) return 0;
+    StoreResult(ctx, 2, EqualsNoCase(ctx.Word(3), ovword::kIndex) ? std::to_string(chosen) : *item);
     return 1;
 }
 
@@ -70,17 +79,17 @@ int ChooseDateTime(CommandContext& ctx) {
 }
 
 int ChoosePrinter(CommandContext& ctx) {
-    const std::vector<std::string> printers = EnumPrinters();
-    const std::string defaultPrinter = DPGetDefaultPrinter();
-    int preselected = -1;
-    for (std::size_t i = 0; i < printers.size() && preselected < 0; ++i)
-        if (printers[i] == defaultPrinter) preselected = static_cast<int>(i);
+    const PrinterList printers = ReadPrinters();
+    const auto found = std::find(printers.names.begin(), printers.names.end(), printers.defaultName);
+    const int preselected =
+        found == printers.names.end() ? -1 : static_cast<int>(found - printers.names.begin());
     int chosen = preselected;
-    if (!Answered(ctx, GetDialogHost().ChoosePrinter(ctx.Param(1), ctx.macro.GetCaption(), printers,
-                                                     preselected, chosen)))
+    if (!Answered(ctx, GetDialogHost().ChoosePrinter(ctx.Param(1), ctx.macro.GetCaption(),
+                                                     printers.names, preselected, chosen)))
         return 0;
-    if (chosen < 0 || static_cast<std::size_t>(chosen) >= printers.size()) return 0;
-    StoreResult(ctx, 2, printers[static_cast<std::size_t>(chosen)]);
+    const std::string* printer = At(printers.names, chosen);
+    if (!printer) return 0;
+    StoreResult(ctx, 2, *printer);
     return 1;
 }
 
@@ -101,8 +110,9 @@ int ChooseDriveLetter(CommandContext& ctx) {
     if (!Answered(ctx,
                   GetDialogHost().ChooseDrive(ctx.Param(1), ctx.macro.GetCaption(), rows, chosen)))
         return 0;
-    if (chosen < 0 || static_cast<std::size_t>(chosen) >= rows.size()) return 0;
-    StoreResult(ctx, 2, rows[static_cast<std::size_t>(chosen)].drive);
+    const DriveRow* row = At(rows, chosen);
+    if (!row) return 0;
+    StoreResult(ctx, 2, row->drive);
     return 1;
 }
 

@@ -13,8 +13,7 @@ constexpr std::chrono::seconds kStopIconDelay{1};
 // library path) and asks it for its host. The library stays loaded for the
 // life of the process: its toolkit cannot be unloaded safely.
 IDialogHost* LoadDialogLibrary() {
-    static platform::DynamicLibrary* library = nullptr;
-    if (!library) library = new platform::DynamicLibrary;
+    static platform::DynamicLibrary* const library = new platform::DynamicLibrary;
     std::vector<std::string> names;
     const std::string beside =
         platform::DirectoryOfLoadedCode(reinterpret_cast<const void*>(&GetDialogHost));
@@ -33,12 +32,18 @@ IDialogHost* LoadDialogLibrary() {
     return host;
 }
 
+// A display the environment names and that answers. Without a name nothing
+// is tried, so runs without a display (the scheduler's) log no failure.
+bool DisplayReachable() {
+    return platform::DisplayNamed() && platform::DisplayAvailable();
+}
+
 }  // namespace
 
 IDialogHost& COnDemandDialogHost::Dialogs() {
     if (!m_triedLoading) {
         m_triedLoading = true;
-        if (platform::DisplayAvailable()) m_loaded = LoadDialogLibrary();
+        if (DisplayReachable()) m_loaded = LoadDialogLibrary();
     }
     return m_loaded ? *m_loaded : static_cast<IDialogHost&>(m_headless);
 }
@@ -142,11 +147,7 @@ void COnDemandDialogHost::HideStopIcon() {
 void COnDemandDialogHost::ShowDeferredStopIcon() {
     m_iconChecked = true;
     // Without a tray there is nothing to click: signals still stop the run.
-    // A run without a display (the scheduler's, say) looks no further and
-    // leaves no line in the log.
-    if (!platform::DisplayNamed() || !platform::DisplayAvailable() ||
-        !platform::SystemTrayExists())
-        return;
+    if (!DisplayReachable() || !platform::SystemTrayExists()) return;
     IDialogHost& host = Dialogs();
     if (!Loaded()) return;
     host.ShowStopIcon(m_iconTooltip);
