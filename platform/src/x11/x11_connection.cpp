@@ -31,17 +31,17 @@ ConnectionHolder& Holder() {
     return holder;
 }
 
-std::string DisplayName() {
-    const char* name = std::getenv("DISPLAY");
-    return name ? name : "";
-}
-
 xcb_atom_t Intern(xcb_connection_t* xcb, xcb_intern_atom_cookie_t cookie) {
     Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(xcb, cookie, nullptr));
     return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
 }  // namespace
+
+std::string DisplayName() {
+    const char* name = std::getenv("DISPLAY");
+    return name ? name : "";
+}
 
 std::unique_lock<std::mutex> Connection::Lock() { return std::unique_lock(GlobalMutex()); }
 
@@ -70,7 +70,7 @@ Connection* Connection::Get() {
     return holder.connection.get();
 }
 
-Connection::Connection(xcb_connection_t* xcb, int screen) : m_xcb(xcb) {
+Connection::Connection(xcb_connection_t* xcb, int screen) : m_xcb(xcb), m_screen(screen) {
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(xcb));
     for (int i = 0; i < screen && it.rem > 0; ++i) xcb_screen_next(&it);
     if (it.rem > 0) m_root = it.data->root;

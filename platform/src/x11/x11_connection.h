@@ -35,6 +35,8 @@ public:
 
     xcb_connection_t* Xcb() const { return m_xcb; }
     xcb_window_t Root() const { return m_root; }
+    // The number of the screen whose root window this is.
+    int Screen() const { return m_screen; }
     const Atoms& Atom() const { return m_atoms; }
     bool HasXkb() const { return m_hasXkb; }
     bool HasXTest() const { return m_hasXTest; }
@@ -50,12 +52,16 @@ private:
 
     xcb_connection_t* m_xcb;
     xcb_window_t m_root = XCB_WINDOW_NONE;
+    int m_screen = 0;
     Atoms m_atoms;
     bool m_hasXkb = false;
     bool m_hasXTest = false;
 
     friend struct ConnectionHolder;
 };
+
+// The display the environment names (DISPLAY); empty when none.
+std::string DisplayName();
 
 // RAII for replies that XCB hands out with malloc.
 struct FreeDeleter {

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <functional>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <unordered_set>
@@ -220,8 +219,7 @@ bool IsFocused(const Connection& c, HWND window, bool managed) {
 }  // namespace
 
 bool DisplayNamed() {
-    const char* name = std::getenv("DISPLAY");
-    return name != nullptr && *name != '\0';
+    return !x11::DisplayName().empty();
 }
 
 bool DisplayAvailable() {

@@ -13,14 +13,6 @@ namespace {
 using x11::Connection;
 using x11::Reply;
 
-// The number of the screen whose root window the connection uses.
-int ScreenNumber(const Connection& c) {
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c.Xcb()));
-    for (int number = 0; it.rem > 0; ++number, xcb_screen_next(&it))
-        if (it.data->root == c.Root()) return number;
-    return 0;
-}
-
 // The selection's atom; none when no client has ever named it (so no tray
 // has run on this display).
 xcb_atom_t ExistingAtom(xcb_connection_t* xcb, const std::string& name) {
@@ -36,7 +28,7 @@ bool SystemTrayExists() {
     Connection* c = Connection::Get();
     if (!c) return false;
     xcb_connection_t* xcb = c->Xcb();
-    const xcb_atom_t selection = ExistingAtom(xcb, "_NET_SYSTEM_TRAY_S" + std::to_string(ScreenNumber(*c)));
+    const xcb_atom_t selection = ExistingAtom(xcb, "_NET_SYSTEM_TRAY_S" + std::to_string(c->Screen()));
     if (selection == XCB_ATOM_NONE) return false;
     Reply<xcb_get_selection_owner_reply_t> owner(
         xcb_get_selection_owner_reply(xcb, xcb_get_selection_owner(xcb, selection), nullptr));
