@@ -3,6 +3,7 @@
 #include <QTreeWidget>
 
 #include "qtdialogs/qt_text.h"
+#include "qtdialogs/row_list.h"
 
 namespace {
 
@@ -11,12 +12,8 @@ constexpr int kDriveColumnWidth = 50;
 }  // namespace
 
 CDlgChooseDrive::CDlgChooseDrive(const std::string& caption, QWidget* parent)
-    : CPickOneDialog(caption, parent), m_tree(new QTreeWidget(this)) {
-    m_tree->setColumnCount(2);
-    m_tree->setHeaderLabels({QStringLiteral("Drive"), QStringLiteral("Status")});
+    : CPickOneDialog(caption, parent), m_tree(qtdialogs::MakeRowList(this, {QStringLiteral("Drive"), QStringLiteral("Status")})) {
     m_tree->setColumnWidth(0, kDriveColumnWidth);
-    m_tree->setRootIsDecorated(false);
-    m_tree->setUniformRowHeights(true);
     SetView(m_tree);
 }
 
@@ -24,6 +21,5 @@ void CDlgChooseDrive::SetDrives(const std::vector<DriveRow>& drives) {
     using qtdialogs::ToQString;
     m_tree->clear();
     for (const DriveRow& drive : drives)
-        m_tree->addTopLevelItem(
-            new QTreeWidgetItem(QStringList{ToQString(drive.drive), ToQString(drive.status)}));
+        qtdialogs::AddRow(*m_tree, {ToQString(drive.drive), ToQString(drive.status)});
 }

@@ -78,7 +78,7 @@ void CDlgDateTime::SetMoment(const DialogDateTime& moment, DateTimeParts parts) 
 }
 
 int CDlgDateTime::DoModal() {
-    return qtdialogs::RunModal(*this) == QDialog::Accepted ? kIdOk : kIdCancel;
+    return qtdialogs::RunOkCancel(*this);
 }
 
 DialogDateTime CDlgDateTime::Moment() const {

@@ -6,6 +6,7 @@
 
 #include "qtdialogs/modal_run.h"
 #include "qtdialogs/qt_text.h"
+#include "qtdialogs/row_list.h"
 
 namespace {
 
@@ -15,13 +16,9 @@ constexpr int kListMinHeight = 260;
 
 }  // namespace
 
-CDlgVariables::CDlgVariables(QWidget* parent) : QDialog(parent), m_tree(new QTreeWidget(this)) {
+CDlgVariables::CDlgVariables(QWidget* parent) : QDialog(parent), m_tree(qtdialogs::MakeRowList(this, {QStringLiteral("Variable"), QStringLiteral("Value")})) {
     setWindowTitle(QStringLiteral("Variables"));
-    m_tree->setColumnCount(2);
-    m_tree->setHeaderLabels({QStringLiteral("Variable"), QStringLiteral("Value")});
     m_tree->setColumnWidth(0, kNameColumnWidth);
-    m_tree->setRootIsDecorated(false);
-    m_tree->setUniformRowHeights(true);
     m_tree->setMinimumSize(kListMinWidth, kListMinHeight);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
@@ -38,7 +35,7 @@ void CDlgVariables::SetVariables(const std::vector<VariableRow>& variables) {
     using qtdialogs::ToQString;
     m_tree->clear();
     for (const VariableRow& v : variables)
-        m_tree->addTopLevelItem(new QTreeWidgetItem(QStringList{ToQString(v.name), ToQString(v.value)}));
+        qtdialogs::AddRow(*m_tree, {ToQString(v.name), ToQString(v.value)});
 }
 
 void CDlgVariables::DoModal() {

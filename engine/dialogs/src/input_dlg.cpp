@@ -40,7 +40,7 @@ void CInputDlg::SetPrompt(const std::string& prompt) {
 }
 
 int CInputDlg::DoModal() {
-    return qtdialogs::RunModal(*this) == QDialog::Accepted ? kIdOk : kIdCancel;
+    return qtdialogs::RunOkCancel(*this);
 }
 
 std::string CInputDlg::Text() const {

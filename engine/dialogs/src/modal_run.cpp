@@ -4,6 +4,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "engine/dialog_host.h"
+
 namespace qtdialogs {
 
 int RunModal(QDialog& dialog) {
@@ -13,6 +15,10 @@ int RunModal(QDialog& dialog) {
         dialog.activateWindow();
     });
     return dialog.exec();
+}
+
+int RunOkCancel(QDialog& dialog) {
+    return RunModal(dialog) == QDialog::Accepted ? kIdOk : kIdCancel;
 }
 
 std::unique_ptr<QWindow> AttachToOwner(QDialog& dialog, HWND owner) {

@@ -77,5 +77,5 @@ void CPickOneDialog::accept() {
 }
 
 int CPickOneDialog::DoModal() {
-    return qtdialogs::RunModal(*this) == QDialog::Accepted ? kIdOk : kIdCancel;
+    return qtdialogs::RunOkCancel(*this);
 }

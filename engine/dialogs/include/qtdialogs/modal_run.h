@@ -13,6 +13,9 @@ namespace qtdialogs {
 // everything, and answers its result once it is closed.
 int RunModal(QDialog& dialog);
 
+// The same for a dialog with OK and Cancel: kIdOk or kIdCancel.
+int RunOkCancel(QDialog& dialog);
+
 // Keeps the dialog above the given window of another program (0: none).
 // The returned stand-in for that window must outlive the dialog.
 std::unique_ptr<QWindow> AttachToOwner(QDialog& dialog, HWND owner);
