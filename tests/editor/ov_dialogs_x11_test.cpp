@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -67,6 +68,20 @@ class OvDialogs : public ::testing::Test {
         return 0;
     }
 
+    // Runs the macro, answers its dialog with the steps once it shows, and
+    // gives the exit code; -1 (and the run ended) when no dialog appeared.
+    int RunAnswered(const std::string& lines, const std::vector<std::string>& steps) {
+        const pid_t ov = StartMacro(lines);
+        const platform::TopLevelWindow dialog = testsupport::WaitForWindow(kCaption);
+        if (dialog.id == kNoWindow) {
+            ::kill(ov, SIGKILL);
+            testsupport::WaitChild(ov);
+            return -1;
+        }
+        EXPECT_EQ(Type(dialog.id, steps), 0);
+        return testsupport::WaitChild(ov);
+    }
+
     static bool BecomesActive(HWND window) {
         for (int i = 0; i < 500; ++i) {
             if (platform::ActiveWindow() == window) return true;
@@ -87,35 +102,29 @@ TEST_F(OvDialogs, AMessageBoxIsAnsweredFromTheKeyboard) {
     };
     const Case cases[] = {{"key Return", 41}, {"key Escape", 42}};
     for (const Case& c : cases) {
-        const pid_t ov = StartMacro(
-            "MessageBoxOkCancel(\"Proceed?\")\r\n"
-            "If(ResponseOk(), SetExitCode(41))\r\n"
-            "If(ResponseCancel(), SetExitCode(42))\r\n");
-        const platform::TopLevelWindow box = testsupport::WaitForWindow(kCaption);
-        ASSERT_NE(box.id, kNoWindow);
-        EXPECT_EQ(Type(box.id, {c.keys}), 0);
-        EXPECT_EQ(testsupport::WaitChild(ov), c.exitCode) << c.keys;
+        EXPECT_EQ(RunAnswered("MessageBoxOkCancel(\"Proceed?\")\r\n"
+                              "If(ResponseOk(), SetExitCode(41))\r\n"
+                              "If(ResponseCancel(), SetExitCode(42))\r\n",
+                              {c.keys}),
+                  c.exitCode)
+            << c.keys;
     }
 }
 
 TEST_F(OvDialogs, TheWindowTheMacroDrivesGetsTheKeyboardBackAfterTheBox) {
     testsupport::FocusedProbe driven("Driven window");
-    const pid_t ov = StartMacro("MessageBox(\"Typing goes on\")\r\nSendKeys(\"after\")\r\n");
-    const platform::TopLevelWindow box = testsupport::WaitForWindow(kCaption);
-    ASSERT_NE(box.id, kNoWindow);
-    EXPECT_EQ(Type(box.id, {"key Return"}), 0);
-    EXPECT_EQ(testsupport::WaitChild(ov), 0);
+    EXPECT_EQ(RunAnswered("MessageBox(\"Typing goes on\")\r\nSendKeys(\"after\")\r\n",
+                          {"key Return"}),
+              0);
     EXPECT_TRUE(driven.Settle());
     EXPECT_EQ(driven.Probe().Text(), "after");
 }
 
 TEST_F(OvDialogs, TheInputBoxTextReachesTheMacro) {
-    const pid_t ov = StartMacro("InputBox(\"Your name?\", %NAME)\r\n"
-                                "WriteToFile(\"" + File("name.txt") + "\",%NAME)\r\n");
-    const platform::TopLevelWindow box = testsupport::WaitForWindow(kCaption);
-    ASSERT_NE(box.id, kNoWindow);
-    EXPECT_EQ(Type(box.id, {"type --delay 20 'Ann Example'", "key Return"}), 0);
-    EXPECT_EQ(testsupport::WaitChild(ov), 0);
+    EXPECT_EQ(RunAnswered("InputBox(\"Your name?\", %NAME)\r\n"
+                          "WriteToFile(\"" + File("name.txt") + "\",%NAME)\r\n",
+                          {"type --delay 20 'Ann Example'", "key Return"}),
+              0);
     EXPECT_EQ(ReadFile(File("name.txt")), "Ann Example");
 }
 
@@ -144,12 +153,10 @@ TEST_F(OvDialogs, ThePrinterChooserOffersTheServersPrintersWithTheDefaultSelecte
     const char* sanitizer = std::getenv("ASAN_OPTIONS");
     testsupport::ScopedEnv noLeakCheck(
         "ASAN_OPTIONS", std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0");
-    const pid_t ov = StartMacro("ChoosePrinter(\"Print on?\",%PRINTER)\r\n"
-                                "WriteToFile(\"" + File("printer.txt") + "\",%PRINTER)\r\n");
-    const platform::TopLevelWindow chooser = testsupport::WaitForWindow(kCaption);
-    ASSERT_NE(chooser.id, kNoWindow);
-    EXPECT_EQ(Type(chooser.id, {"key Return"}), 0);
-    EXPECT_EQ(testsupport::WaitChild(ov), 0);
+    EXPECT_EQ(RunAnswered("ChoosePrinter(\"Print on?\",%PRINTER)\r\n"
+                          "WriteToFile(\"" + File("printer.txt") + "\",%PRINTER)\r\n",
+                          {"key Return"}),
+              0);
     EXPECT_EQ(ReadFile(File("printer.txt")), "vesk_second");
 }
 
