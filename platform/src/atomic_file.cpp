@@ -1,34 +1,33 @@
 #include "platform/atomic_file.h"
 
-#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <fcntl.h>
+#include <limits.h>
+#include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/stop_request.h"
+
 namespace platform {
 namespace {
 
-int WriteAll(int fd, const std::string& data) {
-    const char* p = data.data();
-    size_t left = data.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    return 0;
-}
+constexpr std::size_t kReadChunk = 65536;
+constexpr int kMaxLinkHops = 40;  // as the kernel's ELOOP limit
+constexpr mode_t kModeBits = 07777;
 
 std::string DirectoryOf(const std::string& path) {
     auto slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
     return path.substr(0, slash);
+}
+
+std::string BaseNameOf(const std::string& path) {
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // The rename is durable only once the directory entry is on disk.
@@ -39,45 +38,171 @@ void SyncDirectory(const std::string& dir) {
     ::close(fd);
 }
 
-}  // namespace
+int ReadLink(const std::string& path, std::string& text) {
+    std::string buffer(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
+    if (n < 0) return errno;
+    if (static_cast<std::size_t>(n) >= buffer.size()) return ENAMETOOLONG;
+    text.assign(buffer.data(), static_cast<std::size_t>(n));
+    return 0;
+}
 
-int ReadWholeFile(const std::string& path, std::string& contents) {
-    contents.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    char buffer[65536];
+int ReadAll(int fd, std::string& contents, std::size_t maxBytes) {
+    char buffer[kReadChunk];
     for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (StopRequested()) return kErrorReadStopped;
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) continue;
-            int error = errno;
-            ::close(fd);
-            contents.clear();
-            return error;
+            return errno;
         }
-        if (n == 0) break;
-        contents.append(buffer, static_cast<size_t>(n));
+        if (n == 0) return 0;
+        if (contents.size() + static_cast<std::size_t>(n) > maxBytes) return kErrorFileTooLarge;
+        contents.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+// A name beside the target for the moment between linking and renaming.
+std::string TempNameFor(const std::string& target) {
+    static std::mt19937_64 random{std::random_device{}()};
+    return DirectoryOf(target) + "/." + BaseNameOf(target) + ".tmp-" + std::to_string(::getpid()) + "-" +
+           std::to_string(random() % 1000000000u);
+}
+
+}  // namespace
+
+std::string DescribeFileError(int error) {
+    switch (error) {
+        case kErrorNotRegularFile: return "not a regular file";
+        case kErrorFileTooLarge: return "the file is larger than its limit";
+        case kErrorReadStopped: return "stopped by a stop request";
+        default: return std::strerror(error);
+    }
+}
+
+int ReadWholeFile(const std::string& path, std::string& contents, std::size_t maxBytes) {
+    contents.clear();
+    // O_NONBLOCK: opening a FIFO without a writer must not wait.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return errno;
+    struct stat st {};
+    int error = ::fstat(fd, &st) != 0 ? errno : 0;
+    if (error == 0 && !S_ISREG(st.st_mode)) error = kErrorNotRegularFile;
+    if (error == 0 && static_cast<std::uintmax_t>(st.st_size) > maxBytes) error = kErrorFileTooLarge;
+    if (error == 0) {
+        contents.reserve(static_cast<std::size_t>(st.st_size));
+        error = ReadAll(fd, contents, maxBytes);
     }
     ::close(fd);
+    if (error != 0) contents.clear();
+    return error;
+}
+
+int ResolveWriteTarget(const std::string& path, std::string& target) {
+    target = path;
+    for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return 0;
+        std::string link;
+        if (const int error = ReadLink(target, link); error != 0) return error;
+        target = !link.empty() && link[0] == '/' ? link : DirectoryOf(target) + "/" + link;
+    }
+    return ELOOP;
+}
+
+AtomicFileWriter::~AtomicFileWriter() { Discard(); }
+
+void AtomicFileWriter::Discard() {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+    if (!m_unnamed && !m_tempName.empty()) ::unlink(m_tempName.c_str());
+    m_tempName.clear();
+}
+
+int AtomicFileWriter::Open(const std::string& path, mode_t mode) {
+    Discard();
+    if (const int error = ResolveWriteTarget(path, m_target); error != 0) return error;
+    struct stat st {};
+    if (::stat(m_target.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) return kErrorNotRegularFile;
+        mode = st.st_mode & kModeBits;
+        m_keepOwner = ::geteuid() == 0;
+        m_uid = st.st_uid;
+        m_gid = st.st_gid;
+    } else if (errno != ENOENT) {
+        return errno;
+    }
+    const int error = OpenUnnamed(DirectoryOf(m_target), mode);
+    // Some file systems have no unnamed files; a named one is the fallback.
+    if (error == EOPNOTSUPP || error == EISDIR || error == EINVAL) return OpenNamed(mode);
+    return error;
+}
+
+int AtomicFileWriter::OpenUnnamed(const std::string& directory, mode_t mode) {
+    m_fd = ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (m_fd < 0) return errno;
+    m_unnamed = true;
+    // The umask must not narrow the mode the file had.
+    return ::fchmod(m_fd, mode) != 0 ? errno : 0;
+}
+
+int AtomicFileWriter::OpenNamed(mode_t mode) {
+    m_unnamed = false;
+    m_tempName = TempNameFor(m_target);
+    m_fd = ::open(m_tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    if (m_fd < 0) {
+        m_tempName.clear();
+        return errno;
+    }
+    return ::fchmod(m_fd, mode) != 0 ? errno : 0;
+}
+
+int AtomicFileWriter::Write(const char* data, std::size_t size) {
+    if (m_fd < 0) return EBADF;
+    while (size > 0) {
+        const ssize_t n = ::write(m_fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+int AtomicFileWriter::Commit() {
+    if (m_fd < 0) return EBADF;
+    int error = 0;
+    if (m_keepOwner && ::fchown(m_fd, m_uid, m_gid) != 0) error = errno;
+    if (error == 0 && ::fsync(m_fd) != 0) error = errno;
+    if (error == 0 && m_unnamed) {
+        m_tempName = TempNameFor(m_target);
+        const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, m_tempName.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+            error = errno;
+            m_tempName.clear();
+        }
+        m_unnamed = false;
+    }
+    if (error == 0 && ::rename(m_tempName.c_str(), m_target.c_str()) != 0) error = errno;
+    if (error != 0) {
+        Discard();
+        return error;
+    }
+    m_tempName.clear();
+    ::close(m_fd);
+    m_fd = -1;
+    SyncDirectory(DirectoryOf(m_target));
     return 0;
 }
 
 int ReplaceFileAtomically(const std::string& path, const std::string& contents, mode_t mode) {
-    const std::string temp = path + ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode);
-    if (fd < 0) return errno;
-    // A temp file left by a crash keeps its old mode unless it is set here.
-    int error = ::fchmod(fd, mode) != 0 ? errno : 0;
-    if (error == 0) error = WriteAll(fd, contents);
-    if (error == 0 && ::fsync(fd) != 0) error = errno;
-    if (::close(fd) != 0 && error == 0) error = errno;
-    if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0) error = errno;
-    if (error != 0) {
-        ::unlink(temp.c_str());
-        return error;
-    }
-    SyncDirectory(DirectoryOf(path));
-    return 0;
+    AtomicFileWriter writer;
+    int error = writer.Open(path, mode);
+    if (error == 0) error = writer.Write(contents);
+    if (error == 0) error = writer.Commit();
+    return error;
 }
 
 int MakeDirectories(const std::string& path, mode_t mode) {

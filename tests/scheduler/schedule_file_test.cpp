@@ -9,6 +9,7 @@
 #include "scheduler/tasks/text_wrapper.h"
 #include "scheduler/triggers/schedule_triggers.h"
 #include "support/child_process.h"
+#include "support/file_size_limit.h"
 #include "support/isolated_settings.h"
 #include "support/temp_dir.h"
 
@@ -71,9 +72,6 @@ TEST(ScheduleFile, RoundTripsByteForByteThroughFileAndWrapper) {
 TEST(ScheduleFile, SavedFileIsPrivateAndAFailedSaveLeavesTheOldOne) {
     testsupport::TempDir dir;
     const std::string path = dir.File("private.tdw");
-    // A temp file left by an earlier crash, readable by all.
-    WriteFile(path + ".tmp", "stale");
-    ASSERT_EQ(::chmod((path + ".tmp").c_str(), 0644), 0);
     auto scheduler = testsupport::MakeSampleSchedule();
     ASSERT_EQ(scheduler->SaveAs(path), 1) << scheduler->GetLastErrorText();
     struct stat st {};
@@ -81,11 +79,12 @@ TEST(ScheduleFile, SavedFileIsPrivateAndAFailedSaveLeavesTheOldOne) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     const std::string before = ReadFile(path);
 
-    // The temp file cannot be created: the save fails and says so.
-    ::unlink((path + ".tmp").c_str());
-    ASSERT_EQ(::mkdir((path + ".tmp").c_str(), 0700), 0);
+    // The new file cannot be written whole: the save fails and says so.
     scheduler->Empty();
-    EXPECT_EQ(scheduler->Save(), 0);
+    {
+        testsupport::FileSizeLimit limit(16);
+        EXPECT_EQ(scheduler->Save(), 0);
+    }
     EXPECT_NE(scheduler->GetLastErrorText().find(path), std::string::npos);
     EXPECT_EQ(ReadFile(path), before);
 

@@ -17,6 +17,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/stop_request.h"
+
 struct LinePlan;
 class CMacroCommand;
 
@@ -118,11 +120,11 @@ class CMacro {
 
     void Stop() { m_bStop = 1; }
     // Set by ExitMacro, the stop icon, or a stop request to the process.
-    int IsStopping() const { return m_bStop || s_stopRequested; }
+    int IsStopping() const { return m_bStop || platform::StopRequested(); }
     // Async-signal-safe: every running macro ends after its current line.
-    static void RequestStopAll() { s_stopRequested = 1; }
-    static void ClearStopRequest() { s_stopRequested = 0; }
-    static int IsStopRequested() { return s_stopRequested; }
+    static void RequestStopAll() { platform::RequestStop(); }
+    static void ClearStopRequest() { platform::ClearStopRequest(); }
+    static int IsStopRequested() { return platform::StopRequested() ? 1 : 0; }
 
     // The code of the unhandled error that ended the last run, or 0.
     std::uint32_t GetStoppingError() const { return m_dwStoppingError; }
@@ -192,7 +194,6 @@ class CMacro {
     std::vector<std::unique_ptr<CMacroCommand>> m_commandPool;
     std::unordered_map<std::type_index, std::unique_ptr<MacroFamilyState>> m_familyStates;
 
-    static volatile std::sig_atomic_t s_stopRequested;
     static int s_runDepth;
     static std::uint32_t s_lastStoppingError;
     static std::uint32_t s_maxDelayMs;

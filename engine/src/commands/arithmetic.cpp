@@ -15,10 +15,10 @@
 #include "common/text_case.h"
 #include "engine/math_expression.h"
 #include "engine/ov_engine.h"
+#include "engine/macro_errors.h"
 
 namespace {
 
-constexpr std::uint32_t kDivideByZero = 110;
 
 // The remainder of the last whole-number Divide.
 std::int64_t g_lastRemainder = 0;
@@ -47,7 +47,7 @@ int WholeNumberOperation(CommandContext& ctx, Operation operation) {
             break;
         case Operation::kDivide:
             if (*b == 0) {
-                ctx.macro.RecordError(kDivideByZero);
+                ctx.macro.RecordError(kMacroErrorDivideByZero);
                 return 0;
             }
             if (*a == INT64_MIN && *b == -1) return 0;  // the quotient does not fit
@@ -77,7 +77,7 @@ int DecimalOperation(CommandContext& ctx, Operation operation) {
             break;
         case Operation::kDivide:
             if (*b == 0.0) {
-                ctx.macro.RecordError(kDivideByZero);
+                ctx.macro.RecordError(kMacroErrorDivideByZero);
                 return 0;
             }
             result = *a / *b;

@@ -1,6 +1,7 @@
 // Block If/ElseIf/Else/EndIf and While/EndWhile/Break/Continue, with the
 // one-line forms of If and While that share their names.
 #include "commands/dispatch.h"
+#include "engine/macro_errors.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ int InlineIf(CommandContext& ctx) {
 
 int BlockIf(CommandContext& ctx) {
     CMacro& m = ctx.macro;
-    if (m.GetFrameDepth() > kMaxOpenFrames) return ctx.Fail(120);
+    if (m.GetFrameDepth() > kMaxOpenFrames) return ctx.Fail(kMacroErrorTooManyIfs);
     const int line = m.GetCurrentLine();
     m.PushFrame(kFrameIf, line);
     const int result = ctx.Run(1);
@@ -25,7 +26,7 @@ int BlockIf(CommandContext& ctx) {
         return result;
     }
     const int next = m.FindNextControlStatement(line);
-    if (next < 0) return ctx.Fail(121);
+    if (next < 0) return ctx.Fail(kMacroErrorIfWithoutEnd);
     m.JumpTo(next);
     return result;
 }
@@ -37,14 +38,14 @@ int If(CommandContext& ctx) {
 // Jumps to the EndIf of the innermost If, so that it runs next.
 int SkipToEndIf(CommandContext& ctx) {
     const int end = ctx.macro.FindMatchingEndIf(ctx.macro.ThisFrame());
-    if (end < 0) return ctx.Fail(121);
+    if (end < 0) return ctx.Fail(kMacroErrorIfWithoutEnd);
     ctx.macro.JumpTo(end);
     return 1;
 }
 
 int ElseIf(CommandContext& ctx) {
     CMacro& m = ctx.macro;
-    if (m.GetFrameDepth() == 0) return ctx.Fail(119);
+    if (m.GetFrameDepth() == 0) return ctx.Fail(kMacroErrorNotAllowedHere);
     if (m.IsIfFrameHandled()) return SkipToEndIf(ctx);
     const int line = m.GetCurrentLine();
     if (ctx.Run(1)) {
@@ -52,20 +53,20 @@ int ElseIf(CommandContext& ctx) {
         return 1;
     }
     const int next = m.FindNextControlStatement(line);
-    if (next < 0) return ctx.Fail(121);
+    if (next < 0) return ctx.Fail(kMacroErrorIfWithoutEnd);
     m.JumpTo(next);
     return 0;
 }
 
 int Else(CommandContext& ctx) {
     CMacro& m = ctx.macro;
-    if (m.GetFrameDepth() == 0) ctx.Fail(119);
+    if (m.GetFrameDepth() == 0) ctx.Fail(kMacroErrorNotAllowedHere);
     if (m.IsIfFrameHandled()) SkipToEndIf(ctx);
     return 1;
 }
 
 int EndIf(CommandContext& ctx) {
-    return ctx.macro.PopFrame(kFrameIf, nullptr) ? 1 : ctx.Fail(119);
+    return ctx.macro.PopFrame(kFrameIf, nullptr) ? 1 : ctx.Fail(kMacroErrorNotAllowedHere);
 }
 
 int InlineWhile(CommandContext& ctx) {
@@ -82,7 +83,7 @@ int InlineWhile(CommandContext& ctx) {
 // EndWhile runs next.
 int LeaveLoop(CommandContext& ctx, int whileLine) {
     const int end = ctx.macro.FindMatchingEndWhile(whileLine);
-    if (end < 0) return ctx.Fail(117);
+    if (end < 0) return ctx.Fail(kMacroErrorWhileWithoutEnd);
     ctx.macro.JumpTo(end + 1);
     return 1;
 }
@@ -92,7 +93,7 @@ int BlockWhile(CommandContext& ctx) {
     const int line = m.GetCurrentLine();
     // Coming back from EndWhile re-enters the loop's own frame.
     if (m.GetLastFrameWhile() != line) {
-        if (m.GetFrameDepth() >= kMaxOpenFrames) return ctx.Fail(118);
+        if (m.GetFrameDepth() >= kMaxOpenFrames) return ctx.Fail(kMacroErrorWhileTooDeep);
         m.PushFrame(kFrameWhile, line);
     }
     const int result = ctx.Run(1);
@@ -110,14 +111,14 @@ int While(CommandContext& ctx) {
 
 int EndWhile(CommandContext& ctx) {
     const int w = ctx.macro.GetLastFrameWhile();
-    if (w < 0) return ctx.Fail(119);
+    if (w < 0) return ctx.Fail(kMacroErrorNotAllowedHere);
     ctx.macro.JumpTo(w);
     return 1;
 }
 
 int Break(CommandContext& ctx) {
     int whileLine = 0;
-    if (!ctx.macro.PopFrame(kFrameWhile, &whileLine)) return ctx.Fail(119);
+    if (!ctx.macro.PopFrame(kFrameWhile, &whileLine)) return ctx.Fail(kMacroErrorNotAllowedHere);
     return LeaveLoop(ctx, whileLine);
 }
 
@@ -127,7 +128,7 @@ int Break(CommandContext& ctx) {
 int Continue(CommandContext& ctx) {
     CMacro& m = ctx.macro;
     const int w = m.GetLastFrameWhile();
-    if (w < 0) return ctx.Fail(119);
+    if (w < 0) return ctx.Fail(kMacroErrorNotAllowedHere);
     while (!m.GetFrames().empty() && m.GetFrames().back().type != kFrameWhile) m.PopLastFrame();
     m.JumpTo(w);
     return 1;

@@ -1,19 +1,20 @@
 // Delay and SetExecutionStepDelay.
 #include "commands/dispatch.h"
 #include "engine/ov_engine.h"
+#include "engine/macro_errors.h"
 
 namespace {
 
 // A negative wait is a mistake, not a wait of 49 days: error 122.
 int Delay(CommandContext& ctx) {
     const int ms = ctx.ParamInt(1);
-    if (ms < 0) return ctx.Fail(122);
+    if (ms < 0) return ctx.Fail(kMacroErrorIllegalParameter);
     ctx.macro.Delay(static_cast<std::uint32_t>(ms));
     return 1;
 }
 
 int SetExecutionStepDelay(CommandContext& ctx) {
-    return COVEngine::SetStepDelay(ctx.ParamInt(1)) ? 1 : ctx.Fail(122);
+    return COVEngine::SetStepDelay(ctx.ParamInt(1)) ? 1 : ctx.Fail(kMacroErrorIllegalParameter);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "commands/families.h"
 #include "engine/catalogue.h"
 #include "engine/ov_engine.h"
+#include "engine/macro_errors.h"
 
 #define VESK_DECLARE_FAMILY(Name) void Register##Name##Commands(DispatchTable& table);
 VESK_COMMAND_FAMILIES(VESK_DECLARE_FAMILY)
@@ -13,14 +14,14 @@ namespace {
 // Lines naming the catalogue rows Label and Comment are no commands, nor is
 // the unused id 256: invalid, like an unknown name.
 int Invalid(CommandContext& ctx) {
-    return ctx.Fail(102);
+    return ctx.Fail(kMacroErrorInvalidCommand);
 }
 
 // A catalogue command whose family this version does not have yet.
 int NotAvailable(CommandContext& ctx) {
     COVEngine::OVLogError("%s is not available in this version of Orvandel (line %d)",
                           ctx.command.GetCommandString().c_str(), ctx.macro.GetCurrentLine() + 1);
-    return ctx.Fail(116);
+    return ctx.Fail(kMacroErrorUnsupported);
 }
 
 DispatchTable BuildTable() {

@@ -7,11 +7,10 @@
 #include "commands/file_support.h"
 #include "common/drive_info.h"
 #include "common/text_case.h"
+#include "engine/macro_errors.h"
 
 namespace {
 
-constexpr std::uint32_t kBadDriveLetter = 114;
-constexpr std::uint32_t kUnsupported = 116;
 
 // "C", "C:" and "C:\" name the drive C; anything else names none.
 std::optional<char> DriveLetter(const std::string& text) {
@@ -75,7 +74,7 @@ bool IsConnectMode(const std::string& mode) {
 int MapDrive(CommandContext& ctx) {
     const auto letter = DriveLetter(ctx.Param(1));
     if (!letter) {
-        ctx.macro.RecordError(kBadDriveLetter);
+        ctx.macro.RecordError(kMacroErrorBadDriveLetter);
         return 0;
     }
     if (!IsConnectMode(ctx.ParamCount() >= 3 ? ctx.Word(3) : "")) return 0;
@@ -93,7 +92,7 @@ int MapDrive(CommandContext& ctx) {
 int UnmapDrive(CommandContext& ctx) {
     const auto letter = DriveLetter(ctx.Param(1));
     if (!letter) {
-        ctx.macro.RecordError(kBadDriveLetter);
+        ctx.macro.RecordError(kMacroErrorBadDriveLetter);
         return 0;
     }
     return UnmapDriveLetter(*letter) ? 1 : 0;
@@ -102,7 +101,7 @@ int UnmapDrive(CommandContext& ctx) {
 // Labels belong to file systems and need their own tools and privileges.
 int SetDriveLabel(CommandContext& ctx) {
     COVEngine::OVLogError("SetDriveLabel: file system labels cannot be changed from a macro on this system");
-    return ctx.Fail(kUnsupported);
+    return ctx.Fail(kMacroErrorUnsupported);
 }
 
 }  // namespace

@@ -16,10 +16,10 @@
 #include "common/text_case.h"
 #include "common/version_info.h"
 #include "platform/paths.h"
+#include "engine/macro_errors.h"
 
 namespace {
 
-constexpr std::uint32_t kFileError = 105;
 
 int FileExist(CommandContext& ctx) { return FileExists(ctx.Param(1).c_str()); }
 
@@ -130,7 +130,7 @@ int GetFileSize(CommandContext& ctx) {
     const auto path = PathParam(ctx, 1);
     struct stat st {};
     if (!path || ::stat(path->c_str(), &st) != 0) {
-        ctx.macro.RecordError(kFileError);
+        ctx.macro.RecordError(kMacroErrorFile);
         return 0;
     }
     StoreResult(ctx, 2, std::to_string(static_cast<long long>(st.st_size)));
@@ -156,7 +156,7 @@ std::string FormatTime(const std::string& format, std::time_t when) {
 int GetFileDateTimeCommand(CommandContext& ctx) {
     std::time_t when = 0;
     if (!GetFileDateTime(ctx.Param(2), when)) {
-        ctx.macro.RecordError(kFileError);
+        ctx.macro.RecordError(kMacroErrorFile);
         return 0;
     }
     StoreResult(ctx, 1, FormatTime(ctx.Param(3), when));

@@ -4,6 +4,7 @@
 #include "common/password_scramble.h"
 #include "engine/dialog_host.h"
 #include "engine/ov_engine.h"
+#include "engine/macro_errors.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ int InputPassword(CommandContext& ctx) {
             COVEngine::OVLogError(
                 "The password typed could not be scrambled (control characters, or no key "
                 "file could be made): not stored");
-        return ctx.Fail(122);
+        return ctx.Fail(kMacroErrorIllegalParameter);
     }
     COVEngine::SaveVariable(ovvar::kPassword, scrambled);
     return response;

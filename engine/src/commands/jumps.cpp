@@ -1,13 +1,14 @@
 // GoTo, GoSub/Return, OnError, ExitMacro and nested RunMacro.
 #include "commands/dispatch.h"
 #include "engine/ov_engine.h"
+#include "engine/macro_errors.h"
 
 namespace {
 
 int GoTo(CommandContext& ctx) {
     CMacro& m = ctx.macro;
     const int target = m.FindLabel(ctx.Param(1));
-    if (target < 0) return ctx.Fail(103);
+    if (target < 0) return ctx.Fail(kMacroErrorLabelNotFound);
     // Jumping out of blocks closes them.
     while (!m.IsLineInCurrentCallFrame(target)) m.PopLastFrame();
     m.JumpTo(target);
@@ -17,8 +18,8 @@ int GoTo(CommandContext& ctx) {
 int GoSub(CommandContext& ctx) {
     CMacro& m = ctx.macro;
     const int target = m.FindLabel(ctx.Param(1));
-    if (target < 0) return ctx.Fail(103);
-    if (m.GetFrameDepth() >= kMaxOpenFrames) return ctx.Fail(115);
+    if (target < 0) return ctx.Fail(kMacroErrorLabelNotFound);
+    if (m.GetFrameDepth() >= kMaxOpenFrames) return ctx.Fail(kMacroErrorGoSubsTooDeep);
     m.PushFrame(kFrameGoSub, m.GetCurrentLine());
     m.JumpTo(target);
     return 1;
@@ -26,7 +27,7 @@ int GoSub(CommandContext& ctx) {
 
 int Return(CommandContext& ctx) {
     int line = 0;
-    if (!ctx.macro.PopFrame(kFrameGoSub, &line)) return ctx.Fail(104);
+    if (!ctx.macro.PopFrame(kFrameGoSub, &line)) return ctx.Fail(kMacroErrorReturnWithoutGoSub);
     ctx.macro.JumpTo(line + 1);
     return 1;
 }
@@ -48,7 +49,7 @@ int RunMacro(CommandContext& ctx) {
     if (CMacro::GetRunDepth() >= kMaxMacroNesting) {
         COVEngine::OVLogError("RunMacro: macros nested more than %d deep at %s", kMaxMacroNesting,
                               ctx.Param(1).c_str());
-        return ctx.Fail(101);
+        return ctx.Fail(kMacroErrorInfiniteLoop);
     }
     CMacro nested(ctx.Param(1));
     if (nested.GetLastError() != 0) {

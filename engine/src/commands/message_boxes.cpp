@@ -7,6 +7,7 @@
 #include "commands/dispatch.h"
 #include "common/text_case.h"
 #include "engine/dialog_host.h"
+#include "engine/macro_errors.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ int MessageBoxEx(CommandContext& ctx) {
 // ResponseCancel holds. A negative time is a mistake, not "no time-out".
 int TimeoutMessageBox(CommandContext& ctx) {
     const long long seconds = ctx.ParamInt(2);
-    if (seconds < 0) return ctx.Fail(122);
+    if (seconds < 0) return ctx.Fail(kMacroErrorIllegalParameter);
     MessageBoxRequest request;
     request.text = ctx.Param(1);
     request.icon = IconOf(ctx.Word(3));

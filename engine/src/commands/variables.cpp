@@ -12,6 +12,7 @@
 #include "common/text_case.h"
 #include "common/utf8.h"
 #include "engine/ov_engine.h"
+#include "engine/macro_errors.h"
 
 namespace {
 
@@ -127,14 +128,14 @@ int ClearVariables(CommandContext&) {
 // of the variable it points to.
 int GetVarIndirect(CommandContext& ctx) {
     const std::string& target = ctx.Param(1);
-    if (!IsVariableName(target)) return ctx.Fail(123);
+    if (!IsVariableName(target)) return ctx.Fail(kMacroErrorIllegalIndirectVariable);
     COVEngine::SaveVariable(ctx.Param(2), ValueOf(target));
     return 1;
 }
 
 int PutVarIndirect(CommandContext& ctx) {
     const std::string& target = ctx.Param(1);
-    if (!IsVariableName(target)) return ctx.Fail(123);
+    if (!IsVariableName(target)) return ctx.Fail(kMacroErrorIllegalIndirectVariable);
     COVEngine::SaveVariable(target, ctx.Param(2));
     return 1;
 }

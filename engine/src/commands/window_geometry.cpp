@@ -8,14 +8,14 @@
 #include "commands/window_support.h"
 #include "engine/ov_engine.h"
 #include "platform/window_control.h"
+#include "engine/macro_errors.h"
 
 namespace {
 
-constexpr std::uint32_t kUnknownWindow = 111;
 constexpr int kMaxCoordinate = 32767;
 
 int UnknownWindow(CommandContext& ctx) {
-    ctx.macro.RecordError(kUnknownWindow);
+    ctx.macro.RecordError(kMacroErrorUnknownWindow);
     return 0;
 }
 

@@ -12,6 +12,7 @@
 #include "engine/ov_engine.h"
 #include "platform/display.h"
 #include "platform/window_control.h"
+#include "engine/macro_errors.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ int SetWindowSearchOption(CommandContext& ctx) {
         option.set(option.on);
         return 1;
     }
-    return ctx.Fail(108);
+    return ctx.Fail(kMacroErrorUnknownDefinition);
 }
 
 // The first titled top-level window without owner that this process shows.

@@ -5,6 +5,7 @@
 
 #include "common/text_case.h"
 #include "engine/ov_engine.h"
+#include "engine/macro_errors.h"
 
 namespace {
 
@@ -202,7 +203,7 @@ std::uint32_t CMacroCommand::GetHelpStringId() const {
         case ParsedLine::kBlank:
             return 141;
         case ParsedLine::kComment:
-            return 119;
+            return kMacroErrorNotAllowedHere;
         case ParsedLine::kLabel:
             return 140;
         case ParsedLine::kCommand:
@@ -216,7 +217,7 @@ std::uint32_t CMacroCommand::GetHelpFileIndex() const {
         case ParsedLine::kBlank:
             return 0;
         case ParsedLine::kComment:
-            return 123;
+            return kMacroErrorIllegalIndirectVariable;
         case ParsedLine::kLabel:
             return 236;
         case ParsedLine::kCommand:

@@ -1,6 +1,7 @@
 // The syntax check of a line against the catalogue.
 #include "engine/macro_line.h"
 #include "line/syntax_limits.h"
+#include "engine/macro_errors.h"
 
 namespace {
 
@@ -10,31 +11,31 @@ int Check(std::string_view line, int& errorCode, int depth) {
     // Nested commands nest no deeper than this, so that If(If(If(... cannot
     // exhaust the stack (nor repeat the quadratic work of re-parsing).
     if (depth > kMaxCommandNesting || line.size() > kMaxLineBytes) {
-        errorCode = 102;
+        errorCode = kMacroErrorInvalidCommand;
         return 0;
     }
     const CMacroCommand command(line, true);
     const OV_COMMAND* record = command.GetCommand();
     if (record == nullptr || IsWizardId(record->id)) {
-        errorCode = 102;
+        errorCode = kMacroErrorInvalidCommand;
         return 0;
     }
     const int given = command.GetNumberOfParameters();
     for (int n = 1; n <= 4; ++n) {
         if (record->IsRequired(n) && given < n) {
-            errorCode = 112;
+            errorCode = kMacroErrorNotEnoughParameters;
             return 0;
         }
     }
     for (int n = 1; n <= given; ++n) {
         if (!record->IsSupported(n)) {
-            errorCode = 113;
+            errorCode = kMacroErrorTooManyParameters;
             return 0;
         }
         if (IsCommand(record->Param(n))) {
             int inner = 0;
             if (!Check(command.GetParameterAsString(n), inner, depth + 1)) {
-                errorCode = 102;
+                errorCode = kMacroErrorInvalidCommand;
                 return 0;
             }
         }

@@ -6,6 +6,7 @@
 #include "engine/ov_engine.h"
 #include "line/syntax_limits.h"
 #include "runner/line_plan.h"
+#include "engine/macro_errors.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ int CMacro::CheckPlan(const LinePlan& plan, int depth, CMacroCommand* bound) {
     m_dwLastError = 0;
     if (parsed.lineClass != ParsedLine::kCommand) return 1;
     if (depth > kMaxCommandNesting || parsed.line.size() > kMaxLineBytes) {
-        m_dwLastError = 102;
+        m_dwLastError = kMacroErrorInvalidCommand;
         return 0;
     }
     // Variables first: the parse replaces (and creates) them all before the
@@ -63,7 +64,7 @@ int CMacro::CheckPlan(const LinePlan& plan, int depth, CMacroCommand* bound) {
             ok = CheckPlan(NestedPlan(plan, n, depth), depth + 1, nullptr);
         }
         if (!ok) {
-            m_dwLastError = 102;
+            m_dwLastError = kMacroErrorInvalidCommand;
             return 0;
         }
     }
@@ -86,7 +87,7 @@ int CMacro::ExecutePlan(const LinePlan& plan, int depth) {
 
     const CommandHandler handler = GetDispatchTable().Find(plan.id);
     CommandContext context{*this, command, plan, depth};
-    int result = handler ? handler(context) : context.Fail(102);
+    int result = handler ? handler(context) : context.Fail(kMacroErrorInvalidCommand);
     if (command.IsNot()) result = result ? 0 : 1;
     return result;
 }

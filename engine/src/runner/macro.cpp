@@ -11,6 +11,7 @@
 #include "platform/atomic_file.h"
 #include "platform/paths.h"
 #include "runner/line_plan.h"
+#include "engine/macro_errors.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ void SplitLines(const std::string& text, std::vector<std::string>& lines) {
 
 const char* GetMacroErrorText(std::uint32_t code) {
     if (code == 0) return "No error";
-    if (code >= 100 && code <= 123) return kErrorTexts[code - 100];
+    if (code >= kFirstMacroError && code <= kLastMacroError) return kErrorTexts[code - kFirstMacroError];
     return "";
 }
 
@@ -119,19 +120,19 @@ void CMacro::LoadFile() {
     const std::optional<std::string> path = NativePath(m_sFileName);
     std::error_code error;
     if (!path || !platform::IsRegularFile(*path)) {
-        m_dwLastError = 100;
+        m_dwLastError = kMacroErrorFileNotFound;
         return;
     }
     // No macro is this large: refuse it rather than run out of memory.
     const std::uintmax_t size = std::filesystem::file_size(*path, error);
     std::string text;
     if (error || size > kMaxMacroBytes || platform::ReadWholeFile(*path, text) != 0) {
-        m_dwLastError = error || size <= kMaxMacroBytes ? 100 : 105;
+        m_dwLastError = error || size <= kMaxMacroBytes ? kMacroErrorFileNotFound : kMacroErrorFile;
         return;
     }
     if (static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) >= kMaxMacroLines ||
         static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r')) >= kMaxMacroLines) {
-        m_dwLastError = 105;
+        m_dwLastError = kMacroErrorFile;
         return;
     }
     SplitLines(text, m_aLines);

@@ -12,7 +12,6 @@
 #include "engine/ov_engine.h"
 #include "runner/line_plan.h"
 
-volatile std::sig_atomic_t CMacro::s_stopRequested = 0;
 int CMacro::s_runDepth = 0;
 std::uint32_t CMacro::s_lastStoppingError = 0;
 std::uint32_t CMacro::s_maxDelayMs = 0xFFFFFFFFu;

@@ -1,5 +1,8 @@
 #pragma once
-// Whole-file reads, crash-safe replacement of a file, and advisory locks.
+// Bounded whole-file reads, crash-safe replacement of a file, and advisory
+// locks.
+#include <cerrno>
+#include <cstddef>
 #include <string>
 #include <sys/types.h>
 
@@ -7,14 +10,69 @@
 
 namespace platform {
 
-// Reads the whole file into `contents`. Returns 0, or the errno of the failure.
-int ReadWholeFile(const std::string& path, std::string& contents);
+// What a user-named file may hold at the most unless its reader says less.
+inline constexpr std::size_t kMaxUserFileBytes = std::size_t{64} << 20;
 
-// Replaces `path` with `contents` so that a reader, or the file after a crash
-// at any moment, shows either the old or the new contents in full: the bytes
-// go to "<path>.tmp", are synced, and the temp file is renamed into place.
-// Callers that may race with another writer hold a FileLock around this.
-// Returns 0, or the errno of the failure (the old file is then untouched).
+// Errors of the readers and writers below beside plain errnos.
+inline constexpr int kErrorNotRegularFile = EMEDIUMTYPE;  // a device, FIFO, socket, directory
+inline constexpr int kErrorFileTooLarge = EFBIG;          // over the reader's limit
+inline constexpr int kErrorReadStopped = ECANCELED;       // a stop request ended the read
+
+// A sentence for an error of the functions here ("not a regular file"),
+// strerror's text for any other errno.
+std::string DescribeFileError(int error);
+
+// Reads the whole regular file into `contents`, at most `maxBytes`: a
+// larger file is kErrorFileTooLarge, a device, FIFO, socket or directory
+// kErrorNotRegularFile (opening never blocks), and a stop request
+// (StopRequested) ends the read with kErrorReadStopped. Returns 0 or the
+// error; `contents` is empty after a failure.
+int ReadWholeFile(const std::string& path, std::string& contents,
+                  std::size_t maxBytes = kMaxUserFileBytes);
+
+// The file a write to `path` lands in: symbolic links followed to their end
+// (the end may not exist yet). 0, or ELOOP / an errno of readlink.
+int ResolveWriteTarget(const std::string& path, std::string& target);
+
+// Writes a new version of a file beside it and puts it in place in one
+// rename, so that a reader, or the file after a crash at any moment, shows
+// the old or the new contents in full. A write through a symbolic link
+// replaces the link's target; an existing file keeps its mode (and owner,
+// when run as root); anything that is not a regular file is refused with
+// kErrorNotRegularFile. The new contents live in an unnamed file until
+// Commit, so a crash leaves nothing behind. Dropping the writer without
+// Commit leaves the old file as it was.
+class AtomicFileWriter {
+public:
+    AtomicFileWriter() = default;
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    // `mode` is for a file that does not exist yet. 0 or an error.
+    int Open(const std::string& path, mode_t mode);
+    int Write(const char* data, std::size_t size);
+    int Write(const std::string& data) { return Write(data.data(), data.size()); }
+    // Syncs and renames into place. 0 or an error (the old file then stays).
+    int Commit();
+    // The file that Commit replaces (the end of the link chain).
+    const std::string& Target() const { return m_target; }
+
+private:
+    int OpenUnnamed(const std::string& directory, mode_t mode);
+    int OpenNamed(mode_t mode);
+    void Discard();
+
+    int m_fd = -1;
+    bool m_unnamed = false;  // O_TMPFILE: no name until Commit
+    std::string m_target;
+    std::string m_tempName;
+    bool m_keepOwner = false;
+    uid_t m_uid = 0;
+    gid_t m_gid = 0;
+};
+
+// AtomicFileWriter for a whole contents at once. 0 or an error.
 int ReplaceFileAtomically(const std::string& path, const std::string& contents, mode_t mode);
 
 // Creates the directory and its parents; 0 or an errno.

@@ -1,0 +1,14 @@
+#pragma once
+// The process-wide stop request: set by SIGINT/SIGTERM handlers and stop
+// buttons, read by every wait and every long read so that nothing unattended
+// outlives a request to stop.
+#include <csignal>
+
+namespace platform {
+
+// Async-signal-safe.
+void RequestStop();
+void ClearStopRequest();
+bool StopRequested();
+
+}  // namespace platform
