@@ -20,11 +20,11 @@ using GetDiagRecFn = SQLRETURN (*)(SQLSMALLINT, SQLHANDLE, SQLSMALLINT, SQLCHAR*
 using DataSourcesFn = SQLRETURN (*)(SQLHENV, SQLUSMALLINT, SQLCHAR*, SQLSMALLINT, SQLSMALLINT*, SQLCHAR*,
                                     SQLSMALLINT, SQLSMALLINT*);
 
-// The driver manager, shared by every live object and unloaded with the last.
+// The driver manager, loaded with the first object and kept for the life of
+// the process, as every optional library is.
 struct DriverManager {
     std::mutex mutex;
     int instances = 0;
-    platform::DynamicLibrary library;
     AllocHandleFn allocHandle = nullptr;
     SetEnvAttrFn setEnvAttr = nullptr;
     FreeHandleFn freeHandle = nullptr;
@@ -33,29 +33,18 @@ struct DriverManager {
 
     void Acquire() {
         std::lock_guard lock(mutex);
-        if (instances++ > 0) return;
-        if (!library.Load(kDriverManagerNames)) return;
-        allocHandle = Lookup<AllocHandleFn>("SQLAllocHandle");
-        setEnvAttr = Lookup<SetEnvAttrFn>("SQLSetEnvAttr");
-        freeHandle = Lookup<FreeHandleFn>("SQLFreeHandle");
-        getDiagRec = Lookup<GetDiagRecFn>("SQLGetDiagRec");
-        dataSources = Lookup<DataSourcesFn>("SQLDataSources");
+        if (instances++ > 0 || allocHandle != nullptr) return;
+        const platform::DynamicLibrary& library = platform::OptionalLibrary(kDriverManagerNames);
+        allocHandle = library.Function<AllocHandleFn>("SQLAllocHandle");
+        setEnvAttr = library.Function<SetEnvAttrFn>("SQLSetEnvAttr");
+        freeHandle = library.Function<FreeHandleFn>("SQLFreeHandle");
+        getDiagRec = library.Function<GetDiagRecFn>("SQLGetDiagRec");
+        dataSources = library.Function<DataSourcesFn>("SQLDataSources");
     }
 
     void Release() {
         std::lock_guard lock(mutex);
-        if (--instances > 0) return;
-        allocHandle = nullptr;
-        setEnvAttr = nullptr;
-        freeHandle = nullptr;
-        getDiagRec = nullptr;
-        dataSources = nullptr;
-        library.Unload();
-    }
-
-    template <typename Fn>
-    Fn Lookup(const char* name) {
-        return reinterpret_cast<Fn>(library.Symbol(name));
+        --instances;
     }
 };
 
@@ -99,7 +88,7 @@ int CDSNCollection::InstanceCount() {
 
 bool CDSNCollection::LibraryLoaded() {
     std::lock_guard lock(Manager().mutex);
-    return Manager().library.Loaded();
+    return Manager().allocHandle != nullptr;
 }
 
 void CDSNCollection::AllocateEnvironment() {
@@ -175,8 +164,7 @@ std::string CDSNCollection::Fetch(unsigned short direction) {
 }
 
 int IsODBCInstalled(std::string* message) {
-    platform::DynamicLibrary probe;
-    if (probe.Load(kDriverManagerNames)) return 1;
+    if (platform::OptionalLibrary(kDriverManagerNames).Loaded()) return 1;
     if (message != nullptr) *message = kNotInstalled;
     return 0;
 }

@@ -19,7 +19,6 @@ namespace {
 // The cipher library is loaded on first use: most runs never need it, and
 // binding its thousands of symbols would slow every program's start.
 struct Crypto {
-    platform::DynamicLibrary library;
     decltype(&EVP_CIPHER_CTX_new) newContext = nullptr;
     decltype(&EVP_CIPHER_CTX_free) freeContext = nullptr;
     decltype(&EVP_CipherInit_ex) init = nullptr;
@@ -28,28 +27,23 @@ struct Crypto {
     decltype(&EVP_aes_256_cbc) aes256cbc = nullptr;
     decltype(&RAND_bytes) randomBytes = nullptr;
 
+    explicit Crypto(const platform::DynamicLibrary& library)
+        : newContext(library.Function<decltype(newContext)>("EVP_CIPHER_CTX_new")),
+          freeContext(library.Function<decltype(freeContext)>("EVP_CIPHER_CTX_free")),
+          init(library.Function<decltype(init)>("EVP_CipherInit_ex")),
+          setPadding(library.Function<decltype(setPadding)>("EVP_CIPHER_CTX_set_padding")),
+          update(library.Function<decltype(update)>("EVP_CipherUpdate")),
+          aes256cbc(library.Function<decltype(aes256cbc)>("EVP_aes_256_cbc")),
+          randomBytes(library.Function<decltype(randomBytes)>("RAND_bytes")) {}
+
     bool Ready() const {
         return newContext && freeContext && init && setPadding && update && aes256cbc && randomBytes;
     }
 };
 
-std::unique_ptr<Crypto> MakeCrypto() {
-    auto loaded = std::make_unique<Crypto>();
-    Crypto& c = *loaded;
-    if (!c.library.Load({"libcrypto.so.3", "libcrypto.so"})) return loaded;
-    c.newContext = reinterpret_cast<decltype(c.newContext)>(c.library.Symbol("EVP_CIPHER_CTX_new"));
-    c.freeContext = reinterpret_cast<decltype(c.freeContext)>(c.library.Symbol("EVP_CIPHER_CTX_free"));
-    c.init = reinterpret_cast<decltype(c.init)>(c.library.Symbol("EVP_CipherInit_ex"));
-    c.setPadding = reinterpret_cast<decltype(c.setPadding)>(c.library.Symbol("EVP_CIPHER_CTX_set_padding"));
-    c.update = reinterpret_cast<decltype(c.update)>(c.library.Symbol("EVP_CipherUpdate"));
-    c.aes256cbc = reinterpret_cast<decltype(c.aes256cbc)>(c.library.Symbol("EVP_aes_256_cbc"));
-    c.randomBytes = reinterpret_cast<decltype(c.randomBytes)>(c.library.Symbol("RAND_bytes"));
-    return loaded;
-}
-
 const Crypto& LoadCrypto() {
-    static const std::unique_ptr<Crypto> crypto = MakeCrypto();
-    return *crypto;
+    static const Crypto crypto(platform::OptionalLibrary({"libcrypto.so.3", "libcrypto.so"}));
+    return crypto;
 }
 
 constexpr std::size_t kBlock = 16;

@@ -8,33 +8,24 @@ namespace {
 
 const std::vector<std::string> kCupsLibraryNames = {"libcups.so.2", "libcups.so"};
 
-// The CUPS client library, loaded on first use and kept for the life of the
-// process (it keeps per-thread state that must outlive every caller).
+// The CUPS client library, loaded on first use.
 struct CupsClient {
-    platform::DynamicLibrary library;
     decltype(&::cupsGetDests2) getDests = nullptr;
     decltype(&::cupsFreeDests) freeDests = nullptr;
     decltype(&::cupsSetServer) setServer = nullptr;
     decltype(&::ippSetPort) setPort = nullptr;
 
-    CupsClient() {
-        if (!library.Load(kCupsLibraryNames)) return;
-        getDests = Lookup<decltype(getDests)>("cupsGetDests2");
-        freeDests = Lookup<decltype(freeDests)>("cupsFreeDests");
-        setServer = Lookup<decltype(setServer)>("cupsSetServer");
-        setPort = Lookup<decltype(setPort)>("ippSetPort");
-    }
+    explicit CupsClient(const platform::DynamicLibrary& library)
+        : getDests(library.Function<decltype(getDests)>("cupsGetDests2")),
+          freeDests(library.Function<decltype(freeDests)>("cupsFreeDests")),
+          setServer(library.Function<decltype(setServer)>("cupsSetServer")),
+          setPort(library.Function<decltype(setPort)>("ippSetPort")) {}
 
     bool Usable() const { return getDests && freeDests && setServer && setPort; }
-
-    template <typename Fn>
-    Fn Lookup(const char* name) const {
-        return reinterpret_cast<Fn>(library.Symbol(name));
-    }
 };
 
 const CupsClient& Cups() {
-    static const CupsClient& client = *new CupsClient;
+    static const CupsClient client(platform::OptionalLibrary(kCupsLibraryNames));
     return client;
 }
 

@@ -2,6 +2,10 @@
 
 #include <dlfcn.h>
 
+#include <map>
+#include <memory>
+#include <mutex>
+
 namespace platform {
 
 DynamicLibrary::~DynamicLibrary() { Unload(); }
@@ -24,6 +28,19 @@ void DynamicLibrary::Unload() {
 
 void* DynamicLibrary::Symbol(const char* name) const {
     return m_handle != nullptr ? ::dlsym(m_handle, name) : nullptr;
+}
+
+const DynamicLibrary& OptionalLibrary(const std::vector<std::string>& names) {
+    // Never destroyed: a library must stay open until the process ends.
+    static auto* const libraries = new std::map<std::string, std::unique_ptr<DynamicLibrary>>;
+    static std::mutex mutex;
+    std::lock_guard lock(mutex);
+    auto& slot = (*libraries)[names.empty() ? std::string() : names.front()];
+    if (!slot) {
+        slot = std::make_unique<DynamicLibrary>();
+        slot->Load(names);
+    }
+    return *slot;
 }
 
 std::string DirectoryOfLoadedCode(const void* address) {

@@ -55,7 +55,7 @@ TEST_F(DataSources, AnUnknownKindIsAnError) {
     EXPECT_EQ(sources.GetErrorMessage(), "Unknown DSN type");
 }
 
-TEST_F(DataSources, TheDriverManagerIsLoadedOnceAndUnloadedWithTheLastObject) {
+TEST_F(DataSources, TheDriverManagerIsLoadedWithTheFirstObjectAndKept) {
     EXPECT_FALSE(CDSNCollection::LibraryLoaded());
     {
         CDSNCollection first;
@@ -69,5 +69,8 @@ TEST_F(DataSources, TheDriverManagerIsLoadedOnceAndUnloadedWithTheLastObject) {
         EXPECT_EQ(List(first, CDSNCollection::kSystem), std::vector<std::string>{"SystemBooks"});
     }
     EXPECT_EQ(CDSNCollection::InstanceCount(), 0);
-    EXPECT_FALSE(CDSNCollection::LibraryLoaded());
+    // Unloading a driver manager whose drivers keep thread state is unsafe.
+    EXPECT_TRUE(CDSNCollection::LibraryLoaded());
+    CDSNCollection again;
+    EXPECT_EQ(List(again, CDSNCollection::kSystem), std::vector<std::string>{"SystemBooks"});
 }

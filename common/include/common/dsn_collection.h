@@ -23,7 +23,7 @@ public:
     short GetLastSQLResult() const { return m_nLastResult; }
 
     // Live objects, and whether the driver manager is loaded (for tests of
-    // the load-once, unload-with-the-last rule).
+    // the rule: loaded with the first object, then kept for the process).
     static int InstanceCount();
     static bool LibraryLoaded();
 

@@ -10,22 +10,20 @@ namespace {
 constexpr std::chrono::seconds kStopIconDelay{1};
 
 // Loads the dialog library from beside the engine's own library (or the
-// library path) and asks it for its host. The library stays loaded for the
-// life of the process: its toolkit cannot be unloaded safely.
+// library path) and asks it for its host.
 IDialogHost* LoadDialogLibrary() {
-    static platform::DynamicLibrary* const library = new platform::DynamicLibrary;
     std::vector<std::string> names;
     const std::string beside =
         platform::DirectoryOfLoadedCode(reinterpret_cast<const void*>(&GetDialogHost));
     if (!beside.empty()) names.push_back(beside + "/" + kDialogLibraryName);
     names.emplace_back(kDialogLibraryName);
-    if (!library->Load(names)) {
+    const platform::DynamicLibrary& library = platform::OptionalLibrary(names);
+    if (!library.Loaded()) {
         COVEngine::OVLogError("Dialogs cannot be shown, answered Cancel instead: %s",
-                              library->LastError().c_str());
+                              library.LastError().c_str());
         return nullptr;
     }
-    const auto create =
-        reinterpret_cast<CreateDialogHostFunction>(library->Symbol(kCreateDialogHostSymbol));
+    const auto create = library.Function<CreateDialogHostFunction>(kCreateDialogHostSymbol);
     IDialogHost* host = create ? create() : nullptr;
     if (!host)
         COVEngine::OVLogError("Dialogs cannot be shown on this display, answered Cancel instead");
