@@ -1,6 +1,7 @@
 #include "platform/atomic_file.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <limits.h>
@@ -123,8 +124,10 @@ int AtomicFileWriter::Open(const std::string& path, mode_t mode) {
     Discard();
     if (const int error = ResolveWriteTarget(path, m_target); error != 0) return error;
     struct stat st {};
+    m_existed = false;
     if (::stat(m_target.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode)) return kErrorNotRegularFile;
+        m_existed = true;
         mode = st.st_mode & kModeBits;
         m_keepOwner = ::geteuid() == 0;
         m_uid = st.st_uid;
@@ -143,7 +146,7 @@ int AtomicFileWriter::OpenUnnamed(const std::string& directory, mode_t mode) {
     if (m_fd < 0) return errno;
     m_unnamed = true;
     // The umask must not narrow the mode the file had.
-    return ::fchmod(m_fd, mode) != 0 ? errno : 0;
+    return m_existed && ::fchmod(m_fd, mode) != 0 ? errno : 0;
 }
 
 int AtomicFileWriter::OpenNamed(mode_t mode) {
@@ -154,7 +157,7 @@ int AtomicFileWriter::OpenNamed(mode_t mode) {
         m_tempName.clear();
         return errno;
     }
-    return ::fchmod(m_fd, mode) != 0 ? errno : 0;
+    return m_existed && ::fchmod(m_fd, mode) != 0 ? errno : 0;
 }
 
 int AtomicFileWriter::Write(const char* data, std::size_t size) {
@@ -171,21 +174,31 @@ int AtomicFileWriter::Write(const char* data, std::size_t size) {
     return 0;
 }
 
-int AtomicFileWriter::Commit() {
+// Gives the written file the target's name: an unnamed file is linked in,
+// beside it first unless the target may not be replaced (a link cannot
+// replace a name, which is just what kKeepExisting wants).
+int AtomicFileWriter::PutInPlace(CommitMode mode) {
+    const bool keep = mode == kKeepExisting;
+    if (m_unnamed) {
+        const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
+        const std::string name = keep ? m_target : TempNameFor(m_target);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0) return errno;
+        m_unnamed = false;
+        if (keep) return 0;
+        m_tempName = name;
+    }
+    if (keep) return ::renameat2(AT_FDCWD, m_tempName.c_str(), AT_FDCWD, m_target.c_str(), RENAME_NOREPLACE) != 0
+                         ? errno
+                         : 0;
+    return ::rename(m_tempName.c_str(), m_target.c_str()) != 0 ? errno : 0;
+}
+
+int AtomicFileWriter::Commit(CommitMode mode) {
     if (m_fd < 0) return EBADF;
     int error = 0;
     if (m_keepOwner && ::fchown(m_fd, m_uid, m_gid) != 0) error = errno;
     if (error == 0 && ::fsync(m_fd) != 0) error = errno;
-    if (error == 0 && m_unnamed) {
-        m_tempName = TempNameFor(m_target);
-        const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, m_tempName.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-            error = errno;
-            m_tempName.clear();
-        }
-        m_unnamed = false;
-    }
-    if (error == 0 && ::rename(m_tempName.c_str(), m_target.c_str()) != 0) error = errno;
+    if (error == 0) error = PutInPlace(mode);
     if (error != 0) {
         Discard();
         return error;
