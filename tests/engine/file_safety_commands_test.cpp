@@ -148,6 +148,10 @@ TEST_F(FileCommands, FailuresAreLoggedWithTheirReason) {
         {"WriteToIniFile(" + Quoted("x.ini") + ",\"no brackets\",\"v\")",
          "WriteToIniFile " + File("x.ini") + ": the key \"no brackets\" is not of the form [section]key"},
         {"LoadList(" + Quoted("no/dir/list") + ")", File("no/dir/list") + ": No such file"},
+        {"GetFileSize(" + Quoted("missing") + ",%S)", "GetFileSize " + File("missing") + ": No such file"},
+        {"GetFileDateTime(%T," + Quoted("missing") + ",\"%Y\")",
+         "GetFileDateTime " + File("missing") + ": No such file"},
+        {"SetFileAttribute(" + Quoted("there.txt") + ",Shiny,On)", "SetFileAttribute: unknown attribute \"Shiny\""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Run(c.line), 0) << c.line;

@@ -122,6 +122,7 @@ int GetFileSize(CommandContext& ctx) {
     const auto path = PathParam(ctx, 1);
     struct stat st {};
     if (!path || ::stat(path->c_str(), &st) != 0) {
+        LogFileError("GetFileSize", ctx, path ? errno : kErrorUnmappedDrive);
         ctx.macro.RecordError(kMacroErrorFile);
         return 0;
     }
@@ -148,6 +149,7 @@ std::string FormatTime(const std::string& format, std::time_t when) {
 int GetFileDateTimeCommand(CommandContext& ctx) {
     std::time_t when = 0;
     if (!GetFileDateTime(ctx.Param(2), when)) {
+        COVEngine::OVLogError("GetFileDateTime %s: %s", ctx.Param(2).c_str(), SystemErrorText(errno).c_str());
         ctx.macro.RecordError(kMacroErrorFile);
         return 0;
     }
@@ -182,7 +184,14 @@ int GetFileAttribute(CommandContext& ctx) {
 int SetFileAttribute(CommandContext& ctx) {
     const auto path = PathParam(ctx, 1);
     const auto attribute = ParseFileAttribute(ctx.Word(2));
-    if (!path || !attribute) return 0;
+    if (!attribute) {
+        COVEngine::OVLogError("SetFileAttribute: unknown attribute \"%s\"", ctx.Param(2).c_str());
+        return 0;
+    }
+    if (!path) {
+        LogFileError("SetFileAttribute", ctx, kErrorUnmappedDrive);
+        return 0;
+    }
     const int error = ChangeFileAttribute(*path, *attribute, EqualsNoCase(ctx.Word(3), "ON"));
     if (error != 0)
         COVEngine::OVLogError("SetFileAttribute %s %s: %s", ctx.Param(1).c_str(), ctx.Param(2).c_str(),
