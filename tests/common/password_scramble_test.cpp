@@ -70,6 +70,7 @@ TEST(PasswordScramble, AnotherKeyDoesNotDecrypt) {
         }
     }
     testsupport::IsolatedSettings second;
+    ASSERT_TRUE(WriteProfileString("System", "ErrorLog", second.Dir().File("error.log")));
     std::string password = "unchanged";
     EXPECT_FALSE(DecryptPassword(texts[0], password));  // no key here at all
     std::string other;
@@ -128,13 +129,18 @@ TEST_F(SecretKeyFile, UnsafeOrDamagedKeysAreRefusedAndKept) {
     };
     const std::string key = KeyPath();
     const std::string folder = m_settings.UserDirectory();
-    const std::vector<Case> cases = {
+    constexpr uid_t kSomeoneElse = 65534;
+    constexpr std::ptrdiff_t kOwnerCase = 3;
+    const bool mayGiveAway = ::geteuid() == 0;
+    std::vector<Case> cases = {
         {"readable by others", [&] { ::chmod(key.c_str(), 0644); },
          "permissions 0644 for '" + key + "' are too open"},
         {"readable by the group", [&] { ::chmod(key.c_str(), 0640); },
          "permissions 0640 for '" + key + "' are too open"},
         {"a folder others may write", [&] { ::chmod(folder.c_str(), 0777); },
          "permissions 0777 for the folder '" + folder + "' are too open"},
+        {"another user's", [&] { ::chown(key.c_str(), kSomeoneElse, kSomeoneElse); },
+         "'" + key + "' belongs to another user (uid " + std::to_string(kSomeoneElse) + ")"},
         {"a link", [&] {
              ::rename(key.c_str(), (key + ".real").c_str());
              ::symlink("secret.key.real", key.c_str());
@@ -148,6 +154,7 @@ TEST_F(SecretKeyFile, UnsafeOrDamagedKeysAreRefusedAndKept) {
          },
          "is damaged (its check does not match)"},
     };
+    if (!mayGiveAway) cases.erase(cases.begin() + kOwnerCase);  // only root can give a file away
     for (const Case& c : cases) {
         c.harm();
         std::string harmedKey;
