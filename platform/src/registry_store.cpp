@@ -133,7 +133,7 @@ void Refresh(HiveState& state, Hive hive, bool lockHeld, std::string& report) {
     state.cached = true;
     std::string text;
     if (int error = ReadWholeFile(path, text); error != 0) {
-        report = "Settings file " + path + " cannot be read (" + std::strerror(error) +
+        report = "Settings file " + path + " cannot be read (" + DescribeFileError(error) +
                  "); defaults are used and the file is left unchanged.";
         state.data = {};
         state.damagedInPlace = true;

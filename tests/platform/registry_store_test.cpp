@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/diagnostics.h"
 #include "platform/registry_text.h"
@@ -177,4 +178,29 @@ TEST_F(RegistryStore, WritesToALargeStoreAreParsedOnce) {
     // An outside edit is still seen.
     WriteFile(HiveFilePath(Hive::CurrentUser), "REGEDIT4\n\n; end of settings\n");
     EXPECT_EQ(QueryValue(Hive::CurrentUser, "Software\\Big\\Key7", "Value", value), kErrorFileNotFound);
+}
+
+// A hive file reached through a link is written through it, keeping its
+// mode; a FIFO in its place is reported as what it is and never replaced.
+TEST_F(RegistryStore, WritesGoThroughLinksAndNeverReplaceAFifo) {
+    const std::string path = HiveFilePath(Hive::CurrentUser);
+    std::filesystem::create_directories(m_dir.File("config/orvandel"));
+    WriteFile(m_dir.File("real.reg"), "REGEDIT4\n\n; end of settings\n");
+    std::filesystem::permissions(m_dir.File("real.reg"), std::filesystem::perms::owner_read |
+                                                              std::filesystem::perms::owner_write |
+                                                              std::filesystem::perms::group_read);
+    std::filesystem::create_symlink(m_dir.File("real.reg"), path);
+    ASSERT_EQ(SetValue(Hive::CurrentUser, "App", "n", Value::DWord(1)), kErrorSuccess);
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_NE(ReadFile(m_dir.File("real.reg")).find("\"n\"=dword:00000001"), std::string::npos);
+    EXPECT_EQ(std::filesystem::status(m_dir.File("real.reg")).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                  std::filesystem::perms::group_read);
+
+    std::filesystem::remove(path);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    EXPECT_EQ(SetValue(Hive::CurrentUser, "App", "n", Value::DWord(2)), kErrorRegistryCorrupt);
+    EXPECT_TRUE(std::filesystem::is_fifo(path));
+    ASSERT_FALSE(m_problems.empty());
+    EXPECT_NE(m_problems.back().find("cannot be read (not a regular file)"), std::string::npos) << m_problems.back();
 }
