@@ -1,16 +1,18 @@
 #pragma once
 // A fuzz input as a regular file that a reader opens by name, kept in memory
 // (memfd) so that runs never touch the disk.
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <sys/mman.h>
-#include <unistd.h>
 
 class MemoryFile {
-public:
-    MemoryFile(const std::uint8_t* data, std::size_t size) : m_fd(::memfd_create("fuzz-input", MFD_CLOEXEC)) {
+  public:
+    MemoryFile(const std::uint8_t* data, std::size_t size)
+        : m_fd(::memfd_create("fuzz-input", MFD_CLOEXEC)) {
         if (m_fd < 0) std::abort();
         for (std::size_t done = 0; done < size;) {
             const ssize_t n = ::write(m_fd, data + done, size - done);
@@ -24,6 +26,6 @@ public:
 
     std::string Path() const { return "/proc/self/fd/" + std::to_string(m_fd); }
 
-private:
+  private:
     int m_fd;
 };

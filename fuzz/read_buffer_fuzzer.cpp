@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string rebuilt;
     std::string line;
     for (std::size_t count = 0; reader.Next(line); ++count) {
-        if (line.size() > LineReader::kMaxLineBytes || line.find('\n') != std::string::npos) std::abort();
+        if (line.size() > LineReader::kMaxLineBytes || line.find('\n') != std::string::npos)
+            std::abort();
         if (count > size) std::abort();  // more lines than bytes: no progress
         rebuilt += line;
     }

@@ -11,7 +11,9 @@
 namespace {
 
 bool HasOuterBlank(const std::string& text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
+    const auto blank = [](char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+    };
     return !text.empty() && (blank(text.front()) || blank(text.back()));
 }
 
@@ -23,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (COVEngine::PreloadVariablesFromFile(file.Path()) != 0) std::abort();
     std::size_t bytes = 0;
     for (const auto& [name, value] : COVEngine::Variables()) {
-        if (name.size() < 2 || name[0] != '%' || HasOuterBlank(name) || HasOuterBlank(value)) std::abort();
+        if (name.size() < 2 || name[0] != '%' || HasOuterBlank(name) || HasOuterBlank(value))
+            std::abort();
         if (value.find('\n') != std::string::npos) std::abort();
         bytes += name.size() + value.size();
     }

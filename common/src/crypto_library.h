@@ -20,8 +20,8 @@ struct CryptoLibrary {
     decltype(&EVP_sha256) sha256 = nullptr;
 
     bool Ready() const {
-        return newContext && freeContext && init && setPadding && update && aes256cbc && randomBytes && digest &&
-               sha256;
+        return newContext && freeContext && init && setPadding && update && aes256cbc &&
+               randomBytes && digest && sha256;
     }
 };
 

@@ -1,11 +1,12 @@
 #include "secret_key.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 
 #include "common/logging.h"
 #include "crypto_library.h"
@@ -24,7 +25,9 @@ constexpr mode_t kPermissionBits = 07777;
 
 using Check = std::array<unsigned char, kCheckBytes>;
 
-std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+std::string Quoted(const std::string& path) {
+    return "'" + path + "'";
+}
 
 std::string Octal(mode_t mode) {
     char text[16];
@@ -32,13 +35,16 @@ std::string Octal(mode_t mode) {
     return text;
 }
 
-void Refuse(const std::string& why) { LogError("Secrets: " + why + "; no secret is scrambled or unscrambled"); }
+void Refuse(const std::string& why) {
+    LogError("Secrets: " + why + "; no secret is scrambled or unscrambled");
+}
 
 bool FolderIsSafe(const std::string& folder) {
     struct stat st {};
     if (::stat(folder.c_str(), &st) != 0) return errno == ENOENT;  // nothing there to misuse
     if (st.st_uid != ::geteuid()) {
-        Refuse("the folder " + Quoted(folder) + " belongs to another user (uid " + std::to_string(st.st_uid) + ")");
+        Refuse("the folder " + Quoted(folder) + " belongs to another user (uid " +
+               std::to_string(st.st_uid) + ")");
         return false;
     }
     if ((st.st_mode & kOthersMayWrite) != 0) {
@@ -52,7 +58,9 @@ bool FolderIsSafe(const std::string& folder) {
 bool ComputeCheck(const unsigned char* key, Check& check) {
     const CryptoLibrary& crypto = LoadCrypto();
     unsigned int length = 0;
-    return crypto.Ready() && crypto.digest(key, kSecretKeyBytes, check.data(), &length, crypto.sha256(), nullptr) == 1 &&
+    return crypto.Ready() &&
+           crypto.digest(key, kSecretKeyBytes, check.data(), &length, crypto.sha256(), nullptr) ==
+               1 &&
            length == kCheckBytes;
 }
 
@@ -61,21 +69,26 @@ KeyState ReadKeyFile(const std::string& path, std::string& bytes) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0 && errno == ENOENT) return KeyState::Missing;
     if (fd < 0) {
-        Refuse(Quoted(path) + (errno == ELOOP ? " is a symbolic link: the key must be a file of its own"
-                                              : " cannot be opened: " + platform::DescribeFileError(errno)));
+        Refuse(Quoted(path) + (errno == ELOOP
+                                   ? " is a symbolic link: the key must be a file of its own"
+                                   : " cannot be opened: " + platform::DescribeFileError(errno)));
         return KeyState::Refused;
     }
     struct stat st {};
     std::string why;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) why = Quoted(path) + " is not a regular file";
-    else if (st.st_uid != ::geteuid()) why = Quoted(path) + " belongs to another user (uid " + std::to_string(st.st_uid) + ")";
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        why = Quoted(path) + " is not a regular file";
+    else if (st.st_uid != ::geteuid())
+        why = Quoted(path) + " belongs to another user (uid " + std::to_string(st.st_uid) + ")";
     else if ((st.st_mode & kOthersMayAccess) != 0)
-        why = "permissions " + Octal(st.st_mode) + " for " + Quoted(path) + " are too open (chmod 600 it)";
+        why = "permissions " + Octal(st.st_mode) + " for " + Quoted(path) +
+              " are too open (chmod 600 it)";
     char buffer[kFileBytes + 1];
     ssize_t n = -1;
     while (why.empty() && (n = ::read(fd, buffer, sizeof buffer)) < 0 && errno == EINTR) {
     }
-    if (why.empty() && n < 0) why = Quoted(path) + " cannot be read: " + platform::DescribeFileError(errno);
+    if (why.empty() && n < 0)
+        why = Quoted(path) + " cannot be read: " + platform::DescribeFileError(errno);
     ::close(fd);
     if (!why.empty()) {
         Refuse(why);
@@ -89,16 +102,20 @@ KeyState ReadKeyFile(const std::string& path, std::string& bytes) {
 bool KeyIsWhole(const std::string& path, const std::string& bytes) {
     std::string why;
     if (bytes.size() != kFileBytes && bytes.size() != kSecretKeyBytes) {
-        why = std::to_string(bytes.size()) + " bytes where " + std::to_string(kFileBytes) + " belong";
+        why =
+            std::to_string(bytes.size()) + " bytes where " + std::to_string(kFileBytes) + " belong";
     } else if (bytes.size() == kFileBytes) {
-        Check check {};
+        Check check{};
         const auto* key = reinterpret_cast<const unsigned char*>(bytes.data());
-        if (!ComputeCheck(key, check)) why = "its check cannot be computed (libcrypto is missing)";
-        else if (!std::equal(check.begin(), check.end(), key + kSecretKeyBytes)) why = "its check does not match";
+        if (!ComputeCheck(key, check))
+            why = "its check cannot be computed (libcrypto is missing)";
+        else if (!std::equal(check.begin(), check.end(), key + kSecretKeyBytes))
+            why = "its check does not match";
     }
     if (why.empty()) return true;
     Refuse("the key file " + Quoted(path) + " is damaged (" + why +
-           "); restore it from a backup, or move it aside to make a new key (secrets made with it are then lost)");
+           "); restore it from a backup, or move it aside to make a new key (secrets made with it "
+           "are then lost)");
     return false;
 }
 
@@ -114,7 +131,9 @@ int WriteNewKey(const std::string& path, const SecretKeys& keys, const Check& ch
 
 }  // namespace
 
-std::string SecretKeyPath() { return platform::UserConfigDirectory() + "/secret.key"; }
+std::string SecretKeyPath() {
+    return platform::UserConfigDirectory() + "/secret.key";
+}
 
 KeyState LoadSecretKey(SecretKeys& keys) {
     if (!FolderIsSafe(platform::UserConfigDirectory())) return KeyState::Refused;
@@ -132,11 +151,12 @@ bool LoadOrMakeSecretKey(SecretKeys& keys) {
     if (state != KeyState::Missing) return state == KeyState::Loaded;
     const std::string folder = platform::UserConfigDirectory();
     if (const int error = platform::MakeDirectories(folder, kFolderMode); error != 0) {
-        Refuse("the folder " + Quoted(folder) + " cannot be made: " + platform::DescribeFileError(error));
+        Refuse("the folder " + Quoted(folder) +
+               " cannot be made: " + platform::DescribeFileError(error));
         return false;
     }
-    SecretKeys fresh {};
-    Check check {};
+    SecretKeys fresh{};
+    Check check{};
     const CryptoLibrary& crypto = LoadCrypto();
     if (!crypto.Ready() || crypto.randomBytes(fresh.data(), static_cast<int>(fresh.size())) != 1 ||
         !ComputeCheck(fresh.data(), check)) {
@@ -145,7 +165,8 @@ bool LoadOrMakeSecretKey(SecretKeys& keys) {
     }
     const int error = WriteNewKey(SecretKeyPath(), fresh, check);
     if (error != 0 && error != EEXIST) {
-        Refuse(Quoted(SecretKeyPath()) + " cannot be written: " + platform::DescribeFileError(error));
+        Refuse(Quoted(SecretKeyPath()) +
+               " cannot be written: " + platform::DescribeFileError(error));
         return false;
     }
     return LoadSecretKey(keys) == KeyState::Loaded;  // ours, or the one that won the race

@@ -12,7 +12,7 @@
 #include "support/isolated_settings.h"
 
 class FileCommands : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(WriteProfileString("System", "ErrorLog", File("common-error.log")));
         COVEngine::SetErrorFile(File("error.log"));
@@ -30,7 +30,8 @@ protected:
     std::string Var(std::string name) { return COVEngine::GetVariable(name); }
     // What both error logs hold so far.
     std::string ErrorLogs() const {
-        return testsupport::ReadFile(File("error.log")) + testsupport::ReadFile(File("common-error.log"));
+        return testsupport::ReadFile(File("error.log")) +
+               testsupport::ReadFile(File("common-error.log"));
     }
 
     testsupport::IsolatedSettings m_settings;

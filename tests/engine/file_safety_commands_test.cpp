@@ -1,14 +1,15 @@
 // What file commands do with files that are not what they seem: links,
 // FIFOs, devices, huge lines, missing files, and a copy killed half way.
-#include <chrono>
-#include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <thread>
 
 #include "file_commands_fixture.h"
 #include "support/child_process.h"
@@ -70,20 +71,23 @@ TEST_F(FileCommands, WritesRefuseAFifoWithAReason) {
     ASSERT_EQ(::mkfifo(File("fifo").c_str(), 0600), 0);
     ASSERT_EQ(::symlink("fifo", File("fifo-link").c_str()), 0);
     for (const char* name : {"fifo", "fifo-link"}) {
-        for (const std::string& line : {"WriteToIniFile(" + Quoted(name) + ",\"[a]x\",\"1\")",
-                                        "SaveList(" + Quoted(name) + ")",
-                                        "CopyFile(" + Quoted("fifo") + "," + Quoted("copy-of-fifo") + ")"}) {
+        for (const std::string& line :
+             {"WriteToIniFile(" + Quoted(name) + ",\"[a]x\",\"1\")",
+              "SaveList(" + Quoted(name) + ")",
+              "CopyFile(" + Quoted("fifo") + "," + Quoted("copy-of-fifo") + ")"}) {
             EXPECT_EQ(Run(line), 0) << line;
             EXPECT_TRUE(S_ISFIFO(ModeOf(File("fifo")))) << line;
         }
     }
     EXPECT_FALSE(FileExists(File("copy-of-fifo")));
     const std::string logs = ErrorLogs();
-    EXPECT_NE(logs.find("WriteToIniFile " + File("fifo-link") + ": the file could not be written (not a regular file)"),
+    EXPECT_NE(logs.find("WriteToIniFile " + File("fifo-link") +
+                        ": the file could not be written (not a regular file)"),
               std::string::npos)
         << logs;
     EXPECT_NE(logs.find(File("fifo") + ": not a regular file"), std::string::npos) << logs;
-    EXPECT_NE(logs.find("CopyFile " + File("fifo") + " to " + File("copy-of-fifo") + ": not a regular file"),
+    EXPECT_NE(logs.find("CopyFile " + File("fifo") + " to " + File("copy-of-fifo") +
+                        ": not a regular file"),
               std::string::npos)
         << logs;
 }
@@ -108,7 +112,8 @@ TEST_F(FileCommands, ReadersRefuseDevicesAndFifos) {
         for (const Case& c : cases) {
             EXPECT_EQ(Run(c.line), c.result) << c.line;
             EXPECT_EQ(Var("%V"), "") << c.line;
-            EXPECT_NE(ErrorLogs().find(c.logged + path + ": not a regular file"), std::string::npos) << c.line;
+            EXPECT_NE(ErrorLogs().find(c.logged + path + ": not a regular file"), std::string::npos)
+                << c.line;
         }
     }
     EXPECT_TRUE(S_ISFIFO(ModeOf(File("fifo"))));
@@ -118,7 +123,8 @@ TEST_F(FileCommands, ReadLineBoundsEachLine) {
     constexpr size_t kLineBound = size_t{1} << 20;
     WriteFile(File("long.txt"), std::string(kLineBound + 10, 'y') + "\r\nend");
     ASSERT_EQ(Run("OpenFile(0," + Quoted("long.txt") + ")"), 1);
-    const std::vector<std::string> pieces = {std::string(kLineBound, 'y'), std::string(10, 'y'), "end"};
+    const std::vector<std::string> pieces = {std::string(kLineBound, 'y'), std::string(10, 'y'),
+                                             "end"};
     for (const std::string& piece : pieces) {
         ASSERT_EQ(Run("ReadLine(0,%LINE)"), 1);
         EXPECT_EQ(Var("%LINE"), piece);
@@ -140,18 +146,24 @@ TEST_F(FileCommands, FailuresAreLoggedWithTheirReason) {
          "CopyFile " + File("there.txt") + " to " + File("there.txt") + ": File exists"},
         {"MoveFile(" + Quoted("missing") + "," + Quoted("m") + ")",
          "MoveFile " + File("missing") + " to " + File("m") + ": No such file or directory"},
-        {"DeleteFile(" + Quoted("missing") + ")", "DeleteFile " + File("missing") + ": No such file or directory"},
-        {"PutVarFromFile(%V," + Quoted("missing") + ")", "PutVarFromFile " + File("missing") + ": No such file"},
-        {"WriteToFile(" + Quoted("no/dir/w") + ",\"a\")", "WriteToFile " + File("no/dir/w") + ": No such file"},
+        {"DeleteFile(" + Quoted("missing") + ")",
+         "DeleteFile " + File("missing") + ": No such file or directory"},
+        {"PutVarFromFile(%V," + Quoted("missing") + ")",
+         "PutVarFromFile " + File("missing") + ": No such file"},
+        {"WriteToFile(" + Quoted("no/dir/w") + ",\"a\")",
+         "WriteToFile " + File("no/dir/w") + ": No such file"},
         {"WriteLineToFile(" + Quoted("no/dir/w") + ",\"a\")",
          "WriteLineToFile " + File("no/dir/w") + ": No such file"},
         {"WriteToIniFile(" + Quoted("x.ini") + ",\"no brackets\",\"v\")",
-         "WriteToIniFile " + File("x.ini") + ": the key \"no brackets\" is not of the form [section]key"},
+         "WriteToIniFile " + File("x.ini") +
+             ": the key \"no brackets\" is not of the form [section]key"},
         {"LoadList(" + Quoted("no/dir/list") + ")", File("no/dir/list") + ": No such file"},
-        {"GetFileSize(" + Quoted("missing") + ",%S)", "GetFileSize " + File("missing") + ": No such file"},
+        {"GetFileSize(" + Quoted("missing") + ",%S)",
+         "GetFileSize " + File("missing") + ": No such file"},
         {"GetFileDateTime(%T," + Quoted("missing") + ",\"%Y\")",
          "GetFileDateTime " + File("missing") + ": No such file"},
-        {"SetFileAttribute(" + Quoted("there.txt") + ",Shiny,On)", "SetFileAttribute: unknown attribute \"Shiny\""},
+        {"SetFileAttribute(" + Quoted("there.txt") + ",Shiny,On)",
+         "SetFileAttribute: unknown attribute \"Shiny\""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Run(c.line), 0) << c.line;
@@ -170,7 +182,7 @@ TEST_F(FileCommands, CopyKeepsTheModeAndClearsOurOldTemporaries) {
     EXPECT_EQ(ReadFile(File("dst.bin")), "payload");
     EXPECT_EQ(ModeOf(File("dst.bin")) & 07777, 0600u);
     EXPECT_FALSE(FileExists(stale));
-    EXPECT_TRUE(FileExists(live));  // its process still runs
+    EXPECT_TRUE(FileExists(live));   // its process still runs
     EXPECT_TRUE(FileExists(other));  // another target's
 }
 
@@ -190,7 +202,8 @@ TEST_F(FileCommands, CopyKilledHalfWayLeavesNothingBehind) {
     ASSERT_GT(child, 0);
     // Killed as soon as it writes: by an open file in the directory other than the source.
     const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
-    while (!HoldsFileStartingWith(child, File("copy.bin")) && !HoldsFileStartingWith(child, File("#")) &&
+    while (!HoldsFileStartingWith(child, File("copy.bin")) &&
+           !HoldsFileStartingWith(child, File("#")) &&
            std::chrono::steady_clock::now() < deadline && ::kill(child, 0) == 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ::kill(child, SIGKILL);
@@ -201,7 +214,8 @@ TEST_F(FileCommands, CopyKilledHalfWayLeavesNothingBehind) {
         EXPECT_EQ(name.find(".copy-"), std::string::npos) << name;
         EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
         if (name == "copy.bin") {
-            EXPECT_EQ(std::filesystem::file_size(entry.path()), static_cast<std::uintmax_t>(kSourceBytes));
+            EXPECT_EQ(std::filesystem::file_size(entry.path()),
+                      static_cast<std::uintmax_t>(kSourceBytes));
         }
     }
 }

@@ -1,12 +1,13 @@
 #include "commands/file_copy.h"
 
-#include <cerrno>
-#include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
-#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <memory>
 #include <vector>
 
 #include "platform/atomic_file.h"
@@ -77,7 +78,8 @@ int CopyBytes(int in, platform::AtomicFileWriter& writer) {
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return errno;
         if (n == 0) return 0;
-        if (const int error = writer.Write(buffer.data(), static_cast<size_t>(n)); error != 0) return error;
+        if (const int error = writer.Write(buffer.data(), static_cast<size_t>(n)); error != 0)
+            return error;
     }
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 
 class LineReader {
-public:
+  public:
     // A longer line comes in pieces of this size, one per Next.
     static constexpr std::size_t kMaxLineBytes = std::size_t{1} << 20;
 
@@ -26,7 +26,7 @@ public:
     bool Next(std::string& line);
     int Error() const { return m_error; }
 
-private:
+  private:
     bool Fill();
 
     int m_fd = -1;
