@@ -1,12 +1,13 @@
 #include "common/ini_file.h"
 
-#include <cerrno>
-#include <chrono>
 #include <fcntl.h>
-#include <thread>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
 
 #include "common/text_case.h"
 #include "platform/atomic_file.h"
@@ -167,7 +168,7 @@ public:
 
     int Error() const { return m_error; }
 
-private:
+  private:
     int Acquire() {
         const auto deadline = std::chrono::steady_clock::now() + kLockWaitLimit;
         while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
@@ -196,7 +197,8 @@ IniResult Failed(int error, int* systemError) {
 template <typename Change>
 IniResult Rewrite(const std::string& path, bool createMissing, int* systemError, Change&& change) {
     std::string target;
-    if (const int error = platform::ResolveWriteTarget(path, target); error != 0) return Failed(error, systemError);
+    if (const int error = platform::ResolveWriteTarget(path, target); error != 0)
+        return Failed(error, systemError);
     DirectoryLock lock(target);
     if (lock.Error() != 0) return Failed(lock.Error(), systemError);
     std::string contents;
@@ -208,15 +210,16 @@ IniResult Rewrite(const std::string& path, bool createMissing, int* systemError,
     const IniResult result = change(lines);
     if (result != IniResult::Ok) return result;
     // An existing file keeps its mode: the writer takes it from the file.
-    if (const int error = platform::ReplaceFileAtomically(target, Join(lines), kNewFileMode); error != 0)
+    if (const int error = platform::ReplaceFileAtomically(target, Join(lines), kNewFileMode);
+        error != 0)
         return Failed(error, systemError);
     return IniResult::Ok;
 }
 
 }  // namespace
 
-std::optional<std::string> ReadIniValue(const std::string& path, const std::string& section, const std::string& key,
-                                        int* systemError) {
+std::optional<std::string> ReadIniValue(const std::string& path, const std::string& section,
+                                        const std::string& key, int* systemError) {
     std::vector<IniLine> lines;
     if (const int error = LoadLines(path, lines); error != 0) {
         if (systemError != nullptr && error != ENOENT) *systemError = error;
@@ -228,8 +231,8 @@ std::optional<std::string> ReadIniValue(const std::string& path, const std::stri
     return lines[at].value;
 }
 
-IniResult WriteIniValue(const std::string& path, const std::string& rawSection, const std::string& rawKey,
-                        const std::string& value, int* systemError) {
+IniResult WriteIniValue(const std::string& path, const std::string& rawSection,
+                        const std::string& rawKey, const std::string& value, int* systemError) {
     if (!ValidSection(rawSection) || !ValidKey(rawKey) || HasLineBreak(value)) return IniResult::BadName;
     const std::string section = Trim(rawSection);
     const std::string key = Trim(rawKey);

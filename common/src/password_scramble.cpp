@@ -86,8 +86,8 @@ int DecryptPassword(const std::string& scrambled, std::string& password) {
     Keys keys;
     const KeyState state = LoadSecretKey(keys);
     if (state == KeyState::Missing)
-        LogError("Secrets: a secret cannot be unscrambled: there is no key file '" + SecretKeyPath() +
-                 "' (secrets made with a key that was removed are lost)");
+        LogError("Secrets: a secret cannot be unscrambled: there is no key file '" +
+                 SecretKeyPath() + "' (secrets made with a key that was removed are lost)");
     if (state != KeyState::Loaded) return 0;
     if (!CbcPass(keys.data() + kKeySize, data, false)) return 0;
     SwapBlocks(data);

@@ -1,14 +1,15 @@
 #include "platform/atomic_file.h"
 
-#include <cstdint>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <limits.h>
-#include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <random>
 
 #include "platform/stop_request.h"
 
@@ -182,14 +183,17 @@ int AtomicFileWriter::PutInPlace(CommitMode mode) {
     if (m_unnamed) {
         const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
         const std::string name = keep ? m_target : TempNameFor(m_target);
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0) return errno;
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0)
+            return errno;
         m_unnamed = false;
         if (keep) return 0;
         m_tempName = name;
     }
-    if (keep) return ::renameat2(AT_FDCWD, m_tempName.c_str(), AT_FDCWD, m_target.c_str(), RENAME_NOREPLACE) != 0
-                         ? errno
-                         : 0;
+    if (keep)
+        return ::renameat2(AT_FDCWD, m_tempName.c_str(), AT_FDCWD, m_target.c_str(),
+                           RENAME_NOREPLACE) != 0
+                   ? errno
+                   : 0;
     return ::rename(m_tempName.c_str(), m_target.c_str()) != 0 ? errno : 0;
 }
 

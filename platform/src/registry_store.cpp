@@ -1,15 +1,16 @@
 #include "platform/registry_store.h"
 
+#include <sys/stat.h>
+
 #include <array>
 #include <atomic>
-#include <cstdint>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <functional>
 #include <map>
 #include <mutex>
-#include <sys/stat.h>
 
 #include "platform/atomic_file.h"
 #include "platform/diagnostics.h"
@@ -243,9 +244,11 @@ ErrorCode ModifyLocked(HiveState& state, Hive hive, std::string_view path, const
     const ErrorCode result = change(state.data, changed);
     if (!changed) return result;
     int error = 0;
-    if (result == kErrorSuccess) error = ReplaceFileAtomically(state.path, NewHiveText(state, hive, path), kFileMode);
+    if (result == kErrorSuccess)
+        error = ReplaceFileAtomically(state.path, NewHiveText(state, hive, path), kFileMode);
     // Our own file needs no parse as long as nobody else writes it.
-    if (result == kErrorSuccess && error == 0 && StatFile(state.path, state.identity) == 0) return kErrorSuccess;
+    if (result == kErrorSuccess && error == 0 && StatFile(state.path, state.identity) == 0)
+        return kErrorSuccess;
     state.cached = false;
     state.keyTextsValid = false;
     if (result != kErrorSuccess) return result;
@@ -266,7 +269,9 @@ ErrorCode Modify(Hive hive, std::string_view path, const Change& change) {
 
 }  // namespace
 
-StoreWork WorkDone() { return {g_parses.load(), g_keysFormatted.load()}; }
+StoreWork WorkDone() {
+    return {g_parses.load(), g_keysFormatted.load()};
+}
 
 std::string HiveFilePath(Hive hive) { return DirectoryOf(hive) + "/" + std::string(FileNameOf(hive)); }
 

@@ -310,8 +310,10 @@ std::string FormatKeyText(const Key& key, Hive hive) {
     }
     out += "]\n";
     for (const auto& [name, value] : key.values) {
-        if (name.empty()) out += '@';
-        else AppendQuoted(out, name);
+        if (name.empty())
+            out += '@';
+        else
+            AppendQuoted(out, name);
         out += '=';
         AppendData(out, value);
         out += '\n';
@@ -319,7 +321,8 @@ std::string FormatKeyText(const Key& key, Hive hive) {
     return out;
 }
 
-std::string JoinHiveText(std::size_t keyTextBytes, const std::vector<const std::string*>& keyTexts) {
+std::string JoinHiveText(std::size_t keyTextBytes,
+                         const std::vector<const std::string*>& keyTexts) {
     std::string out;
     out.reserve(kHiveFileHeader.size() + keyTextBytes + kHiveFileTrailer.size() + 3);
     out += kHiveFileHeader;

@@ -1,11 +1,12 @@
 #include "common/password_scramble.h"
 
-#include <filesystem>
-#include <functional>
 #include <gtest/gtest.h>
-#include <regex>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <regex>
 
 #include "common/profile.h"
 #include "support/child_process.h"
@@ -101,7 +102,7 @@ namespace {
 
 // A user's settings with the error log inside them.
 class SecretKeyFile : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(WriteProfileString("System", "ErrorLog", m_settings.Dir().File("error.log")));
         std::string scrambled;
@@ -110,7 +111,9 @@ protected:
         m_keyBytes = testsupport::ReadFile(KeyPath());
     }
     std::string KeyPath() const { return m_settings.UserDirectory() + "/secret.key"; }
-    std::string ErrorLog() const { return testsupport::ReadFile(m_settings.Dir().File("error.log")); }
+    std::string ErrorLog() const {
+        return testsupport::ReadFile(m_settings.Dir().File("error.log"));
+    }
 
     testsupport::IsolatedSettings m_settings;
     std::string m_first;
@@ -141,13 +144,16 @@ TEST_F(SecretKeyFile, UnsafeOrDamagedKeysAreRefusedAndKept) {
          "permissions 0777 for the folder '" + folder + "' are too open"},
         {"another user's", [&] { ::chown(key.c_str(), kSomeoneElse, kSomeoneElse); },
          "'" + key + "' belongs to another user (uid " + std::to_string(kSomeoneElse) + ")"},
-        {"a link", [&] {
+        {"a link",
+         [&] {
              ::rename(key.c_str(), (key + ".real").c_str());
              ::symlink("secret.key.real", key.c_str());
          },
          "'" + key + "' is a symbolic link"},
-        {"cut short", [&] { ::truncate(key.c_str(), 40); }, "is damaged (40 bytes where 96 belong)"},
-        {"a changed byte", [&] {
+        {"cut short", [&] { ::truncate(key.c_str(), 40); },
+         "is damaged (40 bytes where 96 belong)"},
+        {"a changed byte",
+         [&] {
              std::string bytes = m_keyBytes;
              bytes[3] = static_cast<char>(bytes[3] ^ 0x10);
              testsupport::WriteFile(key, bytes);
@@ -171,7 +177,8 @@ TEST_F(SecretKeyFile, UnsafeOrDamagedKeysAreRefusedAndKept) {
         EXPECT_NE(ErrorLog().find(c.logged), std::string::npos) << c.what << "\n" << ErrorLog();
         struct stat st {};
         ::lstat(key.c_str(), &st);
-        EXPECT_EQ(S_ISLNK(st.st_mode) ? "link" : testsupport::ReadFile(key), harmedKey) << c.what;  // never remade
+        EXPECT_EQ(S_ISLNK(st.st_mode) ? "link" : testsupport::ReadFile(key), harmedKey)
+            << c.what;  // never remade
         // Put things right for the next case.
         ::unlink(key.c_str());
         ::unlink((key + ".real").c_str());
@@ -190,10 +197,12 @@ TEST_F(SecretKeyFile, AMissingKeyOrAWrongKeyIsSaid) {
     }
     std::string password;
     EXPECT_FALSE(DecryptPassword(foreign, password));
-    EXPECT_NE(ErrorLog().find("cannot be unscrambled with the key in '" + KeyPath() + "'"), std::string::npos)
+    EXPECT_NE(ErrorLog().find("cannot be unscrambled with the key in '" + KeyPath() + "'"),
+              std::string::npos)
         << ErrorLog();
     ASSERT_EQ(::unlink(KeyPath().c_str()), 0);
     EXPECT_FALSE(DecryptPassword(m_first, password));
-    EXPECT_NE(ErrorLog().find("there is no key file '" + KeyPath() + "'"), std::string::npos) << ErrorLog();
+    EXPECT_NE(ErrorLog().find("there is no key file '" + KeyPath() + "'"), std::string::npos)
+        << ErrorLog();
     EXPECT_FALSE(testsupport::FileExists(KeyPath()));  // unscrambling never makes a key
 }

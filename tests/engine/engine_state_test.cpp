@@ -98,7 +98,8 @@ TEST_F(EngineState, PreloadRefusesWhatIsNoFile) {
     const std::string fifo = m_settings.Dir().File("fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     for (const std::string& path : {std::string("/dev/zero"), fifo})
-        EXPECT_EQ(COVEngine::PreloadVariablesFromFile(path), platform::kErrorNotRegularFile) << path;
+        EXPECT_EQ(COVEngine::PreloadVariablesFromFile(path), platform::kErrorNotRegularFile)
+            << path;
     EXPECT_EQ(COVEngine::PreloadVariablesFromFile(m_settings.Dir().File("missing.txt")), 0);
     EXPECT_TRUE(COVEngine::Variables().empty());
 }

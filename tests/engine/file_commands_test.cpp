@@ -1,12 +1,13 @@
 // File, directory, drive, INI and registry commands, run as macro lines
 // against real files.
-#include <filesystem>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
-#include <fcntl.h>
 #include <unistd.h>
+
+#include <filesystem>
 
 #include "common/drive_map.h"
 #include "common/profile.h"
@@ -18,7 +19,6 @@
 
 using testsupport::ReadFile;
 using testsupport::WriteFile;
-
 
 TEST_F(FileCommands, CopyNeverOverwritesAndMoveNeverReplaces) {
     WriteFile(File("a.txt"), "alpha");

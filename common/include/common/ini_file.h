@@ -28,8 +28,8 @@ enum class IniResult {
 // The value, or nullopt when the file, section or key is missing. A file
 // that exists but cannot be read (no regular file, over the 64 MiB limit)
 // sets `systemError` to its errno when given.
-std::optional<std::string> ReadIniValue(const std::string& path, const std::string& section, const std::string& key,
-                                        int* systemError = nullptr);
+std::optional<std::string> ReadIniValue(const std::string& path, const std::string& section,
+                                        const std::string& key, int* systemError = nullptr);
 // The writers go through symbolic links to the file they name and refuse
 // anything that is not a regular file. WriteFailed puts the errno (or an
 // error of platform/atomic_file.h) into `systemError` when given.
@@ -37,7 +37,8 @@ IniResult WriteIniValue(const std::string& path, const std::string& section, con
                         const std::string& value, int* systemError = nullptr);
 IniResult DeleteIniKey(const std::string& path, const std::string& section, const std::string& key,
                        int* systemError = nullptr);
-IniResult DeleteIniSection(const std::string& path, const std::string& section, int* systemError = nullptr);
+IniResult DeleteIniSection(const std::string& path, const std::string& section,
+                           int* systemError = nullptr);
 // Section names in file order; the keys of one section in file order.
 std::vector<std::string> ListIniSections(const std::string& path);
 std::vector<std::string> ListIniKeys(const std::string& path, const std::string& section);

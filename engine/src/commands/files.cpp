@@ -1,11 +1,12 @@
 // Files: existence, age, delete, copy, move, search, locks, size, times,
 // versions, attributes, SplitPath and the appending writers.
-#include <cstdio>
-#include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
 
 #include "commands/file_attributes.h"
 #include "commands/file_copy.h"
@@ -15,9 +16,9 @@
 #include "common/path_parts.h"
 #include "common/text_case.h"
 #include "common/version_info.h"
-#include "platform/paths.h"
 #include "engine/macro_errors.h"
 #include "platform/atomic_file.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -36,10 +37,12 @@ int FileOlderThan(CommandContext& ctx) {
 
 // Every file command that answers FALSE says why in the error log.
 void LogFileError(const char* command, const CommandContext& ctx, int error) {
-    COVEngine::OVLogError("%s %s: %s", command, ctx.Param(1).c_str(), platform::DescribeFileError(error).c_str());
+    COVEngine::OVLogError("%s %s: %s", command, ctx.Param(1).c_str(),
+                          platform::DescribeFileError(error).c_str());
 }
 
-void LogFileError(const char* command, const CommandContext& ctx, const std::string& target, int error) {
+void LogFileError(const char* command, const CommandContext& ctx, const std::string& target,
+                  int error) {
     COVEngine::OVLogError("%s %s to %s: %s", command, ctx.Param(1).c_str(), target.c_str(),
                           platform::DescribeFileError(error).c_str());
 }
@@ -64,7 +67,8 @@ int CopyFile(CommandContext& ctx) {
 
 // Renames without replacing; across file systems, copies then deletes.
 int MoveWithoutReplacing(const std::string& source, const std::string& target) {
-    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
     if (errno != EXDEV) return errno;
     if (const int error = CopyWholeFile(source, target); error != 0) return error;
     return ::unlink(source.c_str()) == 0 ? 0 : errno;
@@ -72,7 +76,8 @@ int MoveWithoutReplacing(const std::string& source, const std::string& target) {
 
 int MoveFile(CommandContext& ctx) {
     const auto source = PathParam(ctx, 1), target = PathParam(ctx, 2);
-    const int error = source && target ? MoveWithoutReplacing(*source, *target) : kErrorUnmappedDrive;
+    const int error =
+        source && target ? MoveWithoutReplacing(*source, *target) : kErrorUnmappedDrive;
     if (error != 0) LogFileError("MoveFile", ctx, ctx.Param(2), error);
     return error == 0 ? 1 : 0;
 }
@@ -149,7 +154,8 @@ std::string FormatTime(const std::string& format, std::time_t when) {
 int GetFileDateTimeCommand(CommandContext& ctx) {
     std::time_t when = 0;
     if (!GetFileDateTime(ctx.Param(2), when)) {
-        COVEngine::OVLogError("GetFileDateTime %s: %s", ctx.Param(2).c_str(), SystemErrorText(errno).c_str());
+        COVEngine::OVLogError("GetFileDateTime %s: %s", ctx.Param(2).c_str(),
+                              SystemErrorText(errno).c_str());
         ctx.macro.RecordError(kMacroErrorFile);
         return 0;
     }

@@ -27,7 +27,8 @@ int GetFromIniFile(CommandContext& ctx) {
     if (path && key) value = ReadIniValue(*path, key->section, key->key, &error).value_or("");
     // A missing file or key reads as empty; one that cannot be read is worth a line.
     if (error != 0)
-        COVEngine::OVLogError("GetFromIniFile %s: %s", ctx.Param(1).c_str(), platform::DescribeFileError(error).c_str());
+        COVEngine::OVLogError("GetFromIniFile %s: %s", ctx.Param(1).c_str(),
+                              platform::DescribeFileError(error).c_str());
     StoreResult(ctx, 3, value);
     return 1;
 }
@@ -36,8 +37,8 @@ int WriteToIniFile(CommandContext& ctx) {
     const auto key = ParseIniKey(ctx.Param(2));
     const auto path = PathParam(ctx, 1);
     if (!key) {
-        COVEngine::OVLogError("WriteToIniFile %s: the key \"%s\" is not of the form [section]key", ctx.Param(1).c_str(),
-                              ctx.Param(2).c_str());
+        COVEngine::OVLogError("WriteToIniFile %s: the key \"%s\" is not of the form [section]key",
+                              ctx.Param(1).c_str(), ctx.Param(2).c_str());
         return 0;
     }
     if (!path) {
@@ -53,8 +54,8 @@ int WriteToIniFile(CommandContext& ctx) {
                                   ctx.Param(1).c_str());
             return 0;
         default:
-            COVEngine::OVLogError("WriteToIniFile %s: the file could not be written (%s)", ctx.Param(1).c_str(),
-                                  platform::DescribeFileError(error).c_str());
+            COVEngine::OVLogError("WriteToIniFile %s: the file could not be written (%s)",
+                                  ctx.Param(1).c_str(), platform::DescribeFileError(error).c_str());
             return 0;
     }
 }

@@ -7,8 +7,8 @@
 #include "common/drive_map.h"
 #include "common/text_case.h"
 #include "common/utf8.h"
-#include "engine/ov_engine.h"
 #include "engine/macro_errors.h"
+#include "engine/ov_engine.h"
 #include "platform/atomic_file.h"
 
 namespace {
@@ -61,7 +61,8 @@ int PutVarFromFile(CommandContext& ctx) {
     std::string text;
     const int error = path ? platform::ReadWholeFile(*path, text, kMaxVariableFileBytes) : ENOENT;
     if (error != 0) {
-        COVEngine::OVLogError("PutVarFromFile %s: %s", ctx.Param(2).c_str(), platform::DescribeFileError(error).c_str());
+        COVEngine::OVLogError("PutVarFromFile %s: %s", ctx.Param(2).c_str(),
+                              platform::DescribeFileError(error).c_str());
         return 0;
     }
     // The text ends at its first NUL, as a C string would.

@@ -1,9 +1,10 @@
 // The internal list of the list commands, and its file form (one entry a
 // line, CR LF when saved).
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "common/logging.h"
 #include "common/text_case.h"
@@ -47,7 +48,8 @@ constexpr mode_t kNewListMode = 0644;
 // "created empty when missing": a file made here, or one another process made
 // a moment ago, leaves an empty list. Never opens what exists (a FIFO would block).
 int CreateEmptyFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, kNewListMode);
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, kNewListMode);
     if (fd < 0) return errno == EEXIST ? 0 : errno;
     ::close(fd);
     return 0;

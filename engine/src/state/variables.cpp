@@ -107,7 +107,8 @@ int COVEngine::PreloadVariablesFromFile(const std::string& path) {
     for (size_t start = 0; start < contents.size();) {
         size_t end = contents.find('\n', start);
         if (end == std::string::npos) end = contents.size();
-        const std::string_view text = TrimWhiteSpace(std::string_view(contents).substr(start, end - start));
+        const std::string_view text =
+            TrimWhiteSpace(std::string_view(contents).substr(start, end - start));
         start = end + 1;
         const size_t equals = text.find('=');
         if (text.empty() || text[0] != '%' || equals == std::string_view::npos) continue;
