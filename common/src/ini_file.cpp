@@ -6,12 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
-#include <thread>
 
 #include "common/text_case.h"
 #include "platform/atomic_file.h"
-#include "platform/stop_request.h"
 
 namespace {
 
@@ -147,18 +144,13 @@ std::string DirectoryOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Another writer holds the lock only for one rewrite; a lock held longer than
-// this is a stuck program, and an unattended macro must not wait on it.
-constexpr auto kLockWaitLimit = std::chrono::seconds(30);
-constexpr auto kLockRetryPause = std::chrono::milliseconds(10);
-
 // Holds an exclusive lock on the file's directory: writers of any INI file
 // there take turns, and no lock file is left beside the user's files.
 class DirectoryLock {
 public:
     explicit DirectoryLock(const std::string& path)
         : m_fd(::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-        m_error = m_fd < 0 ? errno : Acquire();
+        m_error = m_fd < 0 ? errno : platform::LockExclusive(m_fd);
     }
     ~DirectoryLock() {
         if (m_fd >= 0) ::close(m_fd);
@@ -169,17 +161,6 @@ public:
     int Error() const { return m_error; }
 
   private:
-    int Acquire() {
-        const auto deadline = std::chrono::steady_clock::now() + kLockWaitLimit;
-        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
-            if (errno != EWOULDBLOCK && errno != EINTR) return errno;
-            if (platform::StopRequested()) return platform::kErrorReadStopped;
-            if (std::chrono::steady_clock::now() >= deadline) return ETIMEDOUT;
-            std::this_thread::sleep_for(kLockRetryPause);
-        }
-        return 0;
-    }
-
     int m_fd;
     int m_error = 0;
 };

@@ -4,8 +4,10 @@
 #include <limits.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +21,7 @@ namespace {
 constexpr std::size_t kReadChunk = 65536;
 constexpr int kMaxLinkHops = 40;  // as the kernel's ELOOP limit
 constexpr mode_t kModeBits = 07777;
+constexpr auto kLockRetryPause = std::chrono::milliseconds(10);
 
 std::string DirectoryOf(const std::string& path) {
     auto slash = path.rfind('/');
@@ -235,18 +238,23 @@ int MakeDirectories(const std::string& path, mode_t mode) {
     return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
 }
 
+int LockExclusive(int fd) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kLockWaitSeconds);
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK && errno != EINTR) return errno;
+        if (StopRequested()) return kErrorReadStopped;
+        if (std::chrono::steady_clock::now() >= deadline) return ETIMEDOUT;
+        std::this_thread::sleep_for(kLockRetryPause);
+    }
+    return 0;
+}
+
 FileLock::FileLock(const std::string& lockPath) {
     m_fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (m_fd < 0) {
-        m_error = errno;
-        return;
-    }
-    while (::flock(m_fd, LOCK_EX) != 0) {
-        if (errno == EINTR) continue;
-        m_error = errno;
+    m_error = m_fd < 0 ? errno : LockExclusive(m_fd);
+    if (m_error != 0 && m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;
-        return;
     }
 }
 

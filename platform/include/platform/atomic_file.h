@@ -83,7 +83,16 @@ int ReplaceFileAtomically(const std::string& path, const std::string& contents, 
 // Creates the directory and its parents; 0 or an errno.
 int MakeDirectories(const std::string& path, mode_t mode);
 
-// An exclusive flock(2) on a lock file, held for the object's lifetime.
+// How long a writer waits for another's lock: a lock is held for one
+// rewrite, so one held longer belongs to a stuck program.
+inline constexpr int kLockWaitSeconds = 30;
+
+// flock(2) LOCK_EX on `fd`, waiting at most kLockWaitSeconds and ending at
+// once on a stop request. 0, ETIMEDOUT, kErrorReadStopped or an errno.
+int LockExclusive(int fd);
+
+// An exclusive flock(2) on a lock file, held for the object's lifetime (the
+// wait for it is LockExclusive's).
 class FileLock {
 public:
     explicit FileLock(const std::string& lockPath);
