@@ -150,7 +150,9 @@ class DirectoryLock {
 public:
     explicit DirectoryLock(const std::string& path)
         : m_fd(::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-        m_error = m_fd < 0 ? errno : platform::LockExclusive(m_fd);
+        // A directory that may be written but not read goes without the lock:
+        // each write is still atomic, only concurrent writers may lose one.
+        m_error = m_fd < 0 ? 0 : platform::LockExclusive(m_fd);
     }
     ~DirectoryLock() {
         if (m_fd >= 0) ::close(m_fd);

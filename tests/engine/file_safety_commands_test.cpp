@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "file_commands_fixture.h"
+#include "platform/stop_request.h"
 #include "support/child_process.h"
 
 using testsupport::FileExists;
@@ -130,6 +131,18 @@ TEST_F(FileCommands, ReadLineBoundsEachLine) {
         EXPECT_EQ(Var("%LINE"), piece);
     }
     EXPECT_EQ(Run("ReadLine(0,%LINE)"), 0);
+}
+
+// A stop request ends a read between two chunks of the file.
+TEST_F(FileCommands, AStopRequestEndsAReadLine) {
+    WriteFile(File("lines.txt"), "one\ntwo\n");
+    ASSERT_EQ(Run("OpenFile(0," + Quoted("lines.txt") + ")"), 1);
+    platform::RequestStop();
+    const int result = Run("ReadLine(0,%LINE)");
+    platform::ClearStopRequest();
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(Var("%LINE"), "");
+    EXPECT_NE(ErrorLogs().find("ReadLine 0: stopped by a stop request"), std::string::npos) << ErrorLogs();
 }
 
 // Every FALSE of a file command comes with its reason in the error log.
