@@ -206,3 +206,15 @@ TEST_F(SecretKeyFile, AMissingKeyOrAWrongKeyIsSaid) {
         << ErrorLog();
     EXPECT_FALSE(testsupport::FileExists(KeyPath()));  // unscrambling never makes a key
 }
+
+// Key files made before they carried a check hold the 64 key bytes alone.
+TEST_F(SecretKeyFile, AKeyWithoutItsCheckIsStillUsed) {
+    ASSERT_EQ(m_keyBytes.size(), 96u);
+    ASSERT_EQ(::truncate(KeyPath().c_str(), 64), 0);
+    std::string password;
+    EXPECT_TRUE(DecryptPassword(m_first, password));
+    EXPECT_EQ(password, "first");
+    std::string scrambled;
+    EXPECT_TRUE(EncryptPassword("second", scrambled));
+    EXPECT_EQ(testsupport::ReadFile(KeyPath()), m_keyBytes.substr(0, 64));  // left as it is
+}
