@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -142,7 +143,8 @@ TEST_F(FileCommands, AStopRequestEndsAReadLine) {
     platform::ClearStopRequest();
     EXPECT_EQ(result, 0);
     EXPECT_EQ(Var("%LINE"), "");
-    EXPECT_NE(ErrorLogs().find("ReadLine 0: stopped by a stop request"), std::string::npos) << ErrorLogs();
+    EXPECT_NE(ErrorLogs().find("ReadLine 0: stopped by a stop request"), std::string::npos)
+        << ErrorLogs();
 }
 
 // Every FALSE of a file command comes with its reason in the error log.
@@ -214,13 +216,19 @@ TEST_F(FileCommands, CopyKilledHalfWayLeavesNothingBehind) {
     const pid_t child = testsupport::ForkChild([&] { return Run(line) == 1 ? 0 : 1; });
     ASSERT_GT(child, 0);
     // Killed as soon as it writes: by an open file in the directory other than the source.
+    // Ends early when the copy was done before it could be seen.
     const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
+    int status = 0;
+    bool ended = false;
     while (!HoldsFileStartingWith(child, File("copy.bin")) &&
            !HoldsFileStartingWith(child, File("#")) &&
-           std::chrono::steady_clock::now() < deadline && ::kill(child, 0) == 0)
+           std::chrono::steady_clock::now() < deadline &&
+           !(ended = ::waitpid(child, &status, WNOHANG) == child))
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ::kill(child, SIGKILL);
-    testsupport::WaitChild(child);
+    if (!ended) {
+        ::kill(child, SIGKILL);
+        testsupport::WaitChild(child);
+    }
 
     for (const auto& entry : std::filesystem::directory_iterator(m_settings.Dir().Path())) {
         const std::string name = entry.path().filename().string();
