@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -44,6 +45,9 @@ void COVEngine::RemoveFromList(const std::string& mode, const std::string& value
 namespace {
 
 constexpr mode_t kNewListMode = 0644;
+// Each entry costs a string object besides its text: a 64 MiB file of empty
+// lines would take gigabytes. This many lines fit in a few hundred MiB.
+constexpr std::size_t kMaxListLines = std::size_t{1} << 23;
 
 // "created empty when missing": a file made here, or one another process made
 // a moment ago, leaves an empty list. Never opens what exists (a FIFO would block).
@@ -78,6 +82,13 @@ int COVEngine::LoadList(const std::string& path) {
         LogError(path + ": " + platform::DescribeFileError(error));
         return 0;
     }
+    const std::size_t lines = static_cast<std::size_t>(std::count(contents.begin(), contents.end(), '\n')) +
+                              (contents.empty() || contents.back() == '\n' ? 0 : 1);
+    if (lines > kMaxListLines) {
+        LogError(path + ": the file has more than " + std::to_string(kMaxListLines) + " lines");
+        return 0;
+    }
+    m_aList.reserve(lines);
     SplitLines(contents, m_aList);
     return 1;
 }
