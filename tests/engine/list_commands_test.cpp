@@ -108,8 +108,9 @@ TEST_F(ListCommands, AListFileOfTooManyLinesIsRefused) {
     COVEngine::AddList("x", 0);
     EXPECT_FALSE(Run("LoadList(" + Quoted("many.txt") + ")"));
     EXPECT_TRUE(List().empty());
-    EXPECT_NE(ReadFile(File("common-error.log")).find("many.txt: the file has more than 8388608 lines"),
-              std::string::npos);
+    EXPECT_NE(
+        ReadFile(File("common-error.log")).find("many.txt: the file has more than 8388608 lines"),
+        std::string::npos);
 }
 
 }  // namespace

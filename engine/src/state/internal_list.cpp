@@ -82,8 +82,9 @@ int COVEngine::LoadList(const std::string& path) {
         LogError(path + ": " + platform::DescribeFileError(error));
         return 0;
     }
-    const std::size_t lines = static_cast<std::size_t>(std::count(contents.begin(), contents.end(), '\n')) +
-                              (contents.empty() || contents.back() == '\n' ? 0 : 1);
+    const std::size_t lines =
+        static_cast<std::size_t>(std::count(contents.begin(), contents.end(), '\n')) +
+        (contents.empty() || contents.back() == '\n' ? 0 : 1);
     if (lines > kMaxListLines) {
         LogError(path + ": the file has more than " + std::to_string(kMaxListLines) + " lines");
         return 0;
