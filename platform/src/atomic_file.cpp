@@ -129,6 +129,7 @@ int AtomicFileWriter::Open(const std::string& path, mode_t mode) {
     if (const int error = ResolveWriteTarget(path, m_target); error != 0) return error;
     struct stat st {};
     m_existed = false;
+    m_keepOwner = false;
     if (::stat(m_target.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode)) return kErrorNotRegularFile;
         m_existed = true;
