@@ -1,15 +1,18 @@
 #include "common/ini_file.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "common/text_case.h"
 #include "platform/atomic_file.h"
 
 namespace {
+
+constexpr mode_t kNewFileMode = 0644;
 
 // One line of the file, as it stands, with what it means.
 struct IniLine {
@@ -70,11 +73,12 @@ std::vector<IniLine> Split(const std::string& contents) {
     return lines;
 }
 
-bool LoadLines(const std::string& path, std::vector<IniLine>& lines) {
+// 0, or the errno of a file that could not be read.
+int LoadLines(const std::string& path, std::vector<IniLine>& lines) {
     std::string contents;
-    if (platform::ReadWholeFile(path, contents) != 0) return false;
+    if (const int error = platform::ReadWholeFile(path, contents); error != 0) return error;
     lines = Split(contents);
-    return true;
+    return 0;
 }
 
 // The lines [begin, end) after a section's header.
@@ -146,9 +150,9 @@ class DirectoryLock {
 public:
     explicit DirectoryLock(const std::string& path)
         : m_fd(::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-        if (m_fd >= 0)
-            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
-            }
+        // A directory that may be written but not read goes without the lock:
+        // each write is still atomic, only concurrent writers may lose one.
+        m_error = m_fd < 0 ? 0 : platform::LockExclusive(m_fd);
     }
     ~DirectoryLock() {
         if (m_fd >= 0) ::close(m_fd);
@@ -156,44 +160,67 @@ public:
     DirectoryLock(const DirectoryLock&) = delete;
     DirectoryLock& operator=(const DirectoryLock&) = delete;
 
-private:
+    int Error() const { return m_error; }
+
+  private:
     int m_fd;
+    int m_error = 0;
 };
+
+IniResult Failed(int error, int* systemError) {
+    if (systemError != nullptr) *systemError = error;
+    return IniResult::WriteFailed;
+}
 
 // Loads the file, lets `change` edit its lines, and writes it back when
 // `change` answers Ok. A new file is created only by `change`s that add.
+// Everything works on the end of a symbolic link: its directory is locked,
+// its contents read and replaced. A file that cannot be read or written
+// leaves WriteFailed and the errno in `systemError`.
 template <typename Change>
-IniResult Rewrite(const std::string& path, bool createMissing, Change&& change) {
-    DirectoryLock lock(path);
-    std::vector<IniLine> lines;
-    struct stat st {};
-    const bool exists = ::stat(path.c_str(), &st) == 0;
-    if (exists && !LoadLines(path, lines)) return IniResult::WriteFailed;
+IniResult Rewrite(const std::string& path, bool createMissing, int* systemError, Change&& change) {
+    std::string target;
+    if (const int error = platform::ResolveWriteTarget(path, target); error != 0)
+        return Failed(error, systemError);
+    DirectoryLock lock(target);
+    if (lock.Error() != 0) return Failed(lock.Error(), systemError);
+    std::string contents;
+    const int readError = platform::ReadWholeFile(target, contents);
+    const bool exists = readError == 0;
+    if (!exists && readError != ENOENT) return Failed(readError, systemError);
     if (!exists && !createMissing) return IniResult::NotFound;
+    std::vector<IniLine> lines = Split(contents);
     const IniResult result = change(lines);
     if (result != IniResult::Ok) return result;
-    const mode_t mode = exists ? (st.st_mode & 07777) : 0644;
-    return platform::ReplaceFileAtomically(path, Join(lines), mode) == 0 ? IniResult::Ok : IniResult::WriteFailed;
+    // An existing file keeps its mode: the writer takes it from the file.
+    if (const int error = platform::ReplaceFileAtomically(target, Join(lines), kNewFileMode);
+        error != 0)
+        return Failed(error, systemError);
+    return IniResult::Ok;
 }
 
 }  // namespace
 
-std::optional<std::string> ReadIniValue(const std::string& path, const std::string& section, const std::string& key) {
+std::optional<std::string> ReadIniValue(const std::string& path, const std::string& section,
+                                        const std::string& key, int* systemError) {
     std::vector<IniLine> lines;
-    if (!LoadLines(path, lines)) return std::nullopt;
+    if (const int error = LoadLines(path, lines); error != 0) {
+        if (systemError != nullptr && error != ENOENT) *systemError = error;
+        return std::nullopt;
+    }
     const auto span = FindSection(lines, Trim(section));
     const size_t at = FindKey(lines, span, Trim(key));
     if (at == std::string::npos) return std::nullopt;
     return lines[at].value;
 }
 
-IniResult WriteIniValue(const std::string& path, const std::string& rawSection, const std::string& rawKey,
-                        const std::string& value) {
+IniResult WriteIniValue(const std::string& path, const std::string& rawSection,
+                        const std::string& rawKey, const std::string& value, int* systemError) {
     if (!ValidSection(rawSection) || !ValidKey(rawKey) || HasLineBreak(value)) return IniResult::BadName;
     const std::string section = Trim(rawSection);
     const std::string key = Trim(rawKey);
     const std::string stored = AsStoredValue(value);
-    return Rewrite(path, true, [&](std::vector<IniLine>& lines) {
+    return Rewrite(path, true, systemError, [&](std::vector<IniLine>& lines) {
         const std::string eol = LineEndOf(lines);
         const auto span = FindSection(lines, section);
         const size_t at = FindKey(lines, span, key);
@@ -217,8 +244,9 @@ IniResult WriteIniValue(const std::string& path, const std::string& rawSection, 
     });
 }
 
-IniResult DeleteIniKey(const std::string& path, const std::string& section, const std::string& key) {
-    return Rewrite(path, false, [&](std::vector<IniLine>& lines) {
+IniResult DeleteIniKey(const std::string& path, const std::string& section, const std::string& key,
+                       int* systemError) {
+    return Rewrite(path, false, systemError, [&](std::vector<IniLine>& lines) {
         const size_t at = FindKey(lines, FindSection(lines, Trim(section)), Trim(key));
         if (at == std::string::npos) return IniResult::NotFound;
         lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(at));
@@ -226,8 +254,8 @@ IniResult DeleteIniKey(const std::string& path, const std::string& section, cons
     });
 }
 
-IniResult DeleteIniSection(const std::string& path, const std::string& section) {
-    return Rewrite(path, false, [&](std::vector<IniLine>& lines) {
+IniResult DeleteIniSection(const std::string& path, const std::string& section, int* systemError) {
+    return Rewrite(path, false, systemError, [&](std::vector<IniLine>& lines) {
         const auto span = FindSection(lines, Trim(section));
         if (!span) return IniResult::NotFound;
         lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(span->begin - 1),
@@ -239,7 +267,7 @@ IniResult DeleteIniSection(const std::string& path, const std::string& section) 
 std::vector<std::string> ListIniSections(const std::string& path) {
     std::vector<IniLine> lines;
     std::vector<std::string> names;
-    if (!LoadLines(path, lines)) return names;
+    if (LoadLines(path, lines) != 0) return names;
     for (const auto& line : lines)
         if (line.kind == IniLine::Kind::Section) names.push_back(line.name);
     return names;
@@ -248,7 +276,7 @@ std::vector<std::string> ListIniSections(const std::string& path) {
 std::vector<std::string> ListIniKeys(const std::string& path, const std::string& section) {
     std::vector<IniLine> lines;
     std::vector<std::string> names;
-    if (!LoadLines(path, lines)) return names;
+    if (LoadLines(path, lines) != 0) return names;
     const auto span = FindSection(lines, Trim(section));
     if (!span) return names;
     for (size_t i = span->begin; i < span->end; ++i)

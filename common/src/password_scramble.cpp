@@ -2,83 +2,23 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <fcntl.h>
-#include <memory>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-#include <unistd.h>
 
 #include "common/hex_digits.h"
-#include "platform/atomic_file.h"
-#include "platform/dynamic_library.h"
-#include "platform/paths.h"
+#include "common/logging.h"
+#include "crypto_library.h"
+#include "secret_key.h"
 
 namespace {
 
-// The cipher library is loaded on first use: most runs never need it, and
-// binding its thousands of symbols would slow every program's start.
-struct Crypto {
-    decltype(&EVP_CIPHER_CTX_new) newContext = nullptr;
-    decltype(&EVP_CIPHER_CTX_free) freeContext = nullptr;
-    decltype(&EVP_CipherInit_ex) init = nullptr;
-    decltype(&EVP_CIPHER_CTX_set_padding) setPadding = nullptr;
-    decltype(&EVP_CipherUpdate) update = nullptr;
-    decltype(&EVP_aes_256_cbc) aes256cbc = nullptr;
-    decltype(&RAND_bytes) randomBytes = nullptr;
-
-    explicit Crypto(const platform::DynamicLibrary& library)
-        : newContext(library.Function<decltype(newContext)>("EVP_CIPHER_CTX_new")),
-          freeContext(library.Function<decltype(freeContext)>("EVP_CIPHER_CTX_free")),
-          init(library.Function<decltype(init)>("EVP_CipherInit_ex")),
-          setPadding(library.Function<decltype(setPadding)>("EVP_CIPHER_CTX_set_padding")),
-          update(library.Function<decltype(update)>("EVP_CipherUpdate")),
-          aes256cbc(library.Function<decltype(aes256cbc)>("EVP_aes_256_cbc")),
-          randomBytes(library.Function<decltype(randomBytes)>("RAND_bytes")) {}
-
-    bool Ready() const {
-        return newContext && freeContext && init && setPadding && update && aes256cbc && randomBytes;
-    }
-};
-
-const Crypto& LoadCrypto() {
-    static const Crypto crypto(platform::OptionalLibrary({"libcrypto.so.3", "libcrypto.so"}));
-    return crypto;
-}
-
 constexpr std::size_t kBlock = 16;
 constexpr std::size_t kKeySize = 32;
-using Keys = std::array<unsigned char, 2 * kKeySize>;
+static_assert(2 * kKeySize == kSecretKeyBytes);
+using Keys = SecretKeys;
 using Secret = std::array<unsigned char, kMaxPasswordLength>;
-
-std::string KeyPath() { return platform::UserConfigDirectory() + "/secret.key"; }
-
-bool LoadKeys(Keys& keys) {
-    std::string bytes;
-    if (platform::ReadWholeFile(KeyPath(), bytes) != 0 || bytes.size() != keys.size()) return false;
-    std::copy(bytes.begin(), bytes.end(), keys.begin());
-    return true;
-}
-
-// Makes the key file once: a finished file is linked into place, which fails
-// for a process that lost the race to another; that one reads the winner's.
-bool LoadOrMakeKeys(Keys& keys) {
-    if (LoadKeys(keys)) return true;
-    if (platform::MakeDirectories(platform::UserConfigDirectory(), 0700) != 0) return false;
-    Keys fresh;
-    const Crypto& crypto = LoadCrypto();
-    if (!crypto.Ready() || crypto.randomBytes(fresh.data(), static_cast<int>(fresh.size())) != 1) return false;
-    const std::string temp = KeyPath() + ".new." + std::to_string(::getpid());
-    if (platform::ReplaceFileAtomically(temp, std::string(fresh.begin(), fresh.end()), 0600) != 0) return false;
-    const bool linked = ::link(temp.c_str(), KeyPath().c_str()) == 0;  // fails if another made it first
-    ::unlink(temp.c_str());
-    if (!linked && errno != EEXIST) return false;
-    return LoadKeys(keys);
-}
 
 // One CBC pass over the two blocks with a zero IV, no padding.
 bool CbcPass(const unsigned char* key, Secret& data, bool encrypt) {
-    const Crypto& crypto = LoadCrypto();
+    const CryptoLibrary& crypto = LoadCrypto();
     if (!crypto.Ready()) return false;
     EVP_CIPHER_CTX* context = crypto.newContext();
     if (context == nullptr) return false;
@@ -122,7 +62,7 @@ int EncryptPassword(const std::string& password, std::string& scrambled) {
         !IsTypedText(reinterpret_cast<const unsigned char*>(password.data()), password.size()))
         return 0;
     Keys keys;
-    if (!LoadOrMakeKeys(keys)) return 0;
+    if (!LoadOrMakeSecretKey(keys)) return 0;
     Secret data {};
     std::copy(password.begin(), password.end(), data.begin());
     if (!CbcPass(keys.data(), data, true)) return 0;
@@ -144,14 +84,22 @@ int DecryptPassword(const std::string& scrambled, std::string& password) {
         data[i] = static_cast<unsigned char>(high * 16 + low);
     }
     Keys keys;
-    if (!LoadKeys(keys)) return 0;
+    const KeyState state = LoadSecretKey(keys);
+    if (state == KeyState::Missing)
+        LogError("Secrets: a secret cannot be unscrambled: there is no key file '" +
+                 SecretKeyPath() + "' (secrets made with a key that was removed are lost)");
+    if (state != KeyState::Loaded) return 0;
     if (!CbcPass(keys.data() + kKeySize, data, false)) return 0;
     SwapBlocks(data);
     if (!CbcPass(keys.data(), data, false)) return 0;
     // A zero-padded text, or a wrong key.
     const auto end = std::find(data.begin(), data.end(), 0);
-    if (std::any_of(end, data.end(), [](unsigned char b) { return b != 0; })) return 0;
-    if (!IsTypedText(data.data(), static_cast<std::size_t>(end - data.begin()))) return 0;
+    if (std::any_of(end, data.end(), [](unsigned char b) { return b != 0; }) ||
+        !IsTypedText(data.data(), static_cast<std::size_t>(end - data.begin()))) {
+        LogError("Secrets: a secret cannot be unscrambled with the key in '" + SecretKeyPath() +
+                 "': it was made with another key, or it is damaged");
+        return 0;
+    }
     password.assign(data.begin(), end);
     return 1;
 }

@@ -6,6 +6,7 @@
 
 #include "common/text_case.h"
 #include "common/utf8.h"
+#include "platform/atomic_file.h"
 
 namespace {
 
@@ -75,19 +76,12 @@ CStringEx& CStringEx::AllTrim() {
 }
 
 bool CStringEx::LoadFromFile(const std::string& path, int /*shareMode*/) {
-    clear();
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return false;
-    char buffer[65536];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) append(buffer, n);
-    const bool ok = std::ferror(file) == 0;
-    std::fclose(file);
-    if (!ok) {
+    std::string contents;
+    if (platform::ReadWholeFile(path, contents) != 0) {
         clear();
         return false;
     }
-    if (size_t nul = find('\0'); nul != npos) resize(nul);
+    assign(contents, 0, contents.find('\0'));
     return true;
 }
 

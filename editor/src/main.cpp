@@ -14,8 +14,12 @@
 #include "engine/engine_info.h"
 #include "engine/macro.h"
 #include "engine/ov_engine.h"
+#include "platform/atomic_file.h"
 
 namespace {
+
+// A /vfile: that cannot be read ends the start as a bad argument does.
+constexpr int kExitUnreadableVariables = 2;
 
 volatile std::sig_atomic_t g_stopSignal = 0;
 
@@ -50,14 +54,20 @@ void PrintUsage(std::FILE* out) {
 
 // Start-up steps that precede any run: error logging on by default, the
 // three log files from the settings, preloaded and built-in variables.
-void PrepareEngine(const COrvdlCommandLineInfo& info) {
+// False when the variables file cannot be read.
+bool PrepareEngine(const COrvdlCommandLineInfo& info) {
     if (GetProfileInt("System", "ErrorLogEnabled", 999) == 999)
         WriteProfileInt("System", "ErrorLogEnabled", 1);
     COVEngine::SetTraceFile(GetProfileString("System", "TraceLog", "trace.log"));
     COVEngine::SetErrorFile(GetProfileString("System", "ErrorLog", "error.log"));
     COVEngine::SetEventFile(GetProfileString("System", "EventLog", "event.log"));
-    COVEngine::PreloadVariablesFromFile(info.variablesFile);
+    if (const int error = COVEngine::PreloadVariablesFromFile(info.variablesFile); error != 0) {
+        std::fprintf(stderr, "ov: /vfile:%s: %s\n", info.variablesFile.c_str(),
+                     platform::DescribeFileError(error).c_str());
+        return false;
+    }
     COVEngine::DefineGlobalVariables();
+    return true;
 }
 
 int ExitCodeOfRun(std::uint32_t loadError) {
@@ -88,7 +98,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     InstallStopSignals();
-    PrepareEngine(info);
+    if (!PrepareEngine(info)) return kExitUnreadableVariables;
     std::uint32_t loadError = 0;
     COVEngine::RunMacroNormal(info.fileName, &loadError, nullptr);
     if (loadError == 100) COVEngine::OVLogError("Macro file not found: %s", info.fileName.c_str());

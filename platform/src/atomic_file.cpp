@@ -1,13 +1,17 @@
 #include "platform/atomic_file.h"
 
-#include <cstdint>
-#include <cstring>
 #include <fcntl.h>
 #include <limits.h>
-#include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <random>
 
 #include "platform/stop_request.h"
 
@@ -17,6 +21,7 @@ namespace {
 constexpr std::size_t kReadChunk = 65536;
 constexpr int kMaxLinkHops = 40;  // as the kernel's ELOOP limit
 constexpr mode_t kModeBits = 07777;
+constexpr auto kLockRetryPause = std::chrono::milliseconds(10);
 
 std::string DirectoryOf(const std::string& path) {
     auto slash = path.rfind('/');
@@ -123,8 +128,11 @@ int AtomicFileWriter::Open(const std::string& path, mode_t mode) {
     Discard();
     if (const int error = ResolveWriteTarget(path, m_target); error != 0) return error;
     struct stat st {};
+    m_existed = false;
+    m_keepOwner = false;
     if (::stat(m_target.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode)) return kErrorNotRegularFile;
+        m_existed = true;
         mode = st.st_mode & kModeBits;
         m_keepOwner = ::geteuid() == 0;
         m_uid = st.st_uid;
@@ -143,7 +151,7 @@ int AtomicFileWriter::OpenUnnamed(const std::string& directory, mode_t mode) {
     if (m_fd < 0) return errno;
     m_unnamed = true;
     // The umask must not narrow the mode the file had.
-    return ::fchmod(m_fd, mode) != 0 ? errno : 0;
+    return m_existed && ::fchmod(m_fd, mode) != 0 ? errno : 0;
 }
 
 int AtomicFileWriter::OpenNamed(mode_t mode) {
@@ -154,7 +162,7 @@ int AtomicFileWriter::OpenNamed(mode_t mode) {
         m_tempName.clear();
         return errno;
     }
-    return ::fchmod(m_fd, mode) != 0 ? errno : 0;
+    return m_existed && ::fchmod(m_fd, mode) != 0 ? errno : 0;
 }
 
 int AtomicFileWriter::Write(const char* data, std::size_t size) {
@@ -171,21 +179,34 @@ int AtomicFileWriter::Write(const char* data, std::size_t size) {
     return 0;
 }
 
-int AtomicFileWriter::Commit() {
+// Gives the written file the target's name: an unnamed file is linked in,
+// beside it first unless the target may not be replaced (a link cannot
+// replace a name, which is just what kKeepExisting wants).
+int AtomicFileWriter::PutInPlace(CommitMode mode) {
+    const bool keep = mode == kKeepExisting;
+    if (m_unnamed) {
+        const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
+        const std::string name = keep ? m_target : TempNameFor(m_target);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0)
+            return errno;
+        m_unnamed = false;
+        if (keep) return 0;
+        m_tempName = name;
+    }
+    if (keep)
+        return ::renameat2(AT_FDCWD, m_tempName.c_str(), AT_FDCWD, m_target.c_str(),
+                           RENAME_NOREPLACE) != 0
+                   ? errno
+                   : 0;
+    return ::rename(m_tempName.c_str(), m_target.c_str()) != 0 ? errno : 0;
+}
+
+int AtomicFileWriter::Commit(CommitMode mode) {
     if (m_fd < 0) return EBADF;
     int error = 0;
     if (m_keepOwner && ::fchown(m_fd, m_uid, m_gid) != 0) error = errno;
     if (error == 0 && ::fsync(m_fd) != 0) error = errno;
-    if (error == 0 && m_unnamed) {
-        m_tempName = TempNameFor(m_target);
-        const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, m_tempName.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-            error = errno;
-            m_tempName.clear();
-        }
-        m_unnamed = false;
-    }
-    if (error == 0 && ::rename(m_tempName.c_str(), m_target.c_str()) != 0) error = errno;
+    if (error == 0) error = PutInPlace(mode);
     if (error != 0) {
         Discard();
         return error;
@@ -218,18 +239,23 @@ int MakeDirectories(const std::string& path, mode_t mode) {
     return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
 }
 
+int LockExclusive(int fd) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kLockWaitSeconds);
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK && errno != EINTR) return errno;
+        if (StopRequested()) return kErrorReadStopped;
+        if (std::chrono::steady_clock::now() >= deadline) return ETIMEDOUT;
+        std::this_thread::sleep_for(kLockRetryPause);
+    }
+    return 0;
+}
+
 FileLock::FileLock(const std::string& lockPath) {
     m_fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (m_fd < 0) {
-        m_error = errno;
-        return;
-    }
-    while (::flock(m_fd, LOCK_EX) != 0) {
-        if (errno == EINTR) continue;
-        m_error = errno;
+    m_error = m_fd < 0 ? errno : LockExclusive(m_fd);
+    if (m_error != 0 && m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;
-        return;
     }
 }
 

@@ -1,12 +1,16 @@
 #include "platform/registry_store.h"
 
+#include <sys/stat.h>
+
 #include <array>
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <mutex>
-#include <sys/stat.h>
 
 #include "platform/atomic_file.h"
 #include "platform/diagnostics.h"
@@ -35,6 +39,11 @@ struct HiveState {
     HiveData data;
     bool cached = false;
     bool damagedInPlace = false;  // damaged and could not be moved aside
+    // The text of each key as last written, by folded path: a write formats
+    // only the keys it changed.
+    std::map<std::string, std::string> keyTexts;
+    std::size_t keyTextBytes = 0;
+    bool keyTextsValid = false;
 };
 
 std::array<HiveState, 5>& States() {
@@ -43,6 +52,9 @@ std::array<HiveState, 5>& States() {
 }
 
 HiveState& StateOf(Hive hive) { return States()[static_cast<size_t>(hive)]; }
+
+std::atomic<std::uint64_t> g_parses{0};
+std::atomic<std::uint64_t> g_keysFormatted{0};
 
 std::string_view FileNameOf(Hive hive) {
     switch (hive) {
@@ -108,6 +120,7 @@ void Refresh(HiveState& state, Hive hive, bool lockHeld, std::string& report) {
     }
     FileIdentity identity;
     if (StatFile(path, identity) != 0) {
+        state.keyTextsValid = false;
         state.data = {};
         state.identity = {};
         state.cached = true;
@@ -116,17 +129,19 @@ void Refresh(HiveState& state, Hive hive, bool lockHeld, std::string& report) {
     }
     if (state.cached && identity == state.identity) return;
 
+    state.keyTextsValid = false;
     state.identity = identity;
     state.cached = true;
     std::string text;
     if (int error = ReadWholeFile(path, text); error != 0) {
-        report = "Settings file " + path + " cannot be read (" + std::strerror(error) +
+        report = "Settings file " + path + " cannot be read (" + DescribeFileError(error) +
                  "); defaults are used and the file is left unchanged.";
         state.data = {};
         state.damagedInPlace = true;
         return;
     }
     HiveData data;
+    ++g_parses;
     const ParseOutcome outcome = ParseHiveText(text, hive, data);
     if (outcome.ok) {
         state.data = std::move(data);
@@ -175,9 +190,49 @@ ErrorCode Read(Hive hive, Reader&& reader) {
     return result;
 }
 
+void KeepKeyText(HiveState& state, const std::string& folded, const Key* key, Hive hive) {
+    auto it = state.keyTexts.find(folded);
+    if (it != state.keyTexts.end()) {
+        state.keyTextBytes -= it->second.size();
+        if (key == nullptr) state.keyTexts.erase(it);
+    }
+    if (key == nullptr) return;
+    ++g_keysFormatted;
+    std::string& text = state.keyTexts[folded];
+    text = FormatKeyText(*key, hive);
+    state.keyTextBytes += text.size();
+}
+
+// The file's new text after a change to the key at `changedPath`: that key
+// and its ancestors (a change may have made them) are formatted again, every
+// other key's text is kept. The first write after a read formats them all.
+std::string NewHiveText(HiveState& state, Hive hive, std::string_view changedPath) {
+    if (!state.keyTextsValid) {
+        state.keyTexts.clear();
+        state.keyTextBytes = 0;
+        for (const auto& [folded, key] : state.data.Keys()) KeepKeyText(state, folded, &key, hive);
+        state.keyTextsValid = true;
+    } else {
+        const std::string path = NormalizeKeyPath(changedPath);
+        for (size_t pos = 0;; ++pos) {
+            pos = path.find('\\', pos);
+            const std::string prefix = path.substr(0, pos);
+            KeepKeyText(state, FoldCase(prefix), state.data.Find(prefix), hive);
+            if (pos == std::string::npos) break;
+        }
+    }
+    std::vector<const std::string*> texts;
+    texts.reserve(state.keyTexts.size());
+    for (const auto& [folded, text] : state.keyTexts) texts.push_back(&text);
+    return JoinHiveText(state.keyTextBytes, texts);
+}
+
 // Runs `change` on the freshest data under the file lock; writes the file
-// when `change` reports that it changed something.
-ErrorCode ModifyLocked(HiveState& state, Hive hive, const Change& change, std::string& report) {
+// when `change` reports that it changed something to the key at `path`. The
+// cache is changed in place, not copied: when the write fails, the file read
+// again at the next use stands for the undo.
+ErrorCode ModifyLocked(HiveState& state, Hive hive, std::string_view path, const Change& change,
+                       std::string& report) {
     const std::string directory = DirectoryOf(hive);
     if (int error = MakeDirectories(directory, kDirectoryMode); error != 0) return ErrorFromErrno(error);
     FileLock lock(directory + "/" + std::string(FileNameOf(hive)) + ".lock");
@@ -185,32 +240,38 @@ ErrorCode ModifyLocked(HiveState& state, Hive hive, const Change& change, std::s
     Refresh(state, hive, true, report);
     if (state.damagedInPlace) return kErrorRegistryCorrupt;
 
-    HiveData data = state.data;
     bool changed = false;
-    ErrorCode result = change(data, changed);
-    if (result != kErrorSuccess || !changed) return result;
-    if (int error = ReplaceFileAtomically(state.path, FormatHiveText(data, hive), kFileMode); error != 0)
-        return ErrorFromErrno(error);
-    state.data = std::move(data);
-    if (StatFile(state.path, state.identity) != 0) state.cached = false;
-    return kErrorSuccess;
+    const ErrorCode result = change(state.data, changed);
+    if (!changed) return result;
+    int error = 0;
+    if (result == kErrorSuccess)
+        error = ReplaceFileAtomically(state.path, NewHiveText(state, hive, path), kFileMode);
+    // Our own file needs no parse as long as nobody else writes it.
+    if (result == kErrorSuccess && error == 0 && StatFile(state.path, state.identity) == 0)
+        return kErrorSuccess;
+    state.cached = false;
+    state.keyTextsValid = false;
+    if (result != kErrorSuccess) return result;
+    return error != 0 ? ErrorFromErrno(error) : kErrorSuccess;
 }
 
-// Runs `change` on the freshest data under the file lock; writes the file
-// when `change` reports that it changed something.
-ErrorCode Modify(Hive hive, const Change& change) {
+ErrorCode Modify(Hive hive, std::string_view path, const Change& change) {
     HiveState& state = StateOf(hive);
     std::string report;
     ErrorCode result;
     {
         std::lock_guard guard(state.mutex);
-        result = ModifyLocked(state, hive, change, report);
+        result = ModifyLocked(state, hive, path, change, report);
     }
     PassOn(report);
     return result;
 }
 
 }  // namespace
+
+StoreWork WorkDone() {
+    return {g_parses.load(), g_keysFormatted.load()};
+}
 
 std::string HiveFilePath(Hive hive) { return DirectoryOf(hive) + "/" + std::string(FileNameOf(hive)); }
 
@@ -222,7 +283,7 @@ ErrorCode KeyExists(Hive hive, std::string_view path) {
 
 ErrorCode CreateKey(Hive hive, std::string_view path) {
     if (ErrorCode error = ValidName(path); error != kErrorSuccess) return error;
-    return Modify(hive, [&](HiveData& data, bool& changed) {
+    return Modify(hive, path, [&](HiveData& data, bool& changed) {
         changed = NormalizeKeyPath(path).empty() ? false : data.Find(path) == nullptr;
         if (changed) data.Create(path);
         return kErrorSuccess;
@@ -231,7 +292,7 @@ ErrorCode CreateKey(Hive hive, std::string_view path) {
 
 ErrorCode DeleteKey(Hive hive, std::string_view path) {
     if (NormalizeKeyPath(path).empty()) return kErrorAccessDenied;  // a root stays
-    return Modify(hive, [&](HiveData& data, bool& changed) {
+    return Modify(hive, path, [&](HiveData& data, bool& changed) {
         if (data.Find(path) == nullptr) return kErrorFileNotFound;
         if (data.HasChildren(path)) return kErrorKeyHasChildren;
         changed = data.Remove(path);
@@ -252,7 +313,7 @@ ErrorCode QueryValue(Hive hive, std::string_view path, std::string_view name, Va
 
 ErrorCode SetValue(Hive hive, std::string_view path, std::string_view name, const Value& value) {
     if (ValidName(path) != kErrorSuccess || ValidName(name) != kErrorSuccess) return kErrorInvalidParameter;
-    return Modify(hive, [&](HiveData& data, bool& changed) {
+    return Modify(hive, path, [&](HiveData& data, bool& changed) {
         Key& key = data.Create(path);
         const NamedValue* existing = key.FindValue(name);
         changed = existing == nullptr || !(existing->value == value);
@@ -262,7 +323,7 @@ ErrorCode SetValue(Hive hive, std::string_view path, std::string_view name, cons
 }
 
 ErrorCode DeleteValue(Hive hive, std::string_view path, std::string_view name) {
-    return Modify(hive, [&](HiveData& data, bool& changed) {
+    return Modify(hive, path, [&](HiveData& data, bool& changed) {
         Key* key = data.Find(path);
         if (key == nullptr || !key->RemoveValue(name)) return kErrorFileNotFound;
         changed = true;

@@ -1,5 +1,6 @@
 #include "platform/registry_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <vector>
 
@@ -13,18 +14,22 @@ struct Fault {
 };
 
 bool IsPlainText(std::string_view text) {
-    for (char c : text)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
-    return true;
+    return std::none_of(text.begin(), text.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
 }
 
-std::string Quote(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '\\' || c == '"') out += '\\';
-        out += c;
+// Appends runs of plain characters whole: a write formats the whole store.
+void AppendQuoted(std::string& out, std::string_view text) {
+    out += '"';
+    for (size_t start = 0;;) {
+        const size_t special = text.find_first_of("\\\"", start);
+        out.append(text.substr(start, special - start));
+        if (special == std::string_view::npos) break;
+        out += '\\';
+        out += text[special];
+        start = special + 1;
     }
-    return out + '"';
+    out += '"';
 }
 
 std::string HexList(std::string_view bytes) {
@@ -38,8 +43,7 @@ std::string HexList(std::string_view bytes) {
     return out;
 }
 
-std::string FormatData(const Value& value) {
-    if (value.type == ValueType::String && IsPlainText(value.data)) return Quote(value.data);
+std::string FormatOtherData(const Value& value) {
     if (const auto number = value.AsDWord()) {
         char buffer[16];
         std::snprintf(buffer, sizeof buffer, "dword:%08x", *number);
@@ -49,6 +53,14 @@ std::string FormatData(const Value& value) {
     char prefix[24];
     std::snprintf(prefix, sizeof prefix, "hex(%x):", static_cast<unsigned>(value.type));
     return prefix + HexList(value.data);
+}
+
+void AppendData(std::string& out, const Value& value) {
+    if (value.type == ValueType::String && IsPlainText(value.data)) {
+        AppendQuoted(out, value.data);
+        return;
+    }
+    out += FormatOtherData(value);
 }
 
 // ---- reading -------------------------------------------------------------
@@ -287,20 +299,52 @@ ParseOutcome ParseHiveText(std::string_view text, Hive hive, HiveData& out) {
     return Parser(text, hive, out).Run();
 }
 
-std::string FormatHiveText(const HiveData& data, Hive hive) {
-    std::string out(kHiveFileHeader);
-    out += "\n";
-    const std::string root(RootName(hive));
-    for (const auto& [folded, key] : data.Keys()) {
-        if (key.path.empty() && key.values.empty()) continue;
-        out += "\n[" + root + (key.path.empty() ? "" : "\\" + key.path) + "]\n";
-        for (const auto& [name, value] : key.values)
-            out += (name.empty() ? std::string("@") : Quote(name)) + "=" + FormatData(value) + "\n";
+std::string FormatKeyText(const Key& key, Hive hive) {
+    std::string out;
+    if (key.path.empty() && key.values.empty()) return out;
+    out += "\n[";
+    out += RootName(hive);
+    if (!key.path.empty()) {
+        out += '\\';
+        out += key.path;
     }
-    out += "\n";
-    out += kHiveFileTrailer;
-    out += "\n";
+    out += "]\n";
+    for (const auto& [name, value] : key.values) {
+        if (name.empty())
+            out += '@';
+        else
+            AppendQuoted(out, name);
+        out += '=';
+        AppendData(out, value);
+        out += '\n';
+    }
     return out;
+}
+
+std::string JoinHiveText(std::size_t keyTextBytes,
+                         const std::vector<const std::string*>& keyTexts) {
+    std::string out;
+    out.reserve(kHiveFileHeader.size() + keyTextBytes + kHiveFileTrailer.size() + 3);
+    out += kHiveFileHeader;
+    out += '\n';
+    for (const std::string* text : keyTexts) out += *text;
+    out += '\n';
+    out += kHiveFileTrailer;
+    out += '\n';
+    return out;
+}
+
+std::string FormatHiveText(const HiveData& data, Hive hive) {
+    std::vector<std::string> texts;
+    std::vector<const std::string*> order;
+    std::size_t bytes = 0;
+    texts.reserve(data.Keys().size());
+    for (const auto& [folded, key] : data.Keys()) {
+        texts.push_back(FormatKeyText(key, hive));
+        bytes += texts.back().size();
+    }
+    for (const std::string& text : texts) order.push_back(&text);
+    return JoinHiveText(bytes, order);
 }
 
 }  // namespace platform::registry

@@ -1,8 +1,13 @@
 #include "common/ini_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "platform/atomic_file.h"
+#include "platform/stop_request.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 
@@ -123,4 +128,21 @@ TEST_F(IniFile, OddEndingsStillTakeNewKeys) {
         EXPECT_EQ(ReadFile(Path()), c.after) << c.contents;
         EXPECT_EQ(ReadIniValue(Path(), "s", "K"), "v") << c.contents;
     }
+}
+
+// A writer waits for another's lock only until a stop request, and then
+// leaves the file as it was.
+TEST_F(IniFile, AStopRequestEndsTheWaitForAnotherWriter) {
+    WriteFile(Path(), "[A]\nx=1\n");
+    const int holder = ::open(m_dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    platform::RequestStop();
+    int error = 0;
+    EXPECT_EQ(WriteIniValue(Path(), "A", "x", "2", &error), IniResult::WriteFailed);
+    EXPECT_EQ(error, platform::kErrorReadStopped);
+    platform::ClearStopRequest();
+    ::close(holder);
+    EXPECT_EQ(ReadFile(Path()), "[A]\nx=1\n");
+    EXPECT_EQ(WriteIniValue(Path(), "A", "x", "2"), IniResult::Ok);
 }

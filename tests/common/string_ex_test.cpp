@@ -1,6 +1,7 @@
 #include "common/string_ex.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "support/temp_dir.h"
 
@@ -139,4 +140,14 @@ TEST(StringEx, LoadFromFileStopsAtTheFirstNul) {
     EXPECT_EQ(text, "before");
     EXPECT_FALSE(text.LoadFromFile(dir.File("missing")));
     EXPECT_EQ(text, "");
+}
+
+TEST(StringEx, LoadFromFileRefusesDevicesAndFifos) {
+    testsupport::TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0600), 0);
+    for (const std::string& path : {std::string("/dev/zero"), dir.File("fifo")}) {
+        CStringEx text("old");
+        EXPECT_FALSE(text.LoadFromFile(path)) << path;
+        EXPECT_EQ(text, "") << path;
+    }
 }

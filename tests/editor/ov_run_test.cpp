@@ -1,10 +1,12 @@
 // The real `ov` program running macros unattended: switches, settings, log
 // files, exit codes and stopping.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -167,3 +169,26 @@ TEST_F(OvRun, SignalsStopTheRun) {
 }
 
 }  // namespace
+
+// A variables file that is no regular file ends the start at once with a
+// message: no run, no endless read.
+TEST_F(OvRun, AnUnreadableVariablesFileIsAnError) {
+    ASSERT_EQ(::mkfifo(File("fifo").c_str(), 0600), 0);
+    const std::string macro = Macro("never.ov", "SetExitCode(9)\r\n");
+    for (const std::string& path :
+         {std::string("/dev/zero"), std::string("/dev/urandom"), File("fifo")}) {
+        const std::string errors = File("stderr.txt");
+        const pid_t child = testsupport::ForkChild([&] {
+            if (!std::freopen(errors.c_str(), "w", stderr)) return 126;
+            const std::string vfile = "/vfile:" + path;
+            char* argv[] = {const_cast<char*>(OV_PROGRAM), const_cast<char*>(macro.c_str()),
+                            const_cast<char*>("/r"), const_cast<char*>(vfile.c_str()), nullptr};
+            ::execv(OV_PROGRAM, argv);
+            return 127;
+        });
+        EXPECT_EQ(testsupport::WaitChild(child), 2) << path;
+        EXPECT_NE(ReadFile(errors).find("ov: /vfile:" + path + ": not a regular file"),
+                  std::string::npos)
+            << ReadFile(errors);
+    }
+}

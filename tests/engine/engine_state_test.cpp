@@ -1,11 +1,13 @@
 // The engine's process-wide state: variables, the internal list, logs,
 // settings and system constants, on real files and the real system.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "common/drive_map.h"
 #include "engine/ov_engine.h"
+#include "platform/atomic_file.h"
 #include "support/isolated_settings.h"
 #include "support/temp_dir.h"
 
@@ -89,6 +91,17 @@ TEST_F(EngineState, PreloadFile) {
     EXPECT_EQ(v.size(), 3u);
     COVEngine::PreloadVariablesFromFile(m_settings.Dir().File("missing.txt"));
     EXPECT_EQ(v.size(), 3u);
+}
+
+// Only a regular file is read for variables; the answer says why not.
+TEST_F(EngineState, PreloadRefusesWhatIsNoFile) {
+    const std::string fifo = m_settings.Dir().File("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {std::string("/dev/zero"), fifo})
+        EXPECT_EQ(COVEngine::PreloadVariablesFromFile(path), platform::kErrorNotRegularFile)
+            << path;
+    EXPECT_EQ(COVEngine::PreloadVariablesFromFile(m_settings.Dir().File("missing.txt")), 0);
+    EXPECT_TRUE(COVEngine::Variables().empty());
 }
 
 TEST_F(EngineState, InternalList) {

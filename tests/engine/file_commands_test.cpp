@@ -1,48 +1,24 @@
 // File, directory, drive, INI and registry commands, run as macro lines
 // against real files.
-#include <filesystem>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
-#include <fcntl.h>
 #include <unistd.h>
+
+#include <filesystem>
 
 #include "common/drive_map.h"
 #include "common/profile.h"
 #include "engine/macro.h"
 #include "engine/ov_engine.h"
 #include "engine/registry_access.h"
+#include "file_commands_fixture.h"
 #include "support/isolated_settings.h"
 
 using testsupport::ReadFile;
 using testsupport::WriteFile;
-
-namespace {
-
-class FileCommands : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(WriteProfileString("System", "ErrorLog", File("common-error.log")));
-        COVEngine::SetErrorFile(File("error.log"));
-        COVEngine::ClearVariables();
-    }
-    void TearDown() override {
-        for (int id = 0; id < 3; ++id) Run("CloseFile(" + std::to_string(id) + ")");
-        COVEngine::ClearVariables();
-    }
-
-    std::string File(const std::string& name) const { return m_settings.Dir().File(name); }
-    std::string Quoted(const std::string& name) const { return "\"" + File(name) + "\""; }
-
-    int Run(const std::string& line) { return m_macro.Execute(line); }
-    std::string Var(std::string name) { return COVEngine::GetVariable(name); }
-
-    testsupport::IsolatedSettings m_settings;
-    CMacro m_macro{std::vector<std::string>{}};
-};
-
-}  // namespace
 
 TEST_F(FileCommands, CopyNeverOverwritesAndMoveNeverReplaces) {
     WriteFile(File("a.txt"), "alpha");

@@ -100,4 +100,17 @@ TEST_F(ListCommands, SaveAndLoadListFiles) {
     EXPECT_TRUE(m_macro.IsOk());
 }
 
+// A file of many tiny lines would cost far more memory than its size: past
+// a bound of lines it is refused with a reason, and the list is left empty.
+TEST_F(ListCommands, AListFileOfTooManyLinesIsRefused) {
+    constexpr std::size_t kLineBound = std::size_t{1} << 23;
+    WriteFile(File("many.txt"), std::string(kLineBound, '\n') + "one more");
+    COVEngine::AddList("x", 0);
+    EXPECT_FALSE(Run("LoadList(" + Quoted("many.txt") + ")"));
+    EXPECT_TRUE(List().empty());
+    EXPECT_NE(
+        ReadFile(File("common-error.log")).find("many.txt: the file has more than 8388608 lines"),
+        std::string::npos);
+}
+
 }  // namespace

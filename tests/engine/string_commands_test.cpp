@@ -26,6 +26,18 @@ TEST_F(StringCommands, LengthCharacterAndAppend) {
              });
 }
 
+// Appending grows the value where it is stored: building a text of n bytes
+// by appends never copies the whole value out once per append.
+TEST_F(StringCommands, AppendsWorkInPlace) {
+    constexpr int kAppends = 1000;
+    const std::string piece(1000, 'k');
+    const std::uint64_t before = COVEngine::BytesCopiedOut();
+    for (int i = 0; i < kAppends; ++i) ASSERT_EQ(Run("AddString(%BIG,\"" + piece + "\")"), 1);
+    const std::uint64_t copied = COVEngine::BytesCopiedOut() - before;
+    EXPECT_LT(copied, piece.size() * kAppends) << "the value was copied out on appends";
+    EXPECT_EQ(Var("%BIG"), std::string(piece.size() * kAppends, 'k'));
+}
+
 TEST_F(StringCommands, LeftRightMidClampToTheText) {
     RunCases({}, {
                      {"Left(\"My name is\",2,%L)", 1, "%L", "My"},

@@ -1,6 +1,8 @@
 #include "platform/atomic_file.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -165,4 +167,23 @@ TEST(AtomicFile, AStopRequestEndsARead) {
     platform::ClearStopRequest();
     EXPECT_EQ(platform::ReadWholeFile(dir.File("f"), read), 0);
     EXPECT_EQ(read, "contents");
+}
+
+// A lock another holds is waited for only until a stop request: an
+// unattended writer never hangs on a stuck lock holder.
+TEST(AtomicFile, AStopRequestEndsTheWaitForALock) {
+    testsupport::TempDir dir;
+    const int holder = ::open(dir.File("lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    platform::RequestStop();
+    {
+        platform::FileLock lock(dir.File("lock"));
+        EXPECT_FALSE(lock.Held());
+        EXPECT_EQ(lock.Error(), platform::kErrorReadStopped);
+    }
+    platform::ClearStopRequest();
+    ::close(holder);
+    platform::FileLock lock(dir.File("lock"));
+    EXPECT_TRUE(lock.Held());
 }

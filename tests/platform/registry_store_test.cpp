@@ -1,7 +1,9 @@
 #include "platform/registry_store.h"
 
-#include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "platform/diagnostics.h"
 #include "platform/registry_text.h"
@@ -144,4 +146,68 @@ TEST_F(RegistryStore, AnUnreadableFileIsReportedAndNeverOverwritten) {
     EXPECT_TRUE(std::filesystem::is_directory(path));
     ASSERT_EQ(m_problems.size(), 1u);
     EXPECT_NE(m_problems[0].find("cannot be read"), std::string::npos) << m_problems[0];
+}
+
+// A write to a large store formats only what it changed: the store is not
+// parsed again after our own writes, nor formatted whole per write.
+TEST_F(RegistryStore, WritesToALargeStoreAreParsedOnce) {
+    constexpr int kKeys = 2000;
+    constexpr int kWrites = 200;
+    std::string text = "REGEDIT4\n";
+    for (int i = 0; i < kKeys; ++i)
+        text += "\n[HKEY_CURRENT_USER\\Software\\Big\\Key" + std::to_string(i) + "]\n\"Value\"=\"" +
+                std::string(600, 'v') + "\"\n";
+    std::filesystem::create_directories(m_dir.File("config/orvandel"));
+    WriteFile(HiveFilePath(Hive::CurrentUser), text + "\n; end of settings\n");
+
+    const StoreWork before = WorkDone();
+    for (int i = 0; i < kWrites; ++i)
+        ASSERT_EQ(SetValue(Hive::CurrentUser, "Software\\Written", "N" + std::to_string(i),
+                           Value::DWord(1)),
+                  kErrorSuccess);
+    Value value;
+    ASSERT_EQ(QueryValue(Hive::CurrentUser, "Software\\Big\\Key7", "Value", value), kErrorSuccess);
+    const StoreWork after = WorkDone();
+    EXPECT_LE(after.parses - before.parses, 1u);  // the file as we found it
+    // Every key once, then the written key and its two ancestors per write.
+    EXPECT_LE(after.keysFormatted - before.keysFormatted,
+              static_cast<std::uint64_t>(kKeys + 3 + 3 * kWrites));
+    HiveData onDisk;
+    ASSERT_TRUE(
+        ParseHiveText(ReadFile(HiveFilePath(Hive::CurrentUser)), Hive::CurrentUser, onDisk).ok);
+    ASSERT_NE(onDisk.Find("Software\\Written"), nullptr);
+    EXPECT_EQ(onDisk.Find("Software\\Written")->values.size(), static_cast<size_t>(kWrites));
+    ASSERT_NE(onDisk.Find("Software\\Big\\Key1999"), nullptr);
+
+    // An outside edit is still seen.
+    WriteFile(HiveFilePath(Hive::CurrentUser), "REGEDIT4\n\n; end of settings\n");
+    EXPECT_EQ(QueryValue(Hive::CurrentUser, "Software\\Big\\Key7", "Value", value),
+              kErrorFileNotFound);
+}
+
+// A hive file reached through a link is written through it, keeping its
+// mode; a FIFO in its place is reported as what it is and never replaced.
+TEST_F(RegistryStore, WritesGoThroughLinksAndNeverReplaceAFifo) {
+    const std::string path = HiveFilePath(Hive::CurrentUser);
+    std::filesystem::create_directories(m_dir.File("config/orvandel"));
+    WriteFile(m_dir.File("real.reg"), "REGEDIT4\n\n; end of settings\n");
+    std::filesystem::permissions(m_dir.File("real.reg"), std::filesystem::perms::owner_read |
+                                                             std::filesystem::perms::owner_write |
+                                                             std::filesystem::perms::group_read);
+    std::filesystem::create_symlink(m_dir.File("real.reg"), path);
+    ASSERT_EQ(SetValue(Hive::CurrentUser, "App", "n", Value::DWord(1)), kErrorSuccess);
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_NE(ReadFile(m_dir.File("real.reg")).find("\"n\"=dword:00000001"), std::string::npos);
+    EXPECT_EQ(
+        std::filesystem::status(m_dir.File("real.reg")).permissions() & std::filesystem::perms::all,
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+            std::filesystem::perms::group_read);
+
+    std::filesystem::remove(path);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    EXPECT_EQ(SetValue(Hive::CurrentUser, "App", "n", Value::DWord(2)), kErrorRegistryCorrupt);
+    EXPECT_TRUE(std::filesystem::is_fifo(path));
+    ASSERT_FALSE(m_problems.empty());
+    EXPECT_NE(m_problems.back().find("cannot be read (not a regular file)"), std::string::npos)
+        << m_problems.back();
 }

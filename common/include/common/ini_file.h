@@ -25,12 +25,20 @@ enum class IniResult {
     WriteFailed,   // the file could not be written; it is unchanged
 };
 
-// The value, or nullopt when the file, section or key is missing.
-std::optional<std::string> ReadIniValue(const std::string& path, const std::string& section, const std::string& key);
+// The value, or nullopt when the file, section or key is missing. A file
+// that exists but cannot be read (no regular file, over the 64 MiB limit)
+// sets `systemError` to its errno when given.
+std::optional<std::string> ReadIniValue(const std::string& path, const std::string& section,
+                                        const std::string& key, int* systemError = nullptr);
+// The writers go through symbolic links to the file they name and refuse
+// anything that is not a regular file. WriteFailed puts the errno (or an
+// error of platform/atomic_file.h) into `systemError` when given.
 IniResult WriteIniValue(const std::string& path, const std::string& section, const std::string& key,
-                        const std::string& value);
-IniResult DeleteIniKey(const std::string& path, const std::string& section, const std::string& key);
-IniResult DeleteIniSection(const std::string& path, const std::string& section);
+                        const std::string& value, int* systemError = nullptr);
+IniResult DeleteIniKey(const std::string& path, const std::string& section, const std::string& key,
+                       int* systemError = nullptr);
+IniResult DeleteIniSection(const std::string& path, const std::string& section,
+                           int* systemError = nullptr);
 // Section names in file order; the keys of one section in file order.
 std::vector<std::string> ListIniSections(const std::string& path);
 std::vector<std::string> ListIniKeys(const std::string& path, const std::string& section);

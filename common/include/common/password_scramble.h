@@ -6,7 +6,10 @@
 // CBC passes (the second over the blocks in reverse order, with its own key),
 // so that every byte of the text depends on every byte of the password. The
 // two keys are 64 random bytes in "secret.key" in the user's configuration
-// directory (mode 0600), made at the first EncryptPassword.
+// directory (mode 0600), made at the first EncryptPassword when there is no
+// key file at all; a key that others could have read or planted, or that is
+// damaged, is refused and never remade (see secret_key.h). Every failure
+// other than a bad argument says why in the error log.
 //
 // What it protects against: someone who reads a macro or schedule file but
 // not the user's configuration directory. What it does not: anyone who can

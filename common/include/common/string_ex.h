@@ -20,8 +20,9 @@ public:
 
     CStringEx& AllTrim();
     // Reads the whole file, up to its first NUL byte. On failure the string is
-    // empty and the result false. The share mode is accepted for callers that
-    // pass one; Linux files are not locked against other readers.
+    // empty and the result false: a missing file, one over 64 MiB, or one that
+    // is no regular file (a device or FIFO is refused at once). The share mode is accepted for
+    // callers that pass one; Linux files are not locked against other readers.
     bool LoadFromFile(const std::string& path, int shareMode = 0);
 
     CStringEx& Insert(int position, std::string_view text);

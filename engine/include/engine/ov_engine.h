@@ -47,8 +47,15 @@ class COVEngine {
     static std::string GetVariable(std::string& name);
     static void SaveVariable(std::string_view name, std::string_view value);
     static void SaveVariable(std::string_view name, int number);
-    // Reads "%NAME = value" lines; a missing file is ignored.
-    static void PreloadVariablesFromFile(const std::string& path);
+    // Appends to the variable's value where it is stored, so that a text
+    // built by many appends costs what it holds, not its square.
+    static void AppendToVariable(std::string_view name, std::string_view text);
+    // Bytes of values GetVariable has copied out, for tests that count work.
+    static std::uint64_t BytesCopiedOut() { return m_bytesCopiedOut; }
+    // Reads "%NAME = value" lines; a missing file is ignored. 0, or the
+    // errno (or platform/atomic_file.h error) of a file that cannot be read:
+    // no regular file, over 64 MiB, a stop request.
+    static int PreloadVariablesFromFile(const std::string& path);
 
     // Fast paths for the parser: `upperName` is already upper-cased.
     static const std::string* FindVariable(std::string_view upperName);
@@ -130,6 +137,7 @@ class COVEngine {
   private:
     static VariableMap m_aGlobalVars;
     static VariableMap m_aVars;
+    static std::uint64_t m_bytesCopiedOut;
     static std::vector<std::string> m_aList;
     static std::string m_sErrorFile;
     static std::string m_sEventFile;

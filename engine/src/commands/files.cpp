@@ -1,22 +1,24 @@
 // Files: existence, age, delete, copy, move, search, locks, size, times,
 // versions, attributes, SplitPath and the appending writers.
-#include <cstdio>
-#include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
+
+#include <cstdio>
+#include <ctime>
 
 #include "commands/file_attributes.h"
+#include "commands/file_copy.h"
 #include "commands/file_support.h"
 #include "common/file_queries.h"
 #include "common/logging.h"
 #include "common/path_parts.h"
 #include "common/text_case.h"
 #include "common/version_info.h"
-#include "platform/paths.h"
 #include "engine/macro_errors.h"
+#include "platform/atomic_file.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -33,56 +35,51 @@ int FileOlderThan(CommandContext& ctx) {
     return age > static_cast<double>(seconds) ? 1 : 0;
 }
 
+// Every file command that answers FALSE says why in the error log.
+void LogFileError(const char* command, const CommandContext& ctx, int error) {
+    COVEngine::OVLogError("%s %s: %s", command, ctx.Param(1).c_str(),
+                          platform::DescribeFileError(error).c_str());
+}
+
+void LogFileError(const char* command, const CommandContext& ctx, const std::string& target,
+                  int error) {
+    COVEngine::OVLogError("%s %s to %s: %s", command, ctx.Param(1).c_str(), target.c_str(),
+                          platform::DescribeFileError(error).c_str());
+}
+
+// A drive letter without a mapping stands for no file.
+constexpr int kErrorUnmappedDrive = ENOENT;
+
 int DeleteFile(CommandContext& ctx) {
     const auto path = PathParam(ctx, 1);
-    return path && ::unlink(path->c_str()) == 0 ? 1 : 0;
+    const int error = !path ? kErrorUnmappedDrive : ::unlink(path->c_str()) == 0 ? 0 : errno;
+    if (error != 0) LogFileError("DeleteFile", ctx, error);
+    return error == 0 ? 1 : 0;
 }
 
-// Copies to a temp file beside the target, then links it into place: the
-// target appears whole or not at all, and an existing one is never replaced.
-bool CopyWhole(const std::string& source, const std::string& target) {
-    struct stat st {};
-    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0 || ::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-        if (in >= 0) ::close(in);
-        return false;
-    }
-    const std::string temp = target + ".copy-" + std::to_string(::getpid());
-    const int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
-    bool ok = out >= 0;
-    std::vector<char> buffer(1 << 16);
-    while (ok) {
-        const ssize_t n = ::read(in, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        for (ssize_t done = 0; ok && done < n;) {
-            const ssize_t w = ::write(out, buffer.data() + done, static_cast<size_t>(n - done));
-            ok = w > 0;
-            done += w > 0 ? w : 0;
-        }
-    }
-    ::close(in);
-    if (out >= 0) ok = ::fsync(out) == 0 && ::close(out) == 0 && ok;
-    ok = ok && ::link(temp.c_str(), target.c_str()) == 0;
-    ::unlink(temp.c_str());
-    return ok;
-}
-
+// An existing target is never replaced.
 int CopyFile(CommandContext& ctx) {
     const auto source = PathParam(ctx, 1), target = PathParam(ctx, 2);
-    return source && target && CopyWhole(*source, *target) ? 1 : 0;
+    const int error = source && target ? CopyWholeFile(*source, *target) : kErrorUnmappedDrive;
+    if (error != 0) LogFileError("CopyFile", ctx, ctx.Param(2), error);
+    return error == 0 ? 1 : 0;
 }
 
 // Renames without replacing; across file systems, copies then deletes.
+int MoveWithoutReplacing(const std::string& source, const std::string& target) {
+    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EXDEV) return errno;
+    if (const int error = CopyWholeFile(source, target); error != 0) return error;
+    return ::unlink(source.c_str()) == 0 ? 0 : errno;
+}
+
 int MoveFile(CommandContext& ctx) {
     const auto source = PathParam(ctx, 1), target = PathParam(ctx, 2);
-    if (!source || !target) return 0;
-    if (::renameat2(AT_FDCWD, source->c_str(), AT_FDCWD, target->c_str(), RENAME_NOREPLACE) == 0) return 1;
-    if (errno != EXDEV) return 0;
-    return CopyWhole(*source, *target) && ::unlink(source->c_str()) == 0 ? 1 : 0;
+    const int error =
+        source && target ? MoveWithoutReplacing(*source, *target) : kErrorUnmappedDrive;
+    if (error != 0) LogFileError("MoveFile", ctx, ctx.Param(2), error);
+    return error == 0 ? 1 : 0;
 }
 
 // In the directories of a ";"-separated list, or on the standard search
@@ -130,6 +127,7 @@ int GetFileSize(CommandContext& ctx) {
     const auto path = PathParam(ctx, 1);
     struct stat st {};
     if (!path || ::stat(path->c_str(), &st) != 0) {
+        LogFileError("GetFileSize", ctx, path ? errno : kErrorUnmappedDrive);
         ctx.macro.RecordError(kMacroErrorFile);
         return 0;
     }
@@ -156,6 +154,8 @@ std::string FormatTime(const std::string& format, std::time_t when) {
 int GetFileDateTimeCommand(CommandContext& ctx) {
     std::time_t when = 0;
     if (!GetFileDateTime(ctx.Param(2), when)) {
+        COVEngine::OVLogError("GetFileDateTime %s: %s", ctx.Param(2).c_str(),
+                              SystemErrorText(errno).c_str());
         ctx.macro.RecordError(kMacroErrorFile);
         return 0;
     }
@@ -190,7 +190,14 @@ int GetFileAttribute(CommandContext& ctx) {
 int SetFileAttribute(CommandContext& ctx) {
     const auto path = PathParam(ctx, 1);
     const auto attribute = ParseFileAttribute(ctx.Word(2));
-    if (!path || !attribute) return 0;
+    if (!attribute) {
+        COVEngine::OVLogError("SetFileAttribute: unknown attribute \"%s\"", ctx.Param(2).c_str());
+        return 0;
+    }
+    if (!path) {
+        LogFileError("SetFileAttribute", ctx, kErrorUnmappedDrive);
+        return 0;
+    }
     const int error = ChangeFileAttribute(*path, *attribute, EqualsNoCase(ctx.Word(3), "ON"));
     if (error != 0)
         COVEngine::OVLogError("SetFileAttribute %s %s: %s", ctx.Param(1).c_str(), ctx.Param(2).c_str(),
@@ -209,12 +216,16 @@ int SplitPathCommand(CommandContext& ctx) {
 
 int WriteToFile(CommandContext& ctx) {
     const auto path = PathParam(ctx, 1);
-    return path && Write(*path, ctx.Param(2)) ? 1 : 0;
+    const bool ok = path && Write(*path, ctx.Param(2));
+    if (!ok) LogFileError("WriteToFile", ctx, path ? errno : kErrorUnmappedDrive);
+    return ok ? 1 : 0;
 }
 
 int WriteLineToFile(CommandContext& ctx) {
     const auto path = PathParam(ctx, 1);
-    return path && WriteLn(*path, ctx.Param(2)) ? 1 : 0;
+    const bool ok = path && WriteLn(*path, ctx.Param(2));
+    if (!ok) LogFileError("WriteLineToFile", ctx, path ? errno : kErrorUnmappedDrive);
+    return ok ? 1 : 0;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // directory, as every other file name of a macro is.
 #include "commands/file_support.h"
 #include "common/ini_file.h"
+#include "platform/atomic_file.h"
 
 namespace {
 
@@ -22,7 +23,12 @@ int GetFromIniFile(CommandContext& ctx) {
     const auto path = PathParam(ctx, 1);
     const auto key = ParseIniKey(ctx.Param(2));
     std::string value;
-    if (path && key) value = ReadIniValue(*path, key->section, key->key).value_or("");
+    int error = 0;
+    if (path && key) value = ReadIniValue(*path, key->section, key->key, &error).value_or("");
+    // A missing file or key reads as empty; one that cannot be read is worth a line.
+    if (error != 0)
+        COVEngine::OVLogError("GetFromIniFile %s: %s", ctx.Param(1).c_str(),
+                              platform::DescribeFileError(error).c_str());
     StoreResult(ctx, 3, value);
     return 1;
 }
@@ -30,8 +36,17 @@ int GetFromIniFile(CommandContext& ctx) {
 int WriteToIniFile(CommandContext& ctx) {
     const auto key = ParseIniKey(ctx.Param(2));
     const auto path = PathParam(ctx, 1);
-    if (!key || !path) return 0;
-    switch (WriteIniValue(*path, key->section, key->key, ctx.Param(3))) {
+    if (!key) {
+        COVEngine::OVLogError("WriteToIniFile %s: the key \"%s\" is not of the form [section]key",
+                              ctx.Param(1).c_str(), ctx.Param(2).c_str());
+        return 0;
+    }
+    if (!path) {
+        COVEngine::OVLogError("WriteToIniFile %s: the drive is not mapped", ctx.Param(1).c_str());
+        return 0;
+    }
+    int error = 0;
+    switch (WriteIniValue(*path, key->section, key->key, ctx.Param(3), &error)) {
         case IniResult::Ok: return 1;
         case IniResult::BadName:
             COVEngine::OVLogError("WriteToIniFile %s: a section, key or value with a line break or bracket cannot be "
@@ -39,7 +54,8 @@ int WriteToIniFile(CommandContext& ctx) {
                                   ctx.Param(1).c_str());
             return 0;
         default:
-            COVEngine::OVLogError("WriteToIniFile %s: the file could not be written", ctx.Param(1).c_str());
+            COVEngine::OVLogError("WriteToIniFile %s: the file could not be written (%s)",
+                                  ctx.Param(1).c_str(), platform::DescribeFileError(error).c_str());
             return 0;
     }
 }

@@ -1,72 +1,61 @@
 // The three read buffers: OpenFile, ReadLine, CloseFile. They belong to the
 // process, so nested macros share them.
 #include <array>
-#include <cstdio>
 #include <cstdlib>
-#include <memory>
-#include <sys/stat.h>
 
 #include "commands/file_support.h"
+#include "commands/line_reader.h"
 #include "common/logging.h"
+#include "platform/atomic_file.h"
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using OpenedFile = std::unique_ptr<std::FILE, FileCloser>;
+constexpr std::size_t kBufferCount = 3;
 
-std::array<OpenedFile, 3>& Buffers() {
-    static std::array<OpenedFile, 3> buffers;
+std::array<LineReader, kBufferCount>& Buffers() {
+    static std::array<LineReader, kBufferCount> buffers;
     return buffers;
 }
 
-// The slot of a buffer id text ("0" to "2"), or null for any other.
-OpenedFile* Slot(const std::string& idText) {
+// The reader of a buffer id text ("0" to "2"), or null for any other.
+LineReader* Slot(const std::string& idText) {
     char* end = nullptr;
     const long id = std::strtol(idText.c_str(), &end, 10);
-    if (end == idText.c_str() || id < 0 || id > 2) return nullptr;
+    if (end == idText.c_str() || id < 0 || id >= static_cast<long>(kBufferCount)) return nullptr;
     return &Buffers()[static_cast<size_t>(id)];
 }
 
+// Only regular files: a device or FIFO has no end to read to.
 int OpenFile(CommandContext& ctx) {
-    OpenedFile* slot = Slot(ctx.Param(1));
-    if (slot == nullptr || *slot) return 0;
+    LineReader* slot = Slot(ctx.Param(1));
+    if (slot == nullptr || slot->IsOpen()) return 0;
     const auto path = PathParam(ctx, 2);
-    struct stat st {};
-    if (!path || ::stat(path->c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
-        LogError("OpenFile " + ctx.Param(2) + ": " + SystemErrorText(path ? (S_ISDIR(st.st_mode) ? EISDIR : errno) : ENOENT));
-        return 0;
-    }
-    slot->reset(std::fopen(path->c_str(), "rb"));
-    if (!*slot) {
-        LogError("OpenFile " + ctx.Param(2) + ": " + SystemErrorText(errno));
+    const int error = path ? slot->Open(*path) : ENOENT;
+    if (error != 0) {
+        LogError("OpenFile " + ctx.Param(2) + ": " + platform::DescribeFileError(error));
         return 0;
     }
     return 1;
 }
 
-// One line, however long: up to its LF (a CR before it is dropped) or the
-// end of the file. At the end: an empty text and FALSE.
+// One line up to its LF (a CR before it is dropped) or the end of the file;
+// a line over the reader's bound comes in pieces. At the end: an empty text
+// and FALSE.
 int ReadLine(CommandContext& ctx) {
-    OpenedFile* slot = Slot(ctx.Param(1));
-    if (slot == nullptr || !*slot) return 0;
+    LineReader* slot = Slot(ctx.Param(1));
+    if (slot == nullptr || !slot->IsOpen()) return 0;
     std::string line;
-    bool gotAny = false;
-    for (int c = std::fgetc(slot->get()); c != EOF; c = std::fgetc(slot->get())) {
-        gotAny = true;
-        if (c == '\n') break;
-        line += static_cast<char>(c);
-    }
-    if (gotAny && !line.empty() && line.back() == '\r') line.pop_back();
+    const bool got = slot->Next(line);
+    if (slot->Error() != 0)
+        LogError("ReadLine " + ctx.Param(1) + ": " + platform::DescribeFileError(slot->Error()));
     StoreResult(ctx, 2, line);
-    return gotAny ? 1 : 0;
+    return got ? 1 : 0;
 }
 
 int CloseFile(CommandContext& ctx) {
-    OpenedFile* slot = Slot(ctx.Param(1));
-    if (slot == nullptr || !*slot) return 0;
-    slot->reset();
+    LineReader* slot = Slot(ctx.Param(1));
+    if (slot == nullptr || !slot->IsOpen()) return 0;
+    slot->Close();
     return 1;
 }
 

@@ -70,8 +70,7 @@ bool IsWhiteSpace(char c) {
 }
 
 int AddString(CommandContext& ctx) {
-    const std::string& name = ctx.Param(1);
-    COVEngine::SaveVariable(name, ValueOf(name) + ctx.Param(2));
+    COVEngine::AppendToVariable(ctx.Param(1), ctx.Param(2));
     return 1;
 }
 

@@ -1,9 +1,5 @@
 // Variable commands: PutVar, PutVarFromFile, Increment, Decrement, Swap,
 // ClearVariables, the indirect variables and ReplaceVariables.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 
 #include "commands/dispatch.h"
@@ -11,14 +7,15 @@
 #include "common/drive_map.h"
 #include "common/text_case.h"
 #include "common/utf8.h"
-#include "engine/ov_engine.h"
 #include "engine/macro_errors.h"
+#include "engine/ov_engine.h"
+#include "platform/atomic_file.h"
 
 namespace {
 
 // PutVarFromFile is for small texts; a bigger file is refused rather than
 // pulled into memory whole.
-constexpr long kMaxVariableFileBytes = 4L << 20;
+constexpr std::size_t kMaxVariableFileBytes = std::size_t{4} << 20;
 
 bool IsVariableName(std::string_view name) {
     return name.size() >= 2 && name[0] == '%';
@@ -59,36 +56,17 @@ int PutVar(CommandContext& ctx) {
     return 1;
 }
 
-// The bytes of a regular file up to its first NUL; false when it cannot be
-// read, is too big, or is no regular file (opened without blocking, so a
-// FIFO cannot hold the macro up).
-bool ReadSmallTextFile(const std::string& path, std::string& text) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat info {};
-    bool ok =
-        ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxVariableFileBytes;
-    text.clear();
-    char buffer[65536];
-    while (ok) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-            ok = got == 0;
-            break;
-        }
-        text.append(buffer, static_cast<size_t>(got));
-        ok = text.size() <= static_cast<size_t>(kMaxVariableFileBytes);  // the file grew meanwhile
-    }
-    ::close(fd);
-    if (const size_t nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
-    return ok;
-}
-
 int PutVarFromFile(CommandContext& ctx) {
     const std::optional<std::string> path = NativePath(ctx.Param(2));
     std::string text;
-    if (!path || !ReadSmallTextFile(*path, text)) return 0;
+    const int error = path ? platform::ReadWholeFile(*path, text, kMaxVariableFileBytes) : ENOENT;
+    if (error != 0) {
+        COVEngine::OVLogError("PutVarFromFile %s: %s", ctx.Param(2).c_str(),
+                              platform::DescribeFileError(error).c_str());
+        return 0;
+    }
+    // The text ends at its first NUL, as a C string would.
+    if (const size_t nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
     COVEngine::SaveVariable(ctx.Param(1), text);
     return 1;
 }

@@ -4,6 +4,7 @@
 
 COVEngine::VariableMap COVEngine::m_aGlobalVars;
 COVEngine::VariableMap COVEngine::m_aVars;
+std::uint64_t COVEngine::m_bytesCopiedOut = 0;
 std::vector<std::string> COVEngine::m_aList;
 std::string COVEngine::m_sErrorFile;
 std::string COVEngine::m_sEventFile;

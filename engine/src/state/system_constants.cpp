@@ -17,12 +17,12 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 
 #include "common/drive_map.h"
 #include "common/text_case.h"
 #include "engine/ov_engine.h"
+#include "platform/atomic_file.h"
 
 namespace {
 
@@ -36,11 +36,18 @@ struct MemoryStatus {
     unsigned percentUsed = 0;
 };
 
+// The /proc files read here hold a few kilobytes.
+constexpr std::size_t kMaxProcFileBytes = std::size_t{1} << 20;
+
 // A "Name:   1234 kB" field of a /proc file, in bytes.
 std::uint64_t ProcField(const std::string& path, std::string_view field) {
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
+    std::string contents;
+    if (platform::ReadWholeFile(path, contents, kMaxProcFileBytes) != 0) return 0;
+    for (size_t start = 0; start < contents.size();) {
+        size_t end = contents.find('\n', start);
+        if (end == std::string::npos) end = contents.size();
+        const std::string line = contents.substr(start, end - start);
+        start = end + 1;
         if (line.compare(0, field.size(), field) != 0 || line.size() <= field.size() ||
             line[field.size()] != ':')
             continue;

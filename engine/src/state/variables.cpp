@@ -1,9 +1,10 @@
 // The two variable stores: built-in values and the macro's own variables.
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
 
 #include "common/text_case.h"
 #include "engine/ov_engine.h"
+#include "platform/atomic_file.h"
 #include "platform/paths.h"
 
 namespace {
@@ -63,7 +64,10 @@ void COVEngine::CreateEmptyVariable(const std::string& upperName) {
 std::string COVEngine::GetVariable(std::string& name) {
     name = UpperAscii(name);
     if (!IsVariableName(name)) return {};
-    if (const std::string* value = FindVariable(name)) return *value;
+    if (const std::string* value = FindVariable(name)) {
+        m_bytesCopiedOut += value->size();
+        return *value;
+    }
     CreateEmptyVariable(name);
     return {};
 }
@@ -79,19 +83,37 @@ void COVEngine::SaveVariable(std::string_view name, std::string_view value) {
     }
 }
 
+void COVEngine::AppendToVariable(std::string_view name, std::string_view text) {
+    const std::string key = UpperAscii(TrimWhiteSpace(name));
+    if (!IsVariableName(key)) return;
+    // A built-in value shadows a user value of its name: the sum is saved as
+    // SaveVariable would.
+    if (auto global = m_aGlobalVars.find(key); global != m_aGlobalVars.end()) {
+        SaveVariable(key, global->second + std::string(text));
+        return;
+    }
+    m_aVars[key].append(text);
+}
+
 void COVEngine::SaveVariable(std::string_view name, int number) {
     SaveVariable(name, std::to_string(number));
 }
 
-void COVEngine::PreloadVariablesFromFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return;
-    std::string line;
-    while (std::getline(in, line)) {
-        const std::string_view text = TrimWhiteSpace(line);
+int COVEngine::PreloadVariablesFromFile(const std::string& path) {
+    std::string contents;
+    const int error = platform::ReadWholeFile(path, contents);
+    if (error == ENOENT) return 0;
+    if (error != 0) return error;
+    for (size_t start = 0; start < contents.size();) {
+        size_t end = contents.find('\n', start);
+        if (end == std::string::npos) end = contents.size();
+        const std::string_view text =
+            TrimWhiteSpace(std::string_view(contents).substr(start, end - start));
+        start = end + 1;
         const size_t equals = text.find('=');
         if (text.empty() || text[0] != '%' || equals == std::string_view::npos) continue;
         SaveVariable(TrimWhiteSpace(text.substr(0, equals)),
                      TrimWhiteSpace(text.substr(equals + 1)));
     }
+    return 0;
 }

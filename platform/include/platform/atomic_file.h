@@ -54,17 +54,22 @@ public:
     int Write(const char* data, std::size_t size);
     int Write(const std::string& data) { return Write(data.data(), data.size()); }
     // Syncs and renames into place. 0 or an error (the old file then stays).
-    int Commit();
+    // With kKeepExisting a file that appeared at the target meanwhile stays
+    // as it is and Commit answers EEXIST.
+    enum CommitMode { kReplace, kKeepExisting };
+    int Commit(CommitMode mode = kReplace);
     // The file that Commit replaces (the end of the link chain).
     const std::string& Target() const { return m_target; }
 
 private:
     int OpenUnnamed(const std::string& directory, mode_t mode);
     int OpenNamed(mode_t mode);
+    int PutInPlace(CommitMode mode);
     void Discard();
 
     int m_fd = -1;
     bool m_unnamed = false;  // O_TMPFILE: no name until Commit
+    bool m_existed = false;  // the target was there at Open: its mode is kept exactly
     std::string m_target;
     std::string m_tempName;
     bool m_keepOwner = false;
@@ -78,7 +83,16 @@ int ReplaceFileAtomically(const std::string& path, const std::string& contents, 
 // Creates the directory and its parents; 0 or an errno.
 int MakeDirectories(const std::string& path, mode_t mode);
 
-// An exclusive flock(2) on a lock file, held for the object's lifetime.
+// How long a writer waits for another's lock: a lock is held for one
+// rewrite, so one held longer belongs to a stuck program.
+inline constexpr int kLockWaitSeconds = 30;
+
+// flock(2) LOCK_EX on `fd`, waiting at most kLockWaitSeconds and ending at
+// once on a stop request. 0, ETIMEDOUT, kErrorReadStopped or an errno.
+int LockExclusive(int fd);
+
+// An exclusive flock(2) on a lock file, held for the object's lifetime (the
+// wait for it is LockExclusive's).
 class FileLock {
 public:
     explicit FileLock(const std::string& lockPath);

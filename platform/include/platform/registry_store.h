@@ -12,6 +12,7 @@
 //
 // Every operation returns kErrorSuccess or the code a Windows program would
 // see (kErrorFileNotFound for a missing key or value, ...).
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,14 @@
 namespace platform::registry {
 
 std::string HiveFilePath(Hive hive);
+
+// Work done since the start, for tests that count it: parses of hive files
+// and keys formatted for writes.
+struct StoreWork {
+    std::uint64_t parses = 0;
+    std::uint64_t keysFormatted = 0;
+};
+StoreWork WorkDone();
 
 ErrorCode KeyExists(Hive hive, std::string_view path);
 ErrorCode CreateKey(Hive hive, std::string_view path);

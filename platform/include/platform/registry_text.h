@@ -18,6 +18,7 @@
 // treated as damaged rather than read as a smaller set of settings.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/registry_types.h"
 
@@ -36,5 +37,10 @@ struct ParseOutcome {
 ParseOutcome ParseHiveText(std::string_view text, Hive hive, HiveData& out);
 
 std::string FormatHiveText(const HiveData& data, Hive hive);
+// The text of one key as FormatHiveText writes it ("" for a root without
+// values), and the whole file around such texts in key order: a writer that
+// keeps the texts of unchanged keys formats only what changed.
+std::string FormatKeyText(const Key& key, Hive hive);
+std::string JoinHiveText(std::size_t keyTextBytes, const std::vector<const std::string*>& keyTexts);
 
 }  // namespace platform::registry

@@ -1,0 +1,12 @@
+#pragma once
+// The copy behind CopyFile and MoveFile across file systems.
+#include <string>
+
+// Copies a regular file to a target that must not exist yet; the target
+// appears whole, with the source's mode, or not at all, and a copy killed
+// half way leaves nothing behind. Temporaries of the naming older versions
+// used ("<target>.copy-<pid>", of a process that has ended) are removed
+// first. 0, or an errno: EEXIST for an existing target (a link too),
+// platform::kErrorNotRegularFile for a source that is a device or FIFO,
+// platform::kErrorReadStopped after a stop request.
+int CopyWholeFile(const std::string& source, const std::string& target);
