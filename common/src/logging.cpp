@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include "common/profile.h"
+#include "platform/atomic_file.h"
 #include "platform/diagnostics.h"
 
 namespace {
@@ -18,8 +18,10 @@ bool AppendOnce(const std::string& path, const std::string& bytes) {
     // holding the macro up; regular files are not affected.
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd < 0) return false;
-    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-    }
+    // The lock keeps lines of concurrent writers whole; the wait for it has
+    // a limit, after which the line is appended all the same (O_APPEND keeps
+    // one write in one place), so a stuck writer never holds a run up.
+    platform::LockExclusive(fd);
     bool ok = true;
     size_t written = 0;
     while (written < bytes.size()) {
