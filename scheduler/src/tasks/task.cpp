@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "common/logging.h"
-#include "engine/task_worker.h"
+#include "loop/task_worker.h"
 #include "platform/paths.h"
 #include "scheduler/tasks/scheduler.h"
 

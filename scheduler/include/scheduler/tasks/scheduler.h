@@ -1,7 +1,7 @@
 #pragma once
 // CScheduler: the tasks of one schedule file, keyed by ID, with the schedule's
 // stored settings. Open and Save read and write the .tdw file. Run starts the
-// loop thread (engine/scheduler_loop.cpp) that polls every task's trigger and
+// loop thread (loop/scheduler_loop.cpp) that polls every task's trigger and
 // runs triggered tasks.
 #include <atomic>
 #include <condition_variable>

@@ -61,7 +61,7 @@ class CTask : public CObject {
     std::string GetLastResultAsString() const;
     std::string DescribeHotKey() const;
 
-    // --- running (engine/task_run.cpp)
+    // --- running (loop/task_run.cpp)
     // Prepares a run (log line, last run time) and starts the worker thread
     // that runs the actions under the task's lock; returns at once. A task
     // whose worker still runs is not started twice.

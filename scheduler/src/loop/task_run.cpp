@@ -4,7 +4,7 @@
 // completion time-outs are noted when the loop next visits the task.
 #include "common/logging.h"
 #include "common/profile.h"
-#include "engine/task_worker.h"
+#include "loop/task_worker.h"
 #include "scheduler/tasks/scheduler.h"
 #include "scheduler/tasks/task.h"
 #include "scheduler/triggers/clock.h"
