@@ -155,6 +155,18 @@ std::string CTask::GetLastResultAsString() const {
     return "Success";
 }
 
+std::string CTask::GetFailureText() const {
+    if (m_bAbort) return "Aborted";
+    for (std::size_t i = 0; i < m_aActions.size(); ++i) {
+        const CBaseAction& action = *m_aActions[i];
+        const std::uint32_t result = action.GetLastResult();
+        if (result != 0 && result != CBaseAction::kNotRun)
+            return "action " + std::to_string(i + 1) + " (" + action.GetTypeAsString() +
+                   "): " + action.GetLastResultAsString();
+    }
+    return {};
+}
+
 namespace {
 
 std::string KeyName(std::uint16_t key, bool extended) {
