@@ -20,7 +20,9 @@ constexpr int kRequestWaitMs = 30000;
 bool ReadRequest(int connection, const platform::Event& stop, std::string& request) {
     request.clear();
     for (;;) {
-        if (platform::WaitReadable(connection, kRequestWaitMs, &stop) != platform::WaitResult::Ready) return false;
+        if (platform::WaitReadable(connection, kRequestWaitMs, &stop) !=
+            platform::WaitResult::Ready)
+            return false;
         char byte = 0;
         const ssize_t received = ::recv(connection, &byte, 1, 0);
         if (received <= 0) return false;

@@ -29,8 +29,9 @@ ProtocolLineReader::Step ProtocolLineReader::Feed(unsigned char byte) {
             // A Telnet client asks to negotiate options: each is refused,
             // and the request (verb and option) never lands in a command.
             m_verb = byte;
-            m_state = (byte == kWill || byte == kWont || byte == kDo || byte == kDont) ? State::telnetOption
-                                                                                        : State::text;
+            m_state = (byte == kWill || byte == kWont || byte == kDo || byte == kDont)
+                          ? State::telnetOption
+                          : State::text;
             return Step::more;
         case State::telnetOption:
             m_state = State::text;
@@ -45,7 +46,8 @@ ProtocolLineReader::Step ProtocolLineReader::Feed(unsigned char byte) {
     }
     if (byte == kIac) {
         m_state = State::telnetVerb;
-    } else if (byte != '\n' && byte != kIgnored && m_line.size() < CSimpleProtocolServer::kMaxLineLength) {
+    } else if (byte != '\n' && byte != kIgnored &&
+               m_line.size() < CSimpleProtocolServer::kMaxLineLength) {
         m_line += static_cast<char>(byte);
     }
     return Step::more;

@@ -175,7 +175,9 @@ TEST(ObjectArchive, AnUnknownClassNameIsReportedWithItsControlBytesEscaped) {
     ArchiveWriter w;
     w.WriteWord(0xFFFF);
     w.WriteWord(1);
-    const std::string name = "C\x1b]0;owned\x07\\\x9b" "2J";
+    const std::string name =
+        "C\x1b]0;owned\x07\\\x9b"
+        "2J";
     w.WriteWord(static_cast<std::uint16_t>(name.size()));
     w.WriteRaw(name);
     std::string error;

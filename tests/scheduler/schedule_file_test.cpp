@@ -117,8 +117,10 @@ TEST(ScheduleFile, ASaveNeverWritesOverAFileChangedSinceItWasRead) {
              WriteFile(next, ReadFile(u));
              ASSERT_EQ(::rename(next.c_str(), p.c_str()), 0);
          }},
-        {"rewritten in place", [](const std::string& p, const std::string& u) { WriteFile(p, ReadFile(u)); }},
-        {"cut short in place", [](const std::string& p, const std::string&) { WriteFile(p, "half"); }},
+        {"rewritten in place",
+         [](const std::string& p, const std::string& u) { WriteFile(p, ReadFile(u)); }},
+        {"cut short in place",
+         [](const std::string& p, const std::string&) { WriteFile(p, "half"); }},
         {"removed", [](const std::string& p, const std::string&) { ::unlink(p.c_str()); }},
     };
     for (const Case& c : cases) {

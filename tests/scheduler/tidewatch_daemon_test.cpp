@@ -37,8 +37,8 @@ TEST_F(Tidewatch, ReportsEachFailedRunWithTheTaskAndItsResult) {
     int id = 0;
     for (const Case& c : cases) {
         ++id;
-        EXPECT_TRUE(Says(output, "Task " + std::to_string(id) + " Fails with '" + c.command +
-                                     "' " + c.says))
+        EXPECT_TRUE(Says(
+            output, "Task " + std::to_string(id) + " Fails with '" + c.command + "' " + c.says))
             << ReadFile(output);
     }
     EXPECT_TRUE(Says(output, "Starting task 3 Succeeds"));

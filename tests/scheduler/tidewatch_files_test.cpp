@@ -88,8 +88,11 @@ TEST_F(Tidewatch, AReloadOfAFileThatCannotBeReadKeepsTheRunningSchedule) {
         ReplaceWith(path, c.make);
         ::kill(daemon, SIGHUP);
         ++failures;
-        ASSERT_TRUE(Eventually([&] { return CountOf(ReadFile(output), "Reload failed") == failures; }))
-            << c.what << "\n" << ReadFile(output);
+        ASSERT_TRUE(Eventually([&] {
+            return CountOf(ReadFile(output), "Reload failed") == failures;
+        })) << c.what
+            << "\n"
+            << ReadFile(output);
         const std::size_t before = ReadFile(ticks).size();
         EXPECT_TRUE(Eventually([&] { return ReadFile(ticks).size() >= before + 10; })) << c.what;
         ::unlink(path.c_str());
@@ -131,13 +134,14 @@ TEST_F(Tidewatch, NeverWritesOverAScheduleTheUserChanged) {
         }
         const std::string users = ReadFile(path);
         // The runs go on and want saving; the save is refused and reported.
-        EXPECT_TRUE(Says(output, "Not saving schedule " + path)) << c.what << "\n" << ReadFile(output);
+        EXPECT_TRUE(Says(output, "Not saving schedule " + path)) << c.what << "\n"
+                                                                 << ReadFile(output);
         EXPECT_EQ(ReadFile(path), users) << c.what;
 
         if (!c.cutShort) {
             ::kill(daemon, SIGHUP);
-            EXPECT_TRUE(Eventually([&] { return FileExists(theirs); }))
-                << c.what << "\n" << ReadFile(output);
+            EXPECT_TRUE(Eventually([&] { return FileExists(theirs); })) << c.what << "\n"
+                                                                        << ReadFile(output);
         }
         ::kill(daemon, SIGTERM);
         EXPECT_EQ(WaitExit(daemon), 0) << ReadFile(output);

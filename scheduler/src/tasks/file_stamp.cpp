@@ -11,7 +11,7 @@ constexpr std::int64_t kNsPerSecond = 1000000000;
 std::optional<FileStamp> FileStamp::Of(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-    return FileStamp{st.st_dev, st.st_ino, st.st_size,
-                     static_cast<std::int64_t>(st.st_mtim.tv_sec) * kNsPerSecond +
-                         st.st_mtim.tv_nsec};
+    return FileStamp{
+        st.st_dev, st.st_ino, st.st_size,
+        static_cast<std::int64_t>(st.st_mtim.tv_sec) * kNsPerSecond + st.st_mtim.tv_nsec};
 }

@@ -91,7 +91,8 @@ bool CScheduler::WriteScheduleFile(std::string& error) {
     // check and the write happen under one lock against them.
     platform::FileLock fileLock(path + ".lock");
     if (!fileLock.Held()) {
-        error = "Error saving schedule " + path + ": " + platform::DescribeFileError(fileLock.Error());
+        error =
+            "Error saving schedule " + path + ": " + platform::DescribeFileError(fileLock.Error());
         return false;
     }
     if (!IsFileAsLastSeen(path)) {

@@ -90,9 +90,15 @@ bool CExitCodeTrigger::Conclude(bool ran) {
     bool holds = false;
     if (ran) {
         switch (m_nOperator) {
-            case opGreaterThan: holds = code > m_dwExitCode; break;
-            case opLessThan: holds = code < m_dwExitCode; break;
-            default: holds = code == m_dwExitCode; break;
+            case opGreaterThan:
+                holds = code > m_dwExitCode;
+                break;
+            case opLessThan:
+                holds = code < m_dwExitCode;
+                break;
+            default:
+                holds = code == m_dwExitCode;
+                break;
         }
     }
     // With RequireToggle the trigger fires when the condition becomes true;
@@ -106,9 +112,12 @@ bool CExitCodeTrigger::IsTriggered() {
     if (!m_bCheckRunning) {
         if (!IsTimeToCheckTrigger()) return false;
         switch (StartCheck()) {
-            case Start::nothing: return false;
-            case Start::failed: return Conclude(false);
-            case Start::started: break;
+            case Start::nothing:
+                return false;
+            case Start::failed:
+                return Conclude(false);
+            case Start::started:
+                break;
         }
     }
     bool fires = false;
@@ -118,9 +127,12 @@ bool CExitCodeTrigger::IsTriggered() {
 bool CExitCodeTrigger::CheckTrigger() {
     CancelCheck();
     switch (StartCheck()) {
-        case Start::nothing: return false;
-        case Start::failed: return Conclude(false);
-        case Start::started: break;
+        case Start::nothing:
+            return false;
+        case Start::failed:
+            return Conclude(false);
+        case Start::started:
+            break;
     }
     bool fires = false;
     while (!PollCheck(kCheckPollMs, fires)) {
