@@ -7,7 +7,6 @@ VESK_IMPLEMENT_SERIAL(CExitCodeTrigger, CBaseTimedTrigger, 1);
 namespace {
 
 constexpr int kCheckPollMs = 100;
-constexpr int kMsPerSecond = 1000;
 
 }  // namespace
 
@@ -66,6 +65,7 @@ CExitCodeTrigger::Start CExitCodeTrigger::StartCheck() {
     if (m_pProgram->GetLastResult() == CRunProgram::kStartFailure) return Start::failed;
     m_bCheckRunning = true;
     m_checkStart = std::chrono::steady_clock::now();
+    m_nCheckLimitMs = CTask::CompleteTimeoutMs();
     return Start::started;
 }
 
@@ -75,12 +75,12 @@ bool CExitCodeTrigger::PollCheck(int waitMs, bool& fires) {
         fires = Conclude(true);
         return true;
     }
-    const int limitMs = CTask::CompleteTimeoutMs();
+    const int limitMs = m_nCheckLimitMs;
     if (std::chrono::steady_clock::now() - m_checkStart < std::chrono::milliseconds(limitMs))
         return false;
     CancelCheck();
     LogError("The check program " + m_pProgram->GetExecuteLine() + " did not end within " +
-             std::to_string(limitMs / kMsPerSecond) + " s and was killed");
+             std::to_string(limitMs) + " ms and was killed");
     fires = Conclude(false);
     return true;
 }

@@ -132,7 +132,9 @@ class CExitCodeTrigger : public CBaseTimedTrigger {
     std::int32_t m_bRequireToggle = 1;
     std::unique_ptr<CRunProgram> m_pProgram;
     int m_nLastState = -1;  // the condition at the last check; -1 before the first
-    // A check program runs; it started at m_checkStart. Copies have none.
+    // A check program runs; it started at m_checkStart and may take
+    // m_nCheckLimitMs. Copies have none.
     bool m_bCheckRunning = false;
     std::chrono::steady_clock::time_point m_checkStart;
+    int m_nCheckLimitMs = 0;
 };
