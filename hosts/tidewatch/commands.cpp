@@ -72,6 +72,8 @@ int RunOneTask(const Options& options) {
     const std::uint32_t result = task->IsAbort() ? 128u + SIGTERM : task->GetLastActionResult();
     Say("Task " + std::to_string(task->GetID()) + " ended: " + task->GetLastResultAsString() +
         " (" + std::to_string(result) + ")");
+    if (const std::string failure = task->GetFailureText(); !failure.empty())
+        Complain("Task " + std::to_string(task->GetID()) + " failed: " + failure);
     return ResultAsExitCode(result);
 }
 

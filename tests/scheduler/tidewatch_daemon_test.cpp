@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <string>
+#include <vector>
 
 #include "scheduler/triggers/event_triggers.h"
 #include "tidewatch_fixture.h"
@@ -74,6 +75,51 @@ TEST_F(Tidewatch, ASlowExitCodeCheckHoldsUpNothingAndEndsWithTheDaemon) {
     const bool gone = Eventually([&] { return ::kill(checker, 0) != 0 && errno == ESRCH; });
     EXPECT_TRUE(gone);
     if (!gone) ::kill(checker, SIGKILL);
+}
+
+// Until the sleeper's pid is written, then its pid.
+pid_t SleeperPid(const std::string& pidFile) {
+    if (!Eventually([&] { return ReadFile(pidFile).find('\n') != std::string::npos; })) return -1;
+    return std::stoi(ReadFile(pidFile));
+}
+
+bool IsGone(pid_t pid) {
+    return Eventually([&] {
+        return ::kill(pid, 0) != 0 ||
+               ReadFile("/proc/" + std::to_string(pid) + "/stat").find(") Z") != std::string::npos;
+    });
+}
+
+TEST_F(Tidewatch, StopSignalsEndARunAtOnceAndASecondOneCutsTheGracePeriodShort) {
+    const std::string pidFile = m_dir.File("sleeper");
+    const int id = AddTask("Sleeper", OnceAt(COleDateTime::GetCurrentTime()),
+                           {Shell("sleep 300 & echo $! > '" + pidFile + "'; wait")});
+    const std::string path = m_dir.File("main.tdw");
+    Save(path);
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int signals;
+        int code;
+    };
+    const std::vector<Case> cases = {
+        {"one task", {path, "/run:" + std::to_string(id)}, 1, 128 + SIGTERM},
+        {"the daemon", {"--grace=600", path}, 2, 0},
+    };
+    for (const Case& c : cases) {
+        ::unlink(pidFile.c_str());
+        const std::string output = m_dir.File(std::string("output ") + c.what);
+        const pid_t tidewatch = StartTidewatch(c.args, output);
+        const pid_t sleeper = SleeperPid(pidFile);
+        ASSERT_GT(sleeper, 0) << c.what << "\n" << ReadFile(output);
+        ::kill(tidewatch, SIGTERM);
+        if (c.signals > 1) {
+            ASSERT_TRUE(Says(output, "Stopping")) << ReadFile(output);
+            ::kill(tidewatch, SIGTERM);
+        }
+        EXPECT_EQ(WaitExit(tidewatch), c.code) << c.what << "\n" << ReadFile(output);
+        EXPECT_TRUE(IsGone(sleeper)) << c.what;
+    }
 }
 
 }  // namespace
