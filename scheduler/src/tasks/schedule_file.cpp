@@ -118,15 +118,17 @@ bool CScheduler::SaveRuns() {
     if (GetPath().empty()) return true;
     std::string error;
     const bool saved = WriteScheduleFile(error);
-    std::lock_guard<std::mutex> saving(m_saveMutex);
-    if (saved) {
-        m_strReportedSaveError.clear();
-        return true;
+    {
+        std::lock_guard<std::mutex> saving(m_saveMutex);
+        if (saved) {
+            m_strReportedSaveError.clear();
+            return true;
+        }
+        m_bSaveWanted = true;  // the runs stay in memory for a later save
+        m_strLastError = error;
+        if (error == m_strReportedSaveError) return false;
+        m_strReportedSaveError = error;
     }
-    m_bSaveWanted = true;  // the runs stay in memory for a later save
-    m_strLastError = error;
-    if (error == m_strReportedSaveError) return false;
-    m_strReportedSaveError = error;
     ::LogError(error);
     TextFunction report;
     {

@@ -83,8 +83,9 @@ class CScheduler : public CBaseThread {
     // Starts the loop thread without touching running (a schedule saved while
     // running opens with running set); false when it runs already.
     bool StartThread();
-    // Ends the loop thread (at once: it waits on a stop event), then saves
-    // when runs changed the schedule since the last save.
+    // Ends the loop thread (at once: it waits on a stop event), kills the
+    // trigger checks still running, then saves when runs changed the
+    // schedule since the last save.
     void StopThread();
     // Waits up to `milliseconds` for every running task to end; true when
     // none runs.
@@ -212,7 +213,7 @@ class CScheduler : public CBaseThread {
     std::mutex m_callbackMutex;
     TaskFunction m_pfnRunEnd;
     TextFunction m_pfnSaveFailure;
-    // Whom Save may write over (schedule_file.cpp), under m_saveMutex, which
+    // What Save may write over (schedule_file.cpp), under m_saveMutex, which
     // is taken before m_lock.
     std::mutex m_saveMutex;
     bool m_bGuardFile = false;
