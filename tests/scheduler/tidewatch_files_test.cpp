@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/atomic_file.h"
 #include "tidewatch_fixture.h"
 
 namespace {
@@ -119,20 +120,26 @@ TEST_F(Tidewatch, NeverWritesOverAScheduleTheUserChanged) {
         const pid_t daemon = StartTidewatch({path}, output);
         ASSERT_TRUE(Says(output, "Running " + path)) << ReadFile(output);
 
-        if (c.cutShort) {
-            testsupport::WriteFile(path, ReadFile(path).substr(0, 40));
-        } else {
-            CScheduler user;
-            CTask task;
-            task.SetDescription("Theirs");
-            const COnce soon = OnceAt(COleDateTime::GetCurrentTime() + 1);
-            task.SetTrigger(&soon);
-            task.AddAction(Shell("touch '" + theirs + "'"));
-            user.AddTask(task);
-            ASSERT_EQ(user.SaveAs(path + ".next"), 1);
-            ASSERT_EQ(::rename((path + ".next").c_str(), path.c_str()), 0);
+        CScheduler user;
+        CTask task;
+        task.SetDescription("Theirs");
+        const COnce soon = OnceAt(COleDateTime::GetCurrentTime() + 1);
+        task.SetTrigger(&soon);
+        task.AddAction(Shell("touch '" + theirs + "'"));
+        user.AddTask(task);
+        ASSERT_EQ(user.SaveAs(path + ".next"), 1);
+        std::string users;
+        {
+            // As a careful editor does, under the lock that saves take: the
+            // change never lands between a save's check and its rename.
+            platform::FileLock lock(path + ".lock");
+            ASSERT_TRUE(lock.Held());
+            if (c.cutShort)
+                testsupport::WriteFile(path, ReadFile(path).substr(0, 40));
+            else
+                ASSERT_EQ(::rename((path + ".next").c_str(), path.c_str()), 0);
+            users = ReadFile(path);
         }
-        const std::string users = ReadFile(path);
         // The runs go on and want saving; the save is refused and reported.
         EXPECT_TRUE(Says(output, "Not saving schedule " + path)) << c.what << "\n"
                                                                  << ReadFile(output);

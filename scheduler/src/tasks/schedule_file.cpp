@@ -88,7 +88,9 @@ bool CScheduler::WriteScheduleFile(std::string& error) {
         bytes = WriteArchiveObject(*StoredSnapshot());
     }
     // Another process (the daemon, an editor) may save the same file: the
-    // check and the write happen under one lock against them.
+    // check and the write happen under one lock against them. A writer that
+    // does not take the lock can still land between the check and the
+    // rename, a moment as long as writing and syncing the new version.
     platform::FileLock fileLock(path + ".lock");
     if (!fileLock.Held()) {
         error =
