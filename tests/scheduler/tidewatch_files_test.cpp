@@ -65,6 +65,18 @@ TEST_F(Tidewatch, RefusesDevicesFifosAndHugeFilesAtOnce) {
     }
 }
 
+TEST_F(Tidewatch, ShowsAnUnknownClassNameWithItsControlBytesEscaped) {
+    // A class record (new-class tag, schema 1, name length) whose name would
+    // clear the terminal.
+    const std::string path = m_dir.File("hostile.tdw");
+    testsupport::WriteFile(path, std::string("\xff\xff\x01\x00\x05\x00" "C\x1b[2J", 11));
+    const Outcome outcome = Run({"--list", path});
+    EXPECT_EQ(outcome.code, 3) << outcome.output;
+    EXPECT_NE(outcome.output.find("unknown class \"C\\x1B[2J\""), std::string::npos)
+        << outcome.output;
+    EXPECT_EQ(outcome.output.find('\x1b'), std::string::npos) << outcome.output;
+}
+
 TEST_F(Tidewatch, AReloadOfAFileThatCannotBeReadKeepsTheRunningSchedule) {
     const std::string ticks = m_dir.File("ticks");
     AddTask("Tick", EverySecond(COleDateTime::GetCurrentTime()),
