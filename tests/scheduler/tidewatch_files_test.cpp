@@ -69,7 +69,7 @@ TEST_F(Tidewatch, ShowsAnUnknownClassNameWithItsControlBytesEscaped) {
     // A class record (new-class tag, schema 1, name length) whose name would
     // clear the terminal.
     const std::string path = m_dir.File("hostile.tdw");
-    testsupport::WriteFile(path, std::string("\xff\xff\x01\x00\x05\x00" "C\x1b[2J", 11));
+    testsupport::WriteFile(path, std::string("\xff\xff\x01\x00\x05\x00", 6) + "C\x1b[2J");
     const Outcome outcome = Run({"--list", path});
     EXPECT_EQ(outcome.code, 3) << outcome.output;
     EXPECT_NE(outcome.output.find("unknown class \"C\\x1B[2J\""), std::string::npos)
