@@ -15,20 +15,28 @@ namespace {
 // The connection that the calling request thread answers.
 thread_local int t_connection = -1;
 
+constexpr int kRequestWaitMs = 30000;
+
 bool ReadRequest(int connection, const platform::Event& stop, std::string& request) {
     request.clear();
-    while (request.size() < CFingerServer::kMaxRequestLength) {
-        if (platform::WaitReadable(connection, 30000, &stop) != platform::WaitResult::Ready) return false;
+    for (;;) {
+        if (platform::WaitReadable(connection, kRequestWaitMs, &stop) !=
+            platform::WaitResult::Ready)
+            return false;
         char byte = 0;
         const ssize_t received = ::recv(connection, &byte, 1, 0);
         if (received <= 0) return false;
-        if (byte == '\r') return true;
-        request += byte;
+        if (CFingerServer::TakeRequestByte(request, byte)) return true;
     }
-    return true;
 }
 
 }  // namespace
+
+bool CFingerServer::TakeRequestByte(std::string& request, char byte) {
+    if (byte == '\r') return true;
+    request += byte;
+    return request.size() >= kMaxRequestLength;
+}
 
 CFingerServer::CFingerServer(std::uint16_t port, std::string address) : m_nPort(port), m_strAddress(std::move(address)) {
     Start();

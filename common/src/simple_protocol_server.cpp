@@ -19,6 +19,46 @@ constexpr unsigned char kIgnored = 242;
 
 }  // namespace
 
+ProtocolLineReader::Step ProtocolLineReader::Feed(unsigned char byte) {
+    if (m_lineEnded) {
+        m_line.clear();
+        m_lineEnded = false;
+    }
+    switch (m_state) {
+        case State::telnetVerb:
+            // A Telnet client asks to negotiate options: each is refused,
+            // and the request (verb and option) never lands in a command.
+            m_verb = byte;
+            m_state = (byte == kWill || byte == kWont || byte == kDo || byte == kDont)
+                          ? State::telnetOption
+                          : State::text;
+            return Step::more;
+        case State::telnetOption:
+            m_state = State::text;
+            m_refusal = {kIac, (m_verb == kWill || m_verb == kWont) ? kDont : kWont, byte};
+            return Step::refuse;
+        case State::text:
+            break;
+    }
+    if (byte == '\r') {
+        m_lineEnded = true;
+        return Step::line;
+    }
+    if (byte == kIac) {
+        m_state = State::telnetVerb;
+    } else if (byte != '\n' && byte != kIgnored &&
+               m_line.size() < CSimpleProtocolServer::kMaxLineLength) {
+        m_line += static_cast<char>(byte);
+    }
+    return Step::more;
+}
+
+void SplitProtocolCommand(const std::string& line, std::string& word, std::string& argument) {
+    const size_t blank = line.find(' ');
+    word = line.substr(0, blank);
+    argument = blank == std::string::npos ? std::string() : line.substr(blank + 1);
+}
+
 CSimpleProtocolServer::CSimpleProtocolServer(int socket, std::vector<ProtocolCommand> dispatchTable)
     : m_socket(socket), m_dispatchTable(std::move(dispatchTable)), m_lastCommand(std::chrono::steady_clock::now()) {}
 
@@ -64,9 +104,9 @@ void CSimpleProtocolServer::Go() {
 }
 
 void CSimpleProtocolServer::Dispatch(const std::string& line) {
-    const size_t blank = line.find(' ');
-    const std::string word = line.substr(0, blank);
-    const std::string argument = blank == std::string::npos ? std::string() : line.substr(blank + 1);
+    std::string word;
+    std::string argument;
+    SplitProtocolCommand(line, word, argument);
     for (const auto& command : m_dispatchTable) {
         if (command.word == nullptr) break;  // a table may end with a null word
         if (!EqualsNoCase(word, command.word)) continue;
@@ -90,30 +130,19 @@ CSimpleProtocolServer::ByteResult CSimpleProtocolServer::ReadByte(unsigned char&
     }
 }
 
-// A Telnet client asks to negotiate options: refuse each, and drop the
-// request (verb and option) so that it never lands in a command.
-void CSimpleProtocolServer::AnswerTelnetOption() {
-    unsigned char verb = 0;
-    if (ReadByte(verb) != ByteResult::Got) return;
-    if (verb != kWill && verb != kWont && verb != kDo && verb != kDont) return;
-    unsigned char option = 0;
-    if (ReadByte(option) != ByteResult::Got) return;
-    const unsigned char refusal = (verb == kWill || verb == kWont) ? kDont : kWont;
-    const unsigned char answer[3] = {kIac, refusal, option};
-    platform::SendAll(m_socket, answer, sizeof answer);
-}
-
 bool CSimpleProtocolServer::ReadLine(std::string& line) {
-    line.clear();
     for (;;) {
         unsigned char byte = 0;
         if (ReadByte(byte) != ByteResult::Got) return false;
-        if (byte == '\r') return true;
-        if (byte == '\n' || byte == kIgnored) continue;
-        if (byte == kIac) {
-            AnswerTelnetOption();
-            continue;
+        switch (m_reader.Feed(byte)) {
+            case ProtocolLineReader::Step::line:
+                line = m_reader.Line();
+                return true;
+            case ProtocolLineReader::Step::refuse:
+                platform::SendAll(m_socket, m_reader.Refusal().data(), m_reader.Refusal().size());
+                break;
+            case ProtocolLineReader::Step::more:
+                break;
         }
-        if (line.size() < kMaxLineLength) line += static_cast<char>(byte);
     }
 }

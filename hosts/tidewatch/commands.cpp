@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/stop_request.h"
 #include "report.h"
 #include "scheduler/tasks/scheduler.h"
 
@@ -19,10 +20,9 @@ std::unique_ptr<CScheduler> OpenSchedule(const std::string& file) {
     return scheduler;
 }
 
-volatile std::sig_atomic_t g_stopRequested = 0;
-
+// A run of one task has no grace period: a stop request ends it at once.
 void OnStopSignal(int) {
-    g_stopRequested = 1;
+    platform::RequestStop();
 }
 
 }  // namespace
@@ -63,7 +63,7 @@ int RunOneTask(const Options& options) {
     task->SetLastActionResult(0);  // a task without actions succeeds
     task->Run();
     while (!task->WaitForWorker(100)) {
-        if (g_stopRequested) {
+        if (platform::StopRequested()) {
             task->SetAbort(1);
             task->WaitForWorker(-1);
             break;
@@ -72,6 +72,8 @@ int RunOneTask(const Options& options) {
     const std::uint32_t result = task->IsAbort() ? 128u + SIGTERM : task->GetLastActionResult();
     Say("Task " + std::to_string(task->GetID()) + " ended: " + task->GetLastResultAsString() +
         " (" + std::to_string(result) + ")");
+    if (const std::string failure = task->GetFailureText(); !failure.empty())
+        Complain("Task " + std::to_string(task->GetID()) + " failed: " + failure);
     return ResultAsExitCode(result);
 }
 

@@ -3,6 +3,15 @@
 // leaves the running one as it is; the old scheduler stops firing at once,
 // is not saved (the file is the newer truth), and its running tasks finish
 // before it goes.
+//
+// SIGHUP, SIGTERM and SIGINT are taken by the main thread (sigtimedwait),
+// not by a handler. The process-wide stop request (platform::RequestStop)
+// ends every wait that heeds it, a running task's among them, so it is set
+// only when the grace period is over, as the running tasks are aborted.
+// Until then nothing of the loop waits on it: the loop ends on its own stop
+// event, a trigger's check program is killed when the loop stops, and a
+// reload reads at most the schedule's size limit from a regular file. A
+// second SIGTERM or SIGINT cuts the grace period short.
 #include "daemon.h"
 
 #include <csignal>
@@ -10,6 +19,7 @@
 #include <memory>
 
 #include "commands.h"
+#include "platform/stop_request.h"
 #include "report.h"
 #include "scheduler/tasks/scheduler.h"
 
@@ -33,6 +43,11 @@ std::unique_ptr<CScheduler> LoadSchedule(const std::string& file) {
     scheduler->SetTaskChangeFunction([](HWND, CTask* task) {
         Say("Task " + Describe(task) + " next runs " + task->GetNextRunTimeAsString());
     });
+    scheduler->SetRunEndFunction([](HWND, CTask* task) {
+        const std::string failure = task->GetFailureText();
+        if (!failure.empty()) Complain("Task " + Describe(task) + " failed: " + failure);
+    });
+    scheduler->SetSaveFailureFunction([](const std::string& reason) { Complain(reason); });
     return scheduler;
 }
 
@@ -42,19 +57,6 @@ void Start(CScheduler& scheduler) {
     scheduler.Continue();
 }
 
-// Stops firing, lets running tasks go on for the grace period, then aborts
-// them (their programs are ended with them).
-void Shutdown(CScheduler& scheduler, int graceSeconds, bool save) {
-    scheduler.Stop(0);
-    if (!save) scheduler.ForgetUnsavedRuns();
-    scheduler.StopThread();
-    if (!scheduler.WaitForRunningTasks(graceSeconds * 1000)) {
-        Say("Aborting the tasks still running after " + std::to_string(graceSeconds) + " s");
-        scheduler.AbortRunningTasks();
-    }
-    if (save) scheduler.SavePendingRuns();
-}
-
 sigset_t ControlSignals() {
     sigset_t set;
     sigemptyset(&set);
@@ -62,6 +64,36 @@ sigset_t ControlSignals() {
     sigaddset(&set, SIGTERM);
     sigaddset(&set, SIGINT);
     return set;
+}
+
+bool StopSignalArrived(const sigset_t& signals, int waitMs) {
+    const timespec wait{0, waitMs * 1000000L};
+    const int signal = sigtimedwait(&signals, nullptr, &wait);
+    return signal == SIGTERM || signal == SIGINT;
+}
+
+// True when every running task ended within the grace period, false when
+// it ran out or another stop signal came.
+bool WaitOutGrace(CScheduler& scheduler, int graceSeconds, const sigset_t& signals) {
+    for (long long leftMs = graceSeconds * 1000LL; leftMs > 0; leftMs -= kSignalWaitMs) {
+        if (scheduler.WaitForRunningTasks(0)) return true;
+        if (StopSignalArrived(signals, kSignalWaitMs)) return false;
+    }
+    return scheduler.WaitForRunningTasks(0);
+}
+
+// Stops firing, lets running tasks go on for the grace period, then aborts
+// them (their programs are ended with them).
+void Shutdown(CScheduler& scheduler, int graceSeconds, bool save, const sigset_t& signals) {
+    scheduler.Stop(0);
+    if (!save) scheduler.ForgetUnsavedRuns();
+    scheduler.StopThread();
+    if (!WaitOutGrace(scheduler, graceSeconds, signals)) {
+        Say("Aborting the tasks still running after " + std::to_string(graceSeconds) + " s");
+        platform::RequestStop();
+        scheduler.AbortRunningTasks();
+    }
+    if (save) scheduler.SavePendingRuns();
 }
 
 }  // namespace
@@ -98,8 +130,8 @@ int RunDaemon(const Options& options) {
                 " tasks");
         } else if (signal == SIGTERM || signal == SIGINT) {
             Say("Stopping");
-            Shutdown(*scheduler, options.graceSeconds, true);
-            for (auto& old : retiring) Shutdown(*old, 0, false);
+            Shutdown(*scheduler, options.graceSeconds, true, signals);
+            for (auto& old : retiring) Shutdown(*old, 0, false, signals);
             Say("Stopped");
             return 0;
         }

@@ -171,6 +171,20 @@ TEST(ObjectArchive, RefusesMisplacedUnknownAndBaseClasses) {
     }
 }
 
+TEST(ObjectArchive, AnUnknownClassNameIsReportedWithItsControlBytesEscaped) {
+    ArchiveWriter w;
+    w.WriteWord(0xFFFF);
+    w.WriteWord(1);
+    const std::string name =
+        "C\x1b]0;owned\x07\\\x9b"
+        "2J";
+    w.WriteWord(static_cast<std::uint16_t>(name.size()));
+    w.WriteRaw(name);
+    std::string error;
+    EXPECT_EQ(ReadArchiveObject(w.Bytes(), CBaseTrigger::classCBaseTrigger, error), nullptr);
+    EXPECT_EQ(error, "unknown class \"C\\x1B]0;owned\\x07\\\\\\x9B2J\"");
+}
+
 TEST(ObjectArchive, EveryTruncationOfAValidTaskFails) {
     sched::ScopedClock clock([] { return COleDateTime(2026, 12, 12, 8, 0, 0); });
     CTask task;

@@ -1,7 +1,15 @@
 // The stored layout chosen for the idle, startup and exit-code triggers, and
 // the behaviour they have without the rest of the event machinery.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "common/profile.h"
 #include "golden.h"
 #include "schedule_fixture.h"
 #include "scheduler/actions/run_program.h"
@@ -9,6 +17,7 @@
 #include "scheduler/triggers/clock.h"
 #include "scheduler/triggers/event_triggers.h"
 #include "support/isolated_settings.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -180,4 +189,90 @@ TEST(ExitCodeTrigger, RequireToggleFiresOnlyWhenTheConditionBecomesTrue) {
     CExitCodeTrigger every = ExitCodeTriggerFor("true", CExitCodeTrigger::opEqual, 0, 0);
     EXPECT_TRUE(every.CheckTrigger());
     EXPECT_TRUE(every.CheckTrigger());
+}
+
+namespace {
+
+// A check program that notes its pid, then runs for ten minutes.
+CExitCodeTrigger SlowCheck(const std::string& pidFile) {
+    CDosCommand program;
+    program.SetCommandLine("echo $$ > '" + pidFile + "'; exec sleep 600");
+    CExitCodeTrigger trigger;
+    trigger.SetProgram(program);
+    return trigger;
+}
+
+pid_t PidWhenWritten(const std::string& pidFile) {
+    for (int i = 0; i < 1500; ++i) {
+        const std::string text = testsupport::ReadFile(pidFile);
+        if (!text.empty() && text.back() == '\n') return std::stoi(text);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+}
+
+// Gone and reaped: no process (not even a zombie) has the pid.
+bool IsGone(pid_t pid) {
+    return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+}  // namespace
+
+TEST(ExitCodeTrigger, ASlowCheckRunsBesideTheCallerAndIsKilledAfterTheTimeout) {
+    testsupport::IsolatedSettings settings;
+    WriteProfileString("System", "ErrorLog", settings.Dir().File("error.log"));
+    WriteProfileInt("System", "CompleteEventTimeout", 300);
+    const std::string pidFile = settings.Dir().File("check.pid");
+    CExitCodeTrigger trigger = SlowCheck(pidFile);
+
+    EXPECT_FALSE(trigger.IsTriggered());  // started; its end is not waited for
+    EXPECT_TRUE(trigger.IsCheckRunning());
+    const pid_t check = PidWhenWritten(pidFile);
+    ASSERT_GT(check, 0);
+    for (int i = 0; i < 1500 && trigger.IsCheckRunning(); ++i) {
+        EXPECT_FALSE(trigger.IsTriggered());
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_FALSE(trigger.IsCheckRunning());
+    EXPECT_TRUE(IsGone(check));
+    EXPECT_NE(testsupport::ReadFile(settings.Dir().File("error.log")).find("did not end within"),
+              std::string::npos);
+}
+
+TEST(ExitCodeTrigger, CancellingOrDroppingTheTriggerKillsItsCheck) {
+    testsupport::IsolatedSettings settings;
+    const std::string pidFile = settings.Dir().File("check.pid");
+    struct Case {
+        const char* how;
+        void (*end)(std::unique_ptr<CExitCodeTrigger>&);
+    } cases[] = {
+        {"cancelled", [](std::unique_ptr<CExitCodeTrigger>& t) { t->CancelCheck(); }},
+        {"destroyed", [](std::unique_ptr<CExitCodeTrigger>& t) { t.reset(); }},
+        {"given a new program",
+         [](std::unique_ptr<CExitCodeTrigger>& t) { t->SetProgram(CRunProgram()); }},
+    };
+    for (const Case& c : cases) {
+        ::unlink(pidFile.c_str());
+        auto trigger = std::make_unique<CExitCodeTrigger>(SlowCheck(pidFile));
+        EXPECT_FALSE(trigger->IsTriggered()) << c.how;
+        const pid_t check = PidWhenWritten(pidFile);
+        ASSERT_GT(check, 0) << c.how;
+        c.end(trigger);
+        EXPECT_TRUE(IsGone(check)) << c.how;
+    }
+}
+
+TEST(ExitCodeTrigger, StoppingTheSchedulerKillsARunningCheck) {
+    testsupport::IsolatedSettings settings;
+    const std::string pidFile = settings.Dir().File("check.pid");
+    CScheduler scheduler;
+    CTask task;
+    const CExitCodeTrigger trigger = SlowCheck(pidFile);
+    task.SetTrigger(&trigger);
+    scheduler.AddTask(task);
+    scheduler.Run(0);
+    const pid_t check = PidWhenWritten(pidFile);
+    ASSERT_GT(check, 0);
+    scheduler.StopThread();
+    EXPECT_TRUE(IsGone(check));
 }

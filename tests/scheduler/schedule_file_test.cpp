@@ -2,6 +2,9 @@
 // a bad file or a failed save leaves behind.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "golden.h"
 #include "schedule_fixture.h"
@@ -92,6 +95,78 @@ TEST(ScheduleFile, SavedFileIsPrivateAndAFailedSaveLeavesTheOldOne) {
     EXPECT_EQ(unnamed.Save(), 0);
 }
 
+TEST(ScheduleFile, ASaveNeverWritesOverAFileChangedSinceItWasRead) {
+    testsupport::IsolatedSettings settings;
+    const std::string path = settings.Dir().File("main.tdw");
+    const std::string users = settings.Dir().File("users.tdw");
+    CScheduler theirs;
+    CTask task;
+    task.SetDescription("Written by the user meanwhile");
+    theirs.AddTask(task);
+    ASSERT_EQ(theirs.SaveAs(users), 1);
+    const std::string usersBytes = ReadFile(users);
+
+    using Change = void (*)(const std::string& path, const std::string& users);
+    struct Case {
+        const char* what;
+        Change change;
+    } cases[] = {
+        {"renamed over it",
+         [](const std::string& p, const std::string& u) {
+             const std::string next = p + ".new";
+             WriteFile(next, ReadFile(u));
+             ASSERT_EQ(::rename(next.c_str(), p.c_str()), 0);
+         }},
+        {"rewritten in place",
+         [](const std::string& p, const std::string& u) { WriteFile(p, ReadFile(u)); }},
+        {"cut short in place",
+         [](const std::string& p, const std::string&) { WriteFile(p, "half"); }},
+        {"removed", [](const std::string& p, const std::string&) { ::unlink(p.c_str()); }},
+    };
+    for (const Case& c : cases) {
+        auto mine = testsupport::MakeSampleSchedule();
+        ASSERT_EQ(mine->SaveAs(path), 1) << c.what;
+        ASSERT_EQ(mine->Save(), 1) << c.what;  // its own last write is no change
+        CScheduler opened;
+        ASSERT_EQ(opened.Open(path), 1) << c.what;
+        c.change(path, users);
+        const bool existed = testsupport::FileExists(path);
+        const std::string onDisk = ReadFile(path);
+        EXPECT_EQ(opened.Save(), 0) << c.what;
+        EXPECT_NE(opened.GetLastErrorText().find("changed on disk"), std::string::npos)
+            << c.what << ": " << opened.GetLastErrorText();
+        EXPECT_EQ(testsupport::FileExists(path), existed) << c.what;
+        EXPECT_EQ(ReadFile(path), onDisk) << c.what;
+        // Saving there on purpose still works.
+        EXPECT_EQ(opened.SaveAs(path), 1) << c.what;
+    }
+    EXPECT_EQ(ReadFile(users), usersBytes);
+}
+
+TEST(ScheduleFile, SavingThroughASymbolicLinkKeepsTheLink) {
+    testsupport::TempDir dir;
+    const std::string target = dir.File("real.tdw");
+    const std::string link = dir.File("main.tdw");
+    auto scheduler = testsupport::MakeSampleSchedule();
+    ASSERT_EQ(scheduler->SaveAs(target), 1);
+    ASSERT_EQ(::symlink("real.tdw", link.c_str()), 0);
+
+    CScheduler opened;
+    ASSERT_EQ(opened.Open(link), 1) << opened.GetLastErrorText();
+    CTask task;
+    task.SetDescription("Added through the link");
+    opened.AddTask(task);
+    ASSERT_EQ(opened.Save(), 1) << opened.GetLastErrorText();
+    ASSERT_EQ(opened.Save(), 1) << opened.GetLastErrorText();
+
+    struct stat st {};
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    CScheduler reread;
+    ASSERT_EQ(reread.Open(target), 1) << reread.GetLastErrorText();
+    EXPECT_EQ(reread.GetTaskCount(), opened.GetTaskCount());
+}
+
 TEST(ScheduleFile, ProcessesSavingAtOnceNeverLeaveAMixedFile) {
     testsupport::TempDir dir;
     const std::string path = dir.File("shared.tdw");
@@ -101,9 +176,10 @@ TEST(ScheduleFile, ProcessesSavingAtOnceNeverLeaveAMixedFile) {
             CTask task;
             task.SetDescription(description);
             for (int i = 0; i < 300; ++i) scheduler.AddTask(task);
-            scheduler.SaveAs(path);
+            // SaveAs: each writes over the other's file on purpose (Save
+            // would refuse a file the other process changed).
             for (int round = 0; round < 40; ++round)
-                if (!scheduler.Save()) return 1;
+                if (!scheduler.SaveAs(path)) return 1;
             return 0;
         };
     };

@@ -1,113 +1,19 @@
 // The tidewatch program on real schedule files: listing, running one task,
 // the daemon firing tasks on the real clock, reloading on SIGHUP, stopping on
 // SIGTERM, and files that cannot be read.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <csignal>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "scheduler/actions/run_program.h"
-#include "scheduler/tasks/scheduler.h"
-#include "scheduler/triggers/schedule_triggers.h"
-#include "support/isolated_settings.h"
-#include "support/temp_dir.h"
+#include "tidewatch_fixture.h"
 
 namespace {
 
 using testsupport::FileExists;
 using testsupport::ReadFile;
-
-template <typename Condition>
-bool Eventually(Condition condition, int seconds = 30) {
-    for (int i = 0; i < seconds * 50; ++i) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return condition();
-}
-
-// tidewatch with the given arguments, its output going to `output`, in the
-// directory of `output` (where its error log lands).
-pid_t StartTidewatch(const std::vector<std::string>& args, const std::string& output) {
-    const std::string directory = output.substr(0, output.rfind('/'));
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::chdir(directory.c_str()) != 0) ::_exit(126);
-        const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(fd, 1);
-        ::dup2(fd, 2);
-        std::vector<std::string> argv{TIDEWATCH_PATH};
-        argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<char*> pointers;
-        for (auto& arg : argv) pointers.push_back(arg.data());
-        pointers.push_back(nullptr);
-        ::execv(TIDEWATCH_PATH, pointers.data());
-        ::_exit(127);
-    }
-    return pid;
-}
-
-int WaitExit(pid_t pid) {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-CDosCommand Shell(const std::string& command, bool suspend = true) {
-    CDosCommand action;
-    action.SetCommandLine(command);
-    action.SetSuspend(suspend ? 1 : 0);
-    return action;
-}
-
-class Tidewatch : public ::testing::Test {
-  protected:
-    Tidewatch() {
-        // The settings and the error log stay inside the test's directory.
-        ::setenv("XDG_CONFIG_HOME", m_dir.File("config").c_str(), 1);
-    }
-
-    struct Outcome {
-        int code;
-        std::string output;
-    };
-    Outcome Run(const std::vector<std::string>& args) {
-        const std::string output = m_dir.File("output.txt");
-        const int code = WaitExit(StartTidewatch(args, output));
-        return {code, ReadFile(output)};
-    }
-
-    int AddTask(const std::string& description, const CBaseTrigger& trigger,
-                const std::vector<CDosCommand>& actions) {
-        CTask task;
-        task.SetDescription(description);
-        task.SetTrigger(&trigger);
-        for (const CDosCommand& action : actions) task.AddAction(action);
-        return m_schedule.AddTask(task);
-    }
-    void Save(const std::string& path) { ASSERT_EQ(m_schedule.SaveAs(path), 1); }
-
-    testsupport::TempDir m_dir;
-    CScheduler m_schedule;
-};
-
-COnce OnceAt(const COleDateTime& time) {
-    COnce trigger;
-    trigger.SetNextScheduledTime(time);
-    return trigger;
-}
-
-CInterval EverySecond(const COleDateTime& first) {
-    CInterval trigger(0, 0, 0, 1, 1);
-    trigger.SetNextScheduledTime(first);
-    return trigger;
-}
+using namespace tidewatchtest;
 
 TEST_F(Tidewatch, ListsTheTasksWithTheirNextRunTimes) {
     const COleDateTime next(2030, 1, 2, 10, 30, 0);

@@ -2,6 +2,7 @@
 // computation, rescheduling limits and texts.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 
 #include "common/profile.h"
@@ -221,6 +222,12 @@ TEST(ScheduleTrigger, SettingsThatGiveNoTimeDisableTheTask) {
         {"negative interval", [](CInterval& t) { t.SetDays(0), t.SetHours(-1); }},
         {"zero random interval",
          [](CInterval& t) { t.SetRandom(1), t.SetRandomMin(0), t.SetRandomMax(0); }},
+        {"interval of the most days there are", [](CInterval& t) { t.SetDays(INT_MAX); }},
+        {"interval of the most days from the last run",
+         [](CInterval& t) { t.SetDays(INT_MAX), t.SetRescheduleFromScheduledTime(0); }},
+        {"interval of the most hours", [](CInterval& t) { t.SetDays(0), t.SetHours(INT_MAX); }},
+        {"random interval of the most days",
+         [](CInterval& t) { t.SetRandom(1), t.SetRandomMin(INT_MAX), t.SetRandomMax(INT_MAX); }},
         {"window that no multiple of the span reaches",
          [](CInterval& t) {
              t.SetDays(1), t.SetHours(0);
@@ -237,6 +244,7 @@ TEST(ScheduleTrigger, SettingsThatGiveNoTimeDisableTheTask) {
         EXPECT_TRUE(f.task.IsTriggered()) << c.what;
         EXPECT_EQ(f.task.IsEnabled(), 0) << c.what;
         EXPECT_EQ(f.task.GetStatusAsString(), "None") << c.what;
+        EXPECT_TRUE(trigger.GetNextScheduledTime().IsValid()) << c.what;
         EXPECT_TRUE(f.Logged("Rescheduling error. Review scheduling options. They may be invalid."))
             << c.what;
     }

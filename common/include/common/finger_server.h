@@ -22,6 +22,10 @@ public:
     static constexpr std::size_t kMaxRequestLength = 1023;
     static constexpr std::size_t kMaxRequests = 16;
 
+    // Adds one received byte to `request`; true when the request is complete
+    // (at its CR, which is not kept, or at kMaxRequestLength bytes).
+    static bool TakeRequestByte(std::string& request, char byte);
+
     // Starts listening at once.
     explicit CFingerServer(std::uint16_t port = 79, std::string address = "127.0.0.1");
     ~CFingerServer() override;

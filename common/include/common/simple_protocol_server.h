@@ -7,6 +7,7 @@
 // Lines end at CR (a LF is ignored), are cut at 1023 characters, and Telnet
 // option requests are refused and dropped. A connection idle for
 // m_nIdleTimeoutSeconds (900) is closed.
+#include <array>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -14,6 +15,32 @@
 #include "common/simple_thread.h"
 
 class CSimpleProtocolServer;
+
+// The reading of the protocol apart from the socket: the bytes a client
+// sends go in one at a time, and come out as lines and Telnet refusals.
+class ProtocolLineReader {
+public:
+    enum class Step { more, line, refuse };
+
+    // Takes one byte: `line` when a line ended (Line() has it until the next
+    // byte), `refuse` when a Telnet option request is to be refused
+    // (Refusal() has the answer), else `more`.
+    Step Feed(unsigned char byte);
+    const std::string& Line() const { return m_line; }
+    const std::array<unsigned char, 3>& Refusal() const { return m_refusal; }
+
+private:
+    enum class State { text, telnetVerb, telnetOption };
+
+    State m_state = State::text;
+    bool m_lineEnded = false;
+    unsigned char m_verb = 0;
+    std::string m_line;
+    std::array<unsigned char, 3> m_refusal{};
+};
+
+// A line split at its first blank into the command word and its argument.
+void SplitProtocolCommand(const std::string& line, std::string& word, std::string& argument);
 
 // Returns non-zero on success; a 0 makes the server send the command error.
 using ProtocolHandler = int (*)(CSimpleProtocolServer& server, const std::string& argument);
@@ -56,10 +83,10 @@ private:
 
     bool ReadLine(std::string& line);
     ByteResult ReadByte(unsigned char& byte);
-    void AnswerTelnetOption();
     void Dispatch(const std::string& line);
 
     int m_socket;
+    ProtocolLineReader m_reader;
     std::vector<ProtocolCommand> m_dispatchTable;
     std::chrono::steady_clock::time_point m_lastCommand;
 };

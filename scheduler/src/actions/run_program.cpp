@@ -113,8 +113,12 @@ void CRunProgram::ApplyPriority() {
 }
 
 int CRunProgram::IsSuspended() {
+    return IsSuspendedFor(kSuspendCheckMs);
+}
+
+int CRunProgram::IsSuspendedFor(int milliseconds) {
     if (!m_process.Held()) return 0;
-    if (!m_process.WaitEnded(kSuspendCheckMs)) return 1;
+    if (!m_process.WaitEnded(milliseconds)) return 1;
     const int code = m_process.Collect();
     if (code < 0) {
         m_dwResult = 0;
@@ -129,6 +133,12 @@ int CRunProgram::IsSuspended() {
 void CRunProgram::Stop() {
     if (!m_process.Held()) return;
     const int code = m_process.End(kStopGraceMs);
+    if (code >= 0) m_dwResult = static_cast<std::uint32_t>(code);
+}
+
+void CRunProgram::Kill() {
+    if (!m_process.Held()) return;
+    const int code = m_process.End(0);
     if (code >= 0) m_dwResult = static_cast<std::uint32_t>(code);
 }
 

@@ -1,6 +1,7 @@
 #include "scheduler/archive/archive.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "scheduler/archive/known_classes.h"
 
@@ -14,6 +15,27 @@ constexpr std::uint32_t kBigClassTag = 0x80000000;
 constexpr std::size_t kMaxClassNameLength = 63;
 // Schedule > task > trigger > program object is the deepest legal nesting.
 constexpr int kMaxDepth = 8;
+constexpr unsigned char kFirstPrintable = 0x20;
+constexpr unsigned char kLastPrintable = 0x7E;
+
+// A name from the file as it may go to a terminal or a log: bytes outside
+// printable ASCII (a terminal's escape sequences among them) as \xNN.
+std::string EscapedName(const std::string& name) {
+    std::string text;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == '\\') {
+            text += "\\\\";
+        } else if (byte >= kFirstPrintable && byte <= kLastPrintable) {
+            text += c;
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            text += escaped;
+        }
+    }
+    return text;
+}
 
 }  // namespace
 
@@ -96,11 +118,11 @@ const CRuntimeClass* CArchive::LoadNewClass() {
     }
     const CRuntimeClass* runtimeClass = FindKnownClass(name);
     if (runtimeClass == nullptr) {
-        Fail("unknown class \"" + name + "\"");
+        Fail("unknown class \"" + EscapedName(name) + "\"");
         return nullptr;
     }
     if (schema == 0 || schema > runtimeClass->m_wSchema) {
-        Fail("unsupported schema " + std::to_string(schema) + " of class " + name);
+        Fail("unsupported schema " + std::to_string(schema) + " of class " + EscapedName(name));
         return nullptr;
     }
     if (m_loadedSchemas.count(runtimeClass) != 0) {

@@ -1,19 +1,7 @@
 #include "scheduler/tasks/scheduler.h"
 
-#include <cstring>
-
-#include "common/logging.h"
-#include "platform/atomic_file.h"
-
 VESK_IMPLEMENT_BASE(CBaseThread, CObject, 1);
 VESK_IMPLEMENT_SERIAL(CScheduler, CBaseThread, 3);
-
-namespace {
-
-// Schedule files hold passwords.
-constexpr mode_t kScheduleFileMode = 0600;
-
-}  // namespace
 
 void CBaseThread::Serialize(CArchive& ar) {
     ar.Version(1);
@@ -150,65 +138,6 @@ int CScheduler::DeleteTranslationString(const std::string& key) {
 void CScheduler::DeleteAllTranslationStrings() {
     Lock lock(m_lock);
     m_TranslationStrings.clear();
-}
-
-// ---------------------------------------------------------------- file
-
-int CScheduler::Open(const std::string& path) {
-    std::string bytes;
-    const int error = platform::ReadWholeFile(path, bytes);
-    if (error != 0) {
-        m_strLastError = "Error opening schedule " + path + ": " + std::strerror(error);
-        ::LogError(m_strLastError);
-        return 0;
-    }
-    std::string reason;
-    std::unique_ptr<CObject> object = ReadArchiveObject(bytes, classCScheduler, reason);
-    if (!object) {
-        m_strLastError = "Error reading schedule " + path + ": " + reason;
-        ::LogError(m_strLastError);
-        return 0;
-    }
-    Lock lock(m_lock);
-    AdoptStoredState(static_cast<CScheduler&>(*object));
-    m_strPath = path;
-    m_strLastError.clear();
-    return 1;
-}
-
-int CScheduler::Save() {
-    std::string bytes;
-    std::string path;
-    {
-        Lock lock(m_lock);
-        path = m_strPath;
-        if (path.empty()) {
-            m_strLastError = "Error saving schedule: no file name";
-            return 0;
-        }
-        bytes = WriteArchiveObject(*StoredSnapshot());
-    }
-    // Another process (the daemon, an editor) may save the same file: the
-    // shared temp file must not be written by two at once.
-    platform::FileLock fileLock(path + ".lock");
-    const int error = fileLock.Held()
-                          ? platform::ReplaceFileAtomically(path, bytes, kScheduleFileMode)
-                          : fileLock.Error();
-    if (error != 0) {
-        m_strLastError = "Error saving schedule " + path + ": " + std::strerror(error);
-        ::LogError(m_strLastError);
-        return 0;
-    }
-    m_strLastError.clear();
-    return 1;
-}
-
-int CScheduler::SaveAs(const std::string& path) {
-    {
-        Lock lock(m_lock);
-        m_strPath = path;
-    }
-    return Save();
 }
 
 // ---------------------------------------------------------------- storage

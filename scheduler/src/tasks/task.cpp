@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "common/logging.h"
-#include "engine/task_worker.h"
+#include "loop/task_worker.h"
 #include "platform/paths.h"
 #include "scheduler/tasks/scheduler.h"
 
@@ -153,6 +153,18 @@ std::string CTask::GetLastResultAsString() const {
         if (result != 0) return "Error";
     }
     return "Success";
+}
+
+std::string CTask::GetFailureText() const {
+    if (m_bAbort) return "Aborted";
+    for (std::size_t i = 0; i < m_aActions.size(); ++i) {
+        const CBaseAction& action = *m_aActions[i];
+        const std::uint32_t result = action.GetLastResult();
+        if (result != 0 && result != CBaseAction::kNotRun)
+            return "action " + std::to_string(i + 1) + " (" + action.GetTypeAsString() +
+                   "): " + action.GetLastResultAsString();
+    }
+    return {};
 }
 
 namespace {

@@ -136,11 +136,12 @@ bool CInterval::IsAcceptable(const COleDateTime& time) const {
 }
 
 bool CInterval::Advance(COleDateTime& time, std::int64_t span, bool strictlyAfterNow) {
-    // A span that does not move forward, or no weekday at all, can never
+    // A span that does not move forward or leaps past the horizon (beyond
+    // the dates there are, for the largest), or no weekday at all, can never
     // give a time: fail at once instead of looping.
     bool anyDay = false;
     for (int day : m_WeekDay) anyDay = anyDay || day != 0;
-    if (span <= 0 || !anyDay) {
+    if (span <= 0 || span > kRescheduleHorizonDays * kSecondsPerDay || !anyDay || !time.IsValid()) {
         FailReschedule();
         return false;
     }
@@ -170,14 +171,14 @@ void CInterval::Reschedule() {
         const std::int64_t span = GetSpanSeconds();
         COleDateTime time = m_NextScheduledTime + span;
         scheduled = Advance(time, span, false);
-        m_NextScheduledTime = time;
+        if (scheduled) m_NextScheduledTime = time;
     } else {
         const CTask* task = GetTask();
         const COleDateTime lastRun = task != nullptr ? task->GetLastRuntime() : NeverDateTime();
         COleDateTime time =
             lastRun.IsValid() && lastRun != NeverDateTime() ? lastRun : sched::Now();
         scheduled = Advance(time, GetSpanSeconds(), true);
-        m_NextScheduledTime = time;
+        if (scheduled) m_NextScheduledTime = time;
     }
     if (scheduled && m_bRescheduleUntil && m_LastTimeToSchedule < m_NextScheduledTime) {
         if (CTask* task = GetTask()) task->SetEnabled(0);
@@ -191,8 +192,7 @@ void CInterval::RescheduleRandom() {
     const std::int64_t span = static_cast<std::int64_t>(sched::Random(m_nRandomMin, m_nRandomMax)) *
                               kUnitSeconds[static_cast<std::size_t>(unit)];
     COleDateTime time = m_NextScheduledTime + span;
-    Advance(time, span, false);
-    m_NextScheduledTime = time;
+    if (Advance(time, span, false)) m_NextScheduledTime = time;
 }
 
 void CInterval::Serialize(CArchive& ar) {

@@ -37,9 +37,13 @@ class CRunProgram : public CBaseAction {
     // While the started program runs (waiting up to 100 ms for it): true.
     // When it has ended: its exit code becomes the result; false.
     int IsSuspended() override;
+    // IsSuspended with its own wait (0: only look).
+    int IsSuspendedFor(int milliseconds);
     void Cancel() override { Stop(); }
     // Asks the program to end, kills it after 6 seconds, forgets it.
     virtual void Stop();
+    // Kills the program (its whole process group) and reaps it.
+    void Kill();
     // The translated command line.
     virtual std::string GetExecuteLine() const;
     // The argument vector the execute line stands for (empty: nothing to run).

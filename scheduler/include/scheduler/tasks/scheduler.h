@@ -1,7 +1,7 @@
 #pragma once
 // CScheduler: the tasks of one schedule file, keyed by ID, with the schedule's
 // stored settings. Open and Save read and write the .tdw file. Run starts the
-// loop thread (engine/scheduler_loop.cpp) that polls every task's trigger and
+// loop thread (loop/scheduler_loop.cpp) that polls every task's trigger and
 // runs triggered tasks.
 #include <atomic>
 #include <condition_variable>
@@ -10,12 +10,14 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/event.h"
 #include "scheduler/tasks/base_thread.h"
+#include "scheduler/tasks/file_stamp.h"
 #include "scheduler/tasks/task.h"
 
 class CScheduler : public CBaseThread {
@@ -24,6 +26,7 @@ class CScheduler : public CBaseThread {
     using TaskMap = std::map<int, std::unique_ptr<CTask>>;
     // A host callback: the user value (SetWindowHandle) and the task.
     using TaskFunction = std::function<void(HWND userValue, CTask* task)>;
+    using TextFunction = std::function<void(const std::string& text)>;
     // The loop visits every task once per pass and starts a pass every
     // kPassIntervalMs; a schedule of more than kTasksPerBasePass tasks
     // stretches the interval in proportion, up to kLongestPassIntervalMs, so
@@ -36,6 +39,11 @@ class CScheduler : public CBaseThread {
     static constexpr int kSaveIntervalMs = 1000;
     // Tasks checked under one hold of the lock while none fires.
     static constexpr int kTasksPerLock = 64;
+    // The largest schedule file Open reads. A task with one program action
+    // takes about 350 bytes, so 100,000 of them take 35 MB (and about three
+    // times that in memory once read); this leaves room for tasks with more
+    // actions and texts while a hostile file costs little.
+    static constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
 
     CScheduler() = default;
     CScheduler(const CScheduler& other);
@@ -46,14 +54,18 @@ class CScheduler : public CBaseThread {
 
     // Reads the schedule file and keeps its path. On failure (missing,
     // truncated, corrupt or hostile file, bytes after the schedule, two tasks
-    // with one ID) returns 0, logs the reason and leaves the schedule as it
-    // was.
+    // with one ID, not a regular file, over kMaxFileBytes) returns 0, logs
+    // the reason and leaves the schedule as it was.
     virtual int Open(const std::string& path);
-    // Writes the file: a temp file, synced and renamed into place, mode 0600,
-    // under a lock on "<path>.lock" against other processes saving it.
-    // Returns 0 and logs when the path is empty or the write failed; the old
-    // file is then left whole.
+    // Writes the file: a new version put in place in one rename (through
+    // symbolic links, keeping the mode; 0600 for a new file), under a lock on
+    // "<path>.lock" against other processes saving it. A file that changed
+    // on disk (another file, size or modification time) since Open read it
+    // or the last save wrote it is not written over. Returns 0 and logs when
+    // the path is empty, the file changed or the write failed; the file on
+    // disk is then left whole.
     virtual int Save();
+    // Saves to `path`, over whatever is there.
     virtual int SaveAs(const std::string& path);
     // Deletes every task and resets the highest task ID.
     virtual void Empty();
@@ -71,8 +83,9 @@ class CScheduler : public CBaseThread {
     // Starts the loop thread without touching running (a schedule saved while
     // running opens with running set); false when it runs already.
     bool StartThread();
-    // Ends the loop thread (at once: it waits on a stop event), then saves
-    // when runs changed the schedule since the last save.
+    // Ends the loop thread (at once: it waits on a stop event), kills the
+    // trigger checks still running, then saves when runs changed the
+    // schedule since the last save.
     void StopThread();
     // Waits up to `milliseconds` for every running task to end; true when
     // none runs.
@@ -84,9 +97,10 @@ class CScheduler : public CBaseThread {
     std::uint64_t GetPassCount() const { return m_nPasses.load(); }
     bool WaitForPasses(std::uint64_t count, int timeoutMs);
     // Called by a task's worker when its run has ended.
-    void NoteTaskRunEnded() { m_bSaveWanted = true; }
+    void NoteTaskRunEnded(CTask& task);
     // Saves when runs changed the schedule since the last save; 1 when there
-    // was nothing to save or the save succeeded.
+    // was nothing to save or the save succeeded. A failure is reported
+    // (SetSaveFailureFunction) and the runs stay due for saving.
     int SavePendingRuns();
     // Drops the wish to save the runs so far (the file is newer).
     void ForgetUnsavedRuns() { m_bSaveWanted = false; }
@@ -97,6 +111,13 @@ class CScheduler : public CBaseThread {
     void SetPreLaunchFunction(TaskFunction function);
     void SetPostLaunchFunction(TaskFunction function);
     void SetTaskChangeFunction(TaskFunction function);
+    // Called on the task's worker thread when a run has ended; it must not
+    // wait for the scheduler.
+    void SetRunEndFunction(TaskFunction function);
+    // Called with the reason when a save of runs (by the loop or
+    // SavePendingRuns) failed, once for each new reason; on the thread that
+    // saved.
+    void SetSaveFailureFunction(TextFunction function);
     // The reason of the last failed Open or Save.
     const std::string& GetLastErrorText() const { return m_strLastError; }
     const std::string& GetPath() const { return m_strPath; }
@@ -155,6 +176,14 @@ class CScheduler : public CBaseThread {
     void RemoveTask(TaskMap::iterator entry);
     void FreeEndedTasks();
     void SaveIfDue();
+    // Saves the runs; on failure keeps them due and reports the reason when
+    // it differs from the last one reported.
+    bool SaveRuns();
+    // The write of Save: false with `error` set.
+    bool WriteScheduleFile(std::string& error);
+    // The file is the version Open read or the last save wrote (or SaveAs
+    // was told to write over it). Under m_saveMutex.
+    bool IsFileAsLastSeen(const std::string& path) const;
     bool StopRequested() const { return m_bStopLoop.load(); }
     int PassIntervalMs() const;
     // Takes the stored fields and tasks of a schedule just read.
@@ -180,6 +209,16 @@ class CScheduler : public CBaseThread {
     TaskFunction m_pfnPreLaunch;
     TaskFunction m_pfnPostLaunch;
     TaskFunction m_pfnTaskChange;
+    // The callbacks of other threads than the loop's, under their own lock.
+    std::mutex m_callbackMutex;
+    TaskFunction m_pfnRunEnd;
+    TextFunction m_pfnSaveFailure;
+    // What Save may write over (schedule_file.cpp), under m_saveMutex, which
+    // is taken before m_lock.
+    std::mutex m_saveMutex;
+    bool m_bGuardFile = false;
+    std::optional<FileStamp> m_fileStamp;
+    std::string m_strReportedSaveError;
     std::vector<std::unique_ptr<CTask>> m_Retired;
     std::thread m_thread;
     platform::Event m_stopEvent;

@@ -59,9 +59,13 @@ class CTask : public CObject {
     std::string GetLastRunTimeAsString() const;
     std::string GetStatusAsString();
     std::string GetLastResultAsString() const;
+    // Why the last run failed: "Aborted", or the first failing action and
+    // its result text ("action 2 (DOS Command): Error : Exit code: 3");
+    // empty when it succeeded.
+    std::string GetFailureText() const;
     std::string DescribeHotKey() const;
 
-    // --- running (engine/task_run.cpp)
+    // --- running (loop/task_run.cpp)
     // Prepares a run (log line, last run time) and starts the worker thread
     // that runs the actions under the task's lock; returns at once. A task
     // whose worker still runs is not started twice.
@@ -75,6 +79,11 @@ class CTask : public CObject {
     // Logs, once per run, a worker that has not started or not completed
     // within the "RunningEventTimeout" or "CompleteEventTimeout" setting.
     void CheckRunTimeouts();
+    // The "CompleteEventTimeout" setting: how long a run (or a trigger's
+    // check) may take before it is reported (or the check killed).
+    static int CompleteTimeoutMs();
+    // Ends a check of the trigger that goes on in the background.
+    void CancelTriggerCheck();
     // True when the task asks to be deleted after a run, and a run has ended.
     bool IsDeleteDue() const;
     // A copy for saving: the task as it stands, or while its worker holds

@@ -25,6 +25,9 @@ class CBaseTrigger : public CObject {
     virtual std::string GetFrequencyAsString() const { return "Never"; }
     virtual std::unique_ptr<CBaseTrigger> Clone() const = 0;
     virtual bool IsTriggered() { return false; }
+    // Ends what a check left going in the background (a program the trigger
+    // started); the next check starts afresh.
+    virtual void CancelCheck() {}
     // To the task's log, or without a task to the common error log.
     virtual void LogError(const std::string& text) const;
     // Returns the changed flag and clears it.

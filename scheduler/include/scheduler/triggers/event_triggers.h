@@ -12,6 +12,7 @@
 //   always there; a null object is refused when reading.
 // - The exit-code trigger's Operator 1 means "exit code greater than" and 2
 //   "less than", in the check and in its texts alike.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 
@@ -73,19 +74,34 @@ class CStartupTrigger : public CBaseTrigger {
     void Serialize(CArchive& ar) override;
 };
 
+// The exit-code trigger's check program runs beside the scheduler's loop:
+// IsTriggered starts it once per CheckInterval and looks, without waiting,
+// whether it has ended on each later visit. A check that outlasts the
+// task's completion time-out (CTask::CompleteTimeoutMs) is killed and
+// counts as a condition that does not hold; stopping the loop, an abort or
+// the trigger's end kill a check that still runs (CancelCheck).
 class CExitCodeTrigger : public CBaseTimedTrigger {
     VESK_DECLARE_SERIAL(CExitCodeTrigger)
   public:
     enum Operator : std::int32_t { opEqual = 0, opGreaterThan = 1, opLessThan = 2 };
 
     CExitCodeTrigger();
+    ~CExitCodeTrigger() override;
     std::string GetFrequencyAsString() const override { return "Exit Code"; }
     std::string GetNextRunTimeAsString() const override;
     std::unique_ptr<CBaseTrigger> Clone() const override {
         return std::make_unique<CExitCodeTrigger>(*this);
     }
-    // Runs the program, waits for it, and compares its exit code (unsigned).
+    // Starts a check when one is due, and true when a check that has ended
+    // fires; never waits for the program.
+    bool IsTriggered() override;
+    // One whole check: runs the program, waits for it (up to the time-out,
+    // an abort of the task or a stop request), and compares its exit code
+    // (unsigned).
     bool CheckTrigger() override;
+    // Kills and reaps a check program that still runs.
+    void CancelCheck() override;
+    bool IsCheckRunning() const { return m_bCheckRunning; }
     void Serialize(CArchive& ar) override;
 
     std::int32_t GetOperator() const { return m_nOperator; }
@@ -102,9 +118,23 @@ class CExitCodeTrigger : public CBaseTimedTrigger {
     CExitCodeTrigger& operator=(const CExitCodeTrigger& other);
 
   private:
+    enum class Start { nothing, failed, started };
+    Start StartCheck();
+    // True when the running check has ended (or ran out of time and was
+    // killed) within `waitMs`; `fires` is then the outcome.
+    bool PollCheck(int waitMs, bool& fires);
+    // The comparison and the edge rule, once the program ended (or could
+    // not start: `ran` false).
+    bool Conclude(bool ran);
+
     std::int32_t m_nOperator = opEqual;
     std::uint32_t m_dwExitCode = 0;
     std::int32_t m_bRequireToggle = 1;
     std::unique_ptr<CRunProgram> m_pProgram;
     int m_nLastState = -1;  // the condition at the last check; -1 before the first
+    // A check program runs; it started at m_checkStart and may take
+    // m_nCheckLimitMs. Copies have none.
+    bool m_bCheckRunning = false;
+    std::chrono::steady_clock::time_point m_checkStart;
+    int m_nCheckLimitMs = 0;
 };

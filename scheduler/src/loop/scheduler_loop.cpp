@@ -67,12 +67,27 @@ void CScheduler::StopThread() {
     m_bStopLoop = true;
     m_stopEvent.Set();
     thread.join();
+    {
+        // A trigger's check program does not outlive the loop that started it.
+        Lock lock(m_lock);
+        for (const auto& [id, task] : m_Tasks) task->CancelTriggerCheck();
+    }
     SavePendingRuns();
 }
 
 int CScheduler::SavePendingRuns() {
-    if (!m_bSaveWanted.exchange(false) || GetPath().empty()) return 1;
-    return Save();
+    if (!m_bSaveWanted.load()) return 1;
+    return SaveRuns() ? 1 : 0;
+}
+
+void CScheduler::NoteTaskRunEnded(CTask& task) {
+    m_bSaveWanted = true;
+    TaskFunction report;
+    {
+        std::lock_guard<std::mutex> guard(m_callbackMutex);
+        report = m_pfnRunEnd;
+    }
+    if (report) report(m_hUserWnd, &task);
 }
 
 bool CScheduler::WaitForRunningTasks(int milliseconds) {
@@ -135,6 +150,16 @@ void CScheduler::SetTaskChangeFunction(TaskFunction function) {
     m_pfnTaskChange = std::move(function);
 }
 
+void CScheduler::SetRunEndFunction(TaskFunction function) {
+    std::lock_guard<std::mutex> guard(m_callbackMutex);
+    m_pfnRunEnd = std::move(function);
+}
+
+void CScheduler::SetSaveFailureFunction(TextFunction function) {
+    std::lock_guard<std::mutex> guard(m_callbackMutex);
+    m_pfnSaveFailure = std::move(function);
+}
+
 // ---------------------------------------------------------------- tasks that go
 
 void CScheduler::RemoveTask(TaskMap::iterator entry) {
@@ -165,9 +190,8 @@ void CScheduler::SaveIfDue() {
     if (!m_bSaveWanted.load()) return;
     const std::int64_t now = SteadyMs();
     if (now - m_nLastSaveMs < kSaveIntervalMs) return;
-    m_bSaveWanted = false;
     m_nLastSaveMs = now;
-    if (!GetPath().empty()) Save();
+    SaveRuns();
 }
 
 // ---------------------------------------------------------------- the loop

@@ -4,7 +4,7 @@
 // completion time-outs are noted when the loop next visits the task.
 #include "common/logging.h"
 #include "common/profile.h"
-#include "engine/task_worker.h"
+#include "loop/task_worker.h"
 #include "scheduler/tasks/scheduler.h"
 #include "scheduler/tasks/task.h"
 #include "scheduler/triggers/clock.h"
@@ -110,9 +110,15 @@ void CTask::Run() {
     SetLastRuntime(sched::Now());
     const int runningTimeout =
         GetProfileInt("System", "RunningEventTimeout", kDefaultEventTimeoutMs);
-    const int completeTimeout =
-        GetProfileInt("System", "CompleteEventTimeout", kDefaultEventTimeoutMs);
-    m_pWorker->Start(*this, Clone(), runningTimeout, completeTimeout);
+    m_pWorker->Start(*this, Clone(), runningTimeout, CompleteTimeoutMs());
+}
+
+int CTask::CompleteTimeoutMs() {
+    return GetProfileInt("System", "CompleteEventTimeout", kDefaultEventTimeoutMs);
+}
+
+void CTask::CancelTriggerCheck() {
+    if (m_pTrigger) m_pTrigger->CancelCheck();
 }
 
 void CTask::RunWorker() {
@@ -136,7 +142,7 @@ void CTask::RunWorker() {
         if (m_bDisable) SetEnabled(0);
         m_bRunning = 0;
     }
-    if (m_pScheduler != nullptr) m_pScheduler->NoteTaskRunEnded();
+    if (m_pScheduler != nullptr) m_pScheduler->NoteTaskRunEnded(*this);
     m_pWorker->MarkEnded();
 }
 
