@@ -44,6 +44,9 @@ void PrintUsage(std::FILE* out) {
         "  /var:%NAME=value set a variable before the run (repeatable)\n"
         "\n"
         "Switches and the macro may come in any order; \"-\" works as \"/\".\n"
+        "Exit code: the macro's SetExitCode, else the code of the error that ended the run\n"
+        "(100: macro file not found), else 128 + the signal that stopped it. The shell sees\n"
+        "the low 8 bits; a non-zero code whose low 8 bits are zero (256, say) exits as 255.\n"
         "Logs: the settings \"ErrorLog\", \"EventLog\" and \"TraceLog\" of section \"System\".\n",
         out);
 }
@@ -60,12 +63,21 @@ void PrepareEngine(const COrvdlCommandLineInfo& info) {
     COVEngine::DefineGlobalVariables();
 }
 
+// The shell sees only the low eight bits; a failure code such as 256 must
+// not read as success there.
+int ShellExitCode(std::uint32_t code) {
+    constexpr std::uint32_t kShellBits = 0xFFu;
+    constexpr int kFailureWithoutLowBits = 255;
+    if (code != 0 && (code & kShellBits) == 0) return kFailureWithoutLowBits;
+    return static_cast<int>(code & kShellBits);
+}
+
 int ExitCodeOfRun(std::uint32_t loadError) {
     std::uint32_t code = COVEngine::GetExitCode();
     if (code == 0 && loadError != 0) code = loadError;
     if (code == 0) code = CMacro::GetLastStoppingErrorOfProcess();
     if (code == 0 && g_stopSignal != 0) code = 128u + static_cast<std::uint32_t>(g_stopSignal);
-    return static_cast<int>(code & 0xFFu);
+    return ShellExitCode(code);
 }
 
 }  // namespace
@@ -88,6 +100,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     InstallStopSignals();
+    CMacro::SetUnattended(true);
     PrepareEngine(info);
     std::uint32_t loadError = 0;
     COVEngine::RunMacroNormal(info.fileName, &loadError, nullptr);

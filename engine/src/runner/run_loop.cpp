@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "common/logging.h"
@@ -14,6 +15,7 @@
 
 int CMacro::s_runDepth = 0;
 std::uint32_t CMacro::s_lastStoppingError = 0;
+bool CMacro::s_unattended = false;
 std::uint32_t CMacro::s_maxDelayMs = 0xFFFFFFFFu;
 std::uint64_t CMacro::s_nExecutions = 0;
 std::uint64_t CMacro::s_nExecutionLimit = 0;
@@ -54,20 +56,30 @@ void CMacro::TraceStep() {
                           static_cast<int>(m_aFrames.size()), blanks.c_str(), text);
 }
 
+// The error log and standard error get the code's text and, when known,
+// what went wrong in words. Nobody waits for an unattended run: it ends
+// there; a run started from the editor shows the box as well.
 void CMacro::ReportUnhandledError() {
     const std::string text = GetMacroErrorText(m_dwLastError);
     const std::string message = "Error " + std::to_string(m_dwLastError) +
                                 " at line: " + std::to_string(m_nCurrentLine + 1) + "\r\n" + text;
+    const std::string logged = m_sErrorDetail.empty() ? message : message + "\r\n" + m_sErrorDetail;
+    LogError(logged);
+    m_dwStoppingError = m_dwLastError;
+    s_lastStoppingError = m_dwLastError;
+    if (s_unattended) {
+        std::fprintf(stderr, "%s: error %u at line %d: %s%s%s\n", m_sFileName.c_str(),
+                     m_dwLastError, m_nCurrentLine + 1, text.c_str(),
+                     m_sErrorDetail.empty() ? "" : ": ", m_sErrorDetail.c_str());
+        return;
+    }
     IDialogHost& host = GetDialogHost();
     host.Beep(kMbIconExclamation);
-    LogError(message);
     MessageBoxRequest box;
     box.text = message;
     box.caption = m_sCaption;
     box.icon = kMbIconStop;
     host.MessageBox(box);
-    m_dwStoppingError = m_dwLastError;
-    s_lastStoppingError = m_dwLastError;
 }
 
 int CMacro::RunMacro(int stopOnError, int /*ignored*/) {
@@ -98,8 +110,9 @@ int CMacro::RunMacro(int stopOnError, int /*ignored*/) {
         const int lineNumber = m_nCurrentLine + 1;
         ExecutePlan(PlanForLine(m_nCurrentLine), 0);
         if (!m_bOk)
-            COVEngine::OVLogTrace("%03d Error! %3u : %s", lineNumber, m_dwLastError,
-                                  GetMacroErrorText(m_dwLastError));
+            COVEngine::OVLogTrace("%03d Error! %3u : %s%s%s", lineNumber, m_dwLastError,
+                                  GetMacroErrorText(m_dwLastError),
+                                  m_sErrorDetail.empty() ? "" : " : ", m_sErrorDetail.c_str());
         if (IsStopping()) break;
         if (!m_bOk) {
             m_nErrorLine = lineNumber;
