@@ -5,6 +5,7 @@
 #include <QWindow>
 
 #include "engine/dialog_host.h"
+#include "platform/display.h"
 #include "platform/stop_request.h"
 
 namespace qtdialogs {
@@ -31,7 +32,11 @@ int RunModal(QDialog& dialog, int answerOnStop) {
         if (platform::StopRequested()) dialog.done(answerOnStop);
     });
     stopCheck.start(kStopCheckIntervalMs);
-    return dialog.exec();
+    // The window the macro drives gets the keyboard back afterwards.
+    const HWND previous = platform::ActiveWindow();
+    const int answer = dialog.exec();
+    if (previous != kNoWindow) platform::ActivateWindow(previous);
+    return answer;
 }
 
 int RunOkCancel(QDialog& dialog) {

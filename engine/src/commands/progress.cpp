@@ -17,6 +17,8 @@ std::optional<long> NumberParam(const CommandContext& ctx, int n) {
     return ctx.ParamInt(n);
 }
 
+// Showing the window may load the dialogs; the other commands only update a
+// window that exists.
 int ProgressShow(CommandContext& ctx) {
     ProgressStyle style;
     style.showBar = !EqualsNoCase(ctx.Word(1), "TextOnly");
@@ -27,13 +29,13 @@ int ProgressShow(CommandContext& ctx) {
 }
 
 int ProgressHide(CommandContext&) {
-    GetDialogHost().ProgressHide();
+    GetLoadedDialogHost().ProgressHide();
     return 1;
 }
 
 int ProgressDescription(CommandContext& ctx) {
     const std::string& caption = ctx.macro.GetCaption();
-    GetDialogHost().ProgressDescription(ctx.Param(1), caption.empty() ? "Progress" : caption);
+    GetLoadedDialogHost().ProgressDescription(ctx.Param(1), caption.empty() ? "Progress" : caption);
     return 1;
 }
 
@@ -41,19 +43,19 @@ int ProgressLimits(CommandContext& ctx) {
     const std::optional<long> low = NumberParam(ctx, 1);
     const std::optional<long> high = low ? NumberParam(ctx, 2) : std::nullopt;
     if (!high) return 0;
-    GetDialogHost().ProgressLimits(*low, *high);
+    GetLoadedDialogHost().ProgressLimits(*low, *high);
     return 1;
 }
 
 int ProgressIndex(CommandContext& ctx) {
     const std::optional<long> index = NumberParam(ctx, 1);
     if (!index) return 0;
-    GetDialogHost().ProgressIndex(*index);
+    GetLoadedDialogHost().ProgressIndex(*index);
     return 1;
 }
 
 int ProgressCancelled(CommandContext&) {
-    return GetDialogHost().ProgressCancelled() ? 1 : 0;
+    return GetLoadedDialogHost().ProgressCancelled() ? 1 : 0;
 }
 
 }  // namespace
