@@ -13,6 +13,7 @@
 #include "common/profile.h"
 #include "engine/engine_info.h"
 #include "engine/macro.h"
+#include "engine/macro_errors.h"
 #include "engine/ov_engine.h"
 
 namespace {
@@ -47,6 +48,7 @@ void PrintUsage(std::FILE* out) {
         "Exit code: the macro's SetExitCode, else the code of the error that ended the run\n"
         "(100: macro file not found), else 128 + the signal that stopped it. The shell sees\n"
         "the low 8 bits; a non-zero code whose low 8 bits are zero (256, say) exits as 255.\n"
+        "An unhandled error ends the run; it is written to the error log and standard error.\n"
         "Logs: the settings \"ErrorLog\", \"EventLog\" and \"TraceLog\" of section \"System\".\n",
         out);
 }
@@ -61,6 +63,17 @@ void PrepareEngine(const COrvdlCommandLineInfo& info) {
     COVEngine::SetEventFile(GetProfileString("System", "EventLog", "event.log"));
     COVEngine::PreloadVariablesFromFile(info.variablesFile);
     COVEngine::DefineGlobalVariables();
+}
+
+// A macro that could not be read: the error log and, since nobody may read
+// that log, standard error.
+void ReportLoadError(std::uint32_t loadError, const std::string& fileName) {
+    const char* what = loadError == kMacroErrorFileNotFound ? "Macro file not found"
+                       : loadError == kMacroErrorFile       ? "Macro file too large"
+                                                            : nullptr;
+    if (what == nullptr) return;
+    COVEngine::OVLogError("%s: %s", what, fileName.c_str());
+    std::fprintf(stderr, "ov: %s: %s\n", what, fileName.c_str());
 }
 
 // The shell sees only the low eight bits; a failure code such as 256 must
@@ -104,7 +117,6 @@ int main(int argc, char** argv) {
     PrepareEngine(info);
     std::uint32_t loadError = 0;
     COVEngine::RunMacroNormal(info.fileName, &loadError, nullptr);
-    if (loadError == 100) COVEngine::OVLogError("Macro file not found: %s", info.fileName.c_str());
-    if (loadError == 105) COVEngine::OVLogError("Macro file too large: %s", info.fileName.c_str());
+    ReportLoadError(loadError, info.fileName);
     return ExitCodeOfRun(loadError);
 }

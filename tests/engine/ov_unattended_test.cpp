@@ -35,6 +35,13 @@ TEST_F(OvUnattended, ACodeWithoutLowBitsStillFails) {
     for (const Case& c : cases) EXPECT_EQ(m_ov.Run(c.macro), c.exitCode) << c.macro;
 }
 
+TEST_F(OvUnattended, AMissingMacroIsReportedOnStandardError) {
+    EXPECT_EQ(OvProcess::WaitWithin(m_ov.Start(m_ov.File("missing.ov"))), 100);
+    EXPECT_NE(m_ov.StandardError().find("Macro file not found: " + m_ov.File("missing.ov")),
+              std::string::npos)
+        << m_ov.StandardError();
+}
+
 TEST_F(OvUnattended, AByteOrderMarkIsNoPartOfTheFirstLine) {
     EXPECT_EQ(m_ov.Run("\xEF\xBB\xBFSetExitCode(7)\r\n"), 7);
     EXPECT_EQ(m_ov.ErrorLog(), "");

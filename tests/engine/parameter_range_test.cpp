@@ -35,6 +35,7 @@ TEST_F(ParameterRange, NumbersBeyondTheRangeAreRefusedNotWrapped) {
         {"ProgressIndex(9223372036854775807)", "ProgressIndex: parameter 1 is 9223372036854775807"},
         {"WaitForWindow(\"No such window\",4294967297)", "WaitForWindow: parameter 2 is"},
         {"MouseWheel(4294967296)", "MouseWheel: parameter 1 is 4294967296"},
+        {"FileOlderThan(\"/\",-1)", "FileOlderThan: parameter 2 is -1"},
     };
     COVEngine::SetExitCode(3);
     for (const Case& c : cases) {
