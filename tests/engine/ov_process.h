@@ -29,9 +29,14 @@ class OvProcess {
         WriteFile(m_settings.UserDirectory() + "/current_user.reg",
                   "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quorvane\\Orvandel\\System]\n"
                   "\"StepDelay\"=dword:00000000\n"
-                  "\"ErrorLog\"=\"" + File("error.log") + "\"\n"
-                  "\"EventLog\"=\"" + File("event.log") + "\"\n"
-                  "\"TraceLog\"=\"" + File("trace.log") + "\"\n\n; end of settings\n");
+                  "\"ErrorLog\"=\"" +
+                      File("error.log") +
+                      "\"\n"
+                      "\"EventLog\"=\"" +
+                      File("event.log") +
+                      "\"\n"
+                      "\"TraceLog\"=\"" +
+                      File("trace.log") + "\"\n\n; end of settings\n");
     }
 
     std::string File(const std::string& name) const { return m_settings.Dir().File(name); }

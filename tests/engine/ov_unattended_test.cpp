@@ -57,7 +57,8 @@ TEST_F(OvUnattended, ErrorsSayWhatWasExpected) {
         std::string reason;
     } cases[] = {
         {"DoNothing\r\nMoveWindow(\"Calculator\",500)\r\n", 112,
-         "Error 112 at line: 2\r\nNot enough parameters\r\n", "MoveWindow takes 3 parameters, got 2"},
+         "Error 112 at line: 2\r\nNot enough parameters\r\n",
+         "MoveWindow takes 3 parameters, got 2"},
         {"Delay(1,2)\r\n", 113, "Error 113 at line: 1\r\nToo many parameters\r\n",
          "Delay takes 1 parameter, got 2"},
         {"Beep(1)\r\n", 113, "Too many parameters\r\n", "Beep takes no parameters, got 1"},
@@ -80,7 +81,8 @@ TEST_F(OvUnattended, ErrorsSayWhatWasExpected) {
         EXPECT_EQ(log.find("answered Cancel"), std::string::npos) << line << "\n" << log;
         const std::string errors = m_ov.StandardError();
         EXPECT_NE(errors.find("m.ov: error " + std::to_string(c.exitCode)), std::string::npos)
-            << line << "\n" << errors;
+            << line << "\n"
+            << errors;
         EXPECT_NE(errors.find(c.reason), std::string::npos) << line << "\n" << errors;
         std::filesystem::remove(m_ov.File("error.log"));
     }

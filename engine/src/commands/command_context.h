@@ -32,9 +32,9 @@ struct CommandContext {
         const std::string& text = Param(n);
         const long long value = text.empty() ? -1 : Atoi64Like(text);
         if (value >= low && value <= high) return value;
-        Fail(kMacroErrorIllegalParameter,
-             "parameter " + std::to_string(n) + " is " + Word(n) + ", outside " +
-                 std::to_string(low) + " to " + std::to_string(high));
+        Fail(kMacroErrorIllegalParameter, "parameter " + std::to_string(n) + " is " + Word(n) +
+                                              ", outside " + std::to_string(low) + " to " +
+                                              std::to_string(high));
         return std::nullopt;
     }
     // A signed 32-bit parameter.
