@@ -97,7 +97,10 @@ TEST_F(OvUnattended, ABlankBeforeAQuoteGetsAHint) {
     EXPECT_NE(log.find("line 1: parameter 2 of WriteLineToFile starts with a blank before a quote"),
               std::string::npos)
         << log;
+    // Without the blank, or with the quote inside quoted text, no hint.
     EXPECT_EQ(m_ov.Run("WriteLineToFile(\"" + m_ov.File("p.txt") + "\",\"x\")\r\n"), 0);
+    EXPECT_EQ(m_ov.Run("WriteLineToFile(\"" + m_ov.File("q.txt") + "\",\" \"x\"\")\r\n"), 0);
+    EXPECT_EQ(testsupport::ReadFile(m_ov.File("q.txt")), " \"x\"\r\n");
     EXPECT_EQ(m_ov.ErrorLog(), log) << "a hint for a line without the blank";
 }
 

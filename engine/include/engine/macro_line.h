@@ -28,6 +28,7 @@ struct ParsedLine {
     struct Token {
         std::string text;
         bool isVariable = false;
+        bool quoted = false;  // written in quotes, which are not in `text`
     };
     std::string line;  // as given, with "()" appended when it had no "("
     Class lineClass = kCommand;

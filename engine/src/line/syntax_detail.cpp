@@ -83,6 +83,7 @@ std::string DescribeSyntaxError(const ParsedLine& parsed, std::uint32_t code, in
 std::string DescribeDoubtfulLine(const ParsedLine& parsed) {
     if (parsed.lineClass != ParsedLine::kCommand) return {};
     for (std::size_t i = 0; i < parsed.tokens.size(); ++i) {
+        if (parsed.tokens[i].quoted) continue;
         const std::string& text = parsed.tokens[i].text;
         const std::size_t first = text.find_first_not_of(" \t");
         if (first == 0 || first == std::string::npos || text[first] != '"') continue;
