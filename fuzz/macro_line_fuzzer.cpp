@@ -6,6 +6,7 @@
 
 #include "engine/macro_line.h"
 #include "engine/ov_engine.h"
+#include "line/syntax_detail.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string line(reinterpret_cast<const char*>(data), size);
@@ -15,6 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int code = -1;
     const int ok = CheckSyntax(line, code);
     if (ok ? code != 0 : (code != 102 && code != 112 && code != 113)) std::abort();
+    // Every refusal is explained; the explanations quote the line in pieces.
+    ParsedLine parsed;
+    ParseMacroLine(line, false, parsed);
+    if (!ok && DescribeSyntaxError(parsed, static_cast<std::uint32_t>(code), 0).empty())
+        std::abort();
+    (void)DescribeDoubtfulLine(parsed);
     for (bool translate : {false, true}) {
         const CMacroCommand command(line, translate);
         for (int n = 0; n <= command.GetNumberOfParameters() + 1; ++n) {

@@ -13,6 +13,7 @@
 #include "common/profile.h"
 #include "engine/engine_info.h"
 #include "engine/macro.h"
+#include "engine/macro_errors.h"
 #include "engine/ov_engine.h"
 #include "platform/atomic_file.h"
 
@@ -48,6 +49,10 @@ void PrintUsage(std::FILE* out) {
         "  /var:%NAME=value set a variable before the run (repeatable)\n"
         "\n"
         "Switches and the macro may come in any order; \"-\" works as \"/\".\n"
+        "Exit code: the macro's SetExitCode, else the code of the error that ended the run\n"
+        "(100: macro file not found), else 128 + the signal that stopped it. The shell sees\n"
+        "the low 8 bits; a non-zero code whose low 8 bits are zero (256, say) exits as 255.\n"
+        "An unhandled error ends the run; it is written to the error log and standard error.\n"
         "Logs: the settings \"ErrorLog\", \"EventLog\" and \"TraceLog\" of section \"System\".\n",
         out);
 }
@@ -70,12 +75,32 @@ bool PrepareEngine(const COrvdlCommandLineInfo& info) {
     return true;
 }
 
+// A macro that could not be read: the error log and, since nobody may read
+// that log, standard error.
+void ReportLoadError(std::uint32_t loadError, const std::string& fileName) {
+    const char* what = loadError == kMacroErrorFileNotFound ? "Macro file not found"
+                       : loadError == kMacroErrorFile       ? "Macro file too large"
+                                                            : nullptr;
+    if (what == nullptr) return;
+    COVEngine::OVLogError("%s: %s", what, fileName.c_str());
+    std::fprintf(stderr, "ov: %s: %s\n", what, fileName.c_str());
+}
+
+// The shell sees only the low eight bits; a failure code such as 256 must
+// not read as success there.
+int ShellExitCode(std::uint32_t code) {
+    constexpr std::uint32_t kShellBits = 0xFFu;
+    constexpr int kFailureWithoutLowBits = 255;
+    if (code != 0 && (code & kShellBits) == 0) return kFailureWithoutLowBits;
+    return static_cast<int>(code & kShellBits);
+}
+
 int ExitCodeOfRun(std::uint32_t loadError) {
     std::uint32_t code = COVEngine::GetExitCode();
     if (code == 0 && loadError != 0) code = loadError;
     if (code == 0) code = CMacro::GetLastStoppingErrorOfProcess();
     if (code == 0 && g_stopSignal != 0) code = 128u + static_cast<std::uint32_t>(g_stopSignal);
-    return static_cast<int>(code & 0xFFu);
+    return ShellExitCode(code);
 }
 
 }  // namespace
@@ -98,10 +123,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     InstallStopSignals();
+    CMacro::SetUnattended(true);
     if (!PrepareEngine(info)) return kExitUnreadableVariables;
     std::uint32_t loadError = 0;
     COVEngine::RunMacroNormal(info.fileName, &loadError, nullptr);
-    if (loadError == 100) COVEngine::OVLogError("Macro file not found: %s", info.fileName.c_str());
-    if (loadError == 105) COVEngine::OVLogError("Macro file too large: %s", info.fileName.c_str());
+    ReportLoadError(loadError, info.fileName);
     return ExitCodeOfRun(loadError);
 }

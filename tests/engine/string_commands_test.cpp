@@ -125,7 +125,8 @@ TEST_F(StringCommands, FieldsSplitAtTheDelimiter) {
                      {"GetField(\"a::b::c\",\"::\",2,%F)", 1, "%OV_TEXT", "c"},
                      {"GetField(\"a,b\",\"\",0)", 1, "%OV_TEXT", "a,b"},
                      {"GetField(\"a,b\",\"\",1)", 1, "%OV_TEXT", ""},
-                     {"GetField(\"a,b\",\",\",-1)", 0, "%OV_TEXT", ""},
+                     {"GetField(\"a,b\",\",\",-1)", 1, "%OV_TEXT", "a,b"},
+                     {"GetField(\"a,b\",\",\",-2,%F)", 1, "%F", "a,b"},
                  });
 }
 

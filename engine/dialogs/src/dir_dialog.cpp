@@ -18,7 +18,7 @@ QString FilterOfMask(const std::string& mask) {
 }
 
 int RunFileDialog(QFileDialog& dialog, std::string& chosen) {
-    if (qtdialogs::RunModal(dialog) != QDialog::Accepted) return kIdCancel;
+    if (qtdialogs::RunModal(dialog, QDialog::Rejected) != QDialog::Accepted) return kIdCancel;
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty()) return kIdCancel;
     chosen = qtdialogs::ToStdString(QDir::toNativeSeparators(files.front()));

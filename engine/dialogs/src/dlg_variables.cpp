@@ -39,5 +39,5 @@ void CDlgVariables::SetVariables(const std::vector<VariableRow>& variables) {
 }
 
 void CDlgVariables::DoModal() {
-    qtdialogs::RunModal(*this);
+    qtdialogs::RunModal(*this, QDialog::Rejected);
 }

@@ -33,5 +33,5 @@ int CMessageBoxEx::DoMessageBox() {
                           [&dialog] { dialog.done(kIdTimedOut); });
         countdown->Start();
     }
-    return qtdialogs::RunModal(dialog);
+    return qtdialogs::RunModal(dialog, kIdCancel);
 }

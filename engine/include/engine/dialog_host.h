@@ -165,9 +165,15 @@ class CHeadlessDialogHost final : public IDialogHost {
     void Beep(unsigned) override {}
 };
 
-// The installed host: the one given to SetDialogHost, else the default
-// (window-system dialogs loaded on demand, headless without a display).
+// The host that shows a dialog: the one given to SetDialogHost, else the
+// window-system dialogs (loaded on the first call, when a display can be
+// reached), else the headless host.
 IDialogHost& GetDialogHost();
+// The same without loading anything: for updates to windows that exist
+// already (the progress window, the stop icon) and for the event pump.
+IDialogHost& GetLoadedDialogHost();
+// False for the headless host, which shows nothing.
+bool ShowsWindows(const IDialogHost& host);
 // Installs a host (null: the default again). The caller keeps it alive.
 void SetDialogHost(IDialogHost* host);
 

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/stop_request.h"
@@ -105,6 +106,13 @@ class CMacro {
         m_bOk = 0;
         m_dwLastError = code;
     }
+    // The same with what went wrong in words ("Delay: parameter 1 is -5,
+    // outside 0 to 4294967295"), which the report adds to the code's text.
+    void SetError(std::uint32_t code, std::string detail) {
+        SetError(code);
+        m_sErrorDetail = std::move(detail);
+    }
+    const std::string& GetErrorDetail() const { return m_sErrorDetail; }
     // A recorded code: the line still counts as carried out.
     void RecordError(std::uint32_t code) { m_dwLastError = code; }
     int GetCurrentLine() const { return m_nCurrentLine; }
@@ -132,6 +140,10 @@ class CMacro {
     // process, nested ones included, or 0.
     static std::uint32_t GetLastStoppingErrorOfProcess() { return s_lastStoppingError; }
     static void ClearLastStoppingErrorOfProcess() { s_lastStoppingError = 0; }
+    // Unattended runs (ov /r) report an unhandled error to the error log
+    // and standard error and end; otherwise a message box shows it too.
+    static void SetUnattended(bool unattended) { s_unattended = unattended; }
+    static bool IsUnattended() { return s_unattended; }
     // Nested RunMacro: the new macro starts with the caller's tracing.
     void InheritTracing(int on) { m_bInheritTrace = on; }
     // How many macros run inside one another at this moment.
@@ -169,6 +181,8 @@ class CMacro {
     CMacroCommand& CommandAtDepth(int depth);
     int CheckPlan(const LinePlan& plan, int depth, CMacroCommand* bound);
     void ReportUnhandledError();
+    // Logs a hint for a line that is valid but likely not what was meant.
+    void HintAboutLine(int index, const LinePlan& plan);
     void TraceStep();
 
     std::vector<std::string> m_aLines;
@@ -178,6 +192,7 @@ class CMacro {
     int m_nCurrentLine = 0;
     int m_bOk = 1;
     std::uint32_t m_dwLastError = 0;
+    std::string m_sErrorDetail;
     int m_bStop = 0;
     int m_nErrorLine = -1;
     int m_nLastResponse = 0;
@@ -196,6 +211,7 @@ class CMacro {
 
     static int s_runDepth;
     static std::uint32_t s_lastStoppingError;
+    static bool s_unattended;
     static std::uint32_t s_maxDelayMs;
     static std::uint64_t s_nExecutions;
     static std::uint64_t s_nExecutionLimit;

@@ -28,6 +28,7 @@ struct ParsedLine {
     struct Token {
         std::string text;
         bool isVariable = false;
+        bool quoted = false;  // written in quotes, which are not in `text`
     };
     std::string line;  // as given, with "()" appended when it had no "("
     Class lineClass = kCommand;
@@ -67,7 +68,9 @@ class CMacroCommand {
     int GetNumberOfParameters() const { return static_cast<int>(m_aParameters.size()); }
     // n counts from 1; the empty string outside 1..count.
     const std::string& GetParameterAsString(int n) const;
-    // The atoi value of parameter n; -1 when it is empty or absent.
+    // The atoi value of parameter n; -1 when it is empty or absent. Commands
+    // read numbers through CommandContext::ParamNumber instead, which
+    // refuses a number beyond the parameter's range rather than wrap it.
     int GetParameterAsInt(int n) const;
     int IsOkToTest() const { return m_bOkToTest; }
     int IsNot() const { return m_pParsed->isNot; }

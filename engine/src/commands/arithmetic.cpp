@@ -124,7 +124,10 @@ int Random(CommandContext& ctx) {
 }
 
 int FixDecimals(CommandContext& ctx) {
-    COVEngine::SetDecimalMask(DecimalMaskFor(ctx.ParamInt(1)));
+    // Any count is clamped to 0..20, so the whole 64-bit range is taken.
+    const std::optional<long long> decimals = ctx.ParamNumber(1, LLONG_MIN, LLONG_MAX);
+    if (!decimals) return 0;
+    COVEngine::SetDecimalMask(DecimalMaskFor(*decimals));
     return 1;
 }
 

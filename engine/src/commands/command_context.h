@@ -1,11 +1,20 @@
 #pragma once
 // What a command's handler gets: the macro, the parsed line with its
 // parameters, and a way to run a parameter as a nested command.
+#include <climits>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/macro.h"
+#include "engine/macro_errors.h"
 #include "engine/macro_line.h"
 #include "runner/line_plan.h"
+
+// The ranges of integer parameters.
+inline constexpr long long kParamIntMin = INT32_MIN;
+inline constexpr long long kParamIntMax = INT32_MAX;
+inline constexpr long long kParamWordMax = UINT32_MAX;
 
 struct CommandContext {
     CMacro& macro;
@@ -15,7 +24,31 @@ struct CommandContext {
 
     int ParamCount() const { return command.GetNumberOfParameters(); }
     const std::string& Param(int n) const { return command.GetParameterAsString(n); }
-    int ParamInt(int n) const { return command.GetParameterAsInt(n); }
+    // Parameter n as a whole number from `low` to `high` (atoi rules; -1
+    // when empty or absent). A number outside is never wrapped: the line
+    // fails with error 122 naming the command and the value, and nothing
+    // comes back.
+    std::optional<long long> ParamNumber(int n, long long low, long long high) const {
+        const std::string& text = Param(n);
+        const long long value = text.empty() ? -1 : Atoi64Like(text);
+        if (value >= low && value <= high) return value;
+        Fail(kMacroErrorIllegalParameter, "parameter " + std::to_string(n) + " is " + Word(n) +
+                                              ", outside " + std::to_string(low) + " to " +
+                                              std::to_string(high));
+        return std::nullopt;
+    }
+    // A signed 32-bit parameter.
+    std::optional<int> ParamInt(int n) const {
+        const auto value = ParamNumber(n, kParamIntMin, kParamIntMax);
+        return value ? std::optional<int>(static_cast<int>(*value)) : std::nullopt;
+    }
+    // A 32-bit word: written unsigned, or signed for its bits (-1 is
+    // 4294967295).
+    std::optional<std::uint32_t> ParamWord(int n) const {
+        const auto value = ParamNumber(n, kParamIntMin, kParamWordMax);
+        return value ? std::optional<std::uint32_t>(static_cast<std::uint32_t>(*value))
+                     : std::nullopt;
+    }
     // An option word: parameter n without the blanks around it, so that a
     // word written after ", " is still recognised.
     std::string Word(int n) const {
@@ -41,6 +74,16 @@ struct CommandContext {
     int Fail(std::uint32_t code) const {
         macro.SetError(code);
         return 0;
+    }
+    // The same with the reason in words, which the report (error log and,
+    // in unattended runs, standard error) adds after the command's name.
+    int Fail(std::uint32_t code, const std::string& reason) const {
+        macro.SetError(code, CommandName() + ": " + reason);
+        return 0;
+    }
+    // The command's name as the catalogue spells it.
+    std::string CommandName() const {
+        return plan.parsed.command ? plan.parsed.command->name : plan.parsed.name;
     }
 };
 

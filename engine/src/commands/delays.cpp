@@ -7,14 +7,16 @@ namespace {
 
 // A negative wait is a mistake, not a wait of 49 days: error 122.
 int Delay(CommandContext& ctx) {
-    const int ms = ctx.ParamInt(1);
-    if (ms < 0) return ctx.Fail(kMacroErrorIllegalParameter);
-    ctx.macro.Delay(static_cast<std::uint32_t>(ms));
+    const std::optional<long long> ms = ctx.ParamNumber(1, 0, kParamWordMax);
+    if (!ms) return 0;
+    ctx.macro.Delay(static_cast<std::uint32_t>(*ms));
     return 1;
 }
 
 int SetExecutionStepDelay(CommandContext& ctx) {
-    return COVEngine::SetStepDelay(ctx.ParamInt(1)) ? 1 : ctx.Fail(kMacroErrorIllegalParameter);
+    const std::optional<long long> ms = ctx.ParamNumber(1, 0, kParamWordMax);
+    if (!ms) return 0;
+    return COVEngine::SetStepDelay(*ms) ? 1 : ctx.Fail(kMacroErrorIllegalParameter);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ int Invalid(CommandContext& ctx) {
 int NotAvailable(CommandContext& ctx) {
     COVEngine::OVLogError("%s is not available in this version of Orvandel (line %d)",
                           ctx.command.GetCommandString().c_str(), ctx.macro.GetCurrentLine() + 1);
-    return ctx.Fail(kMacroErrorUnsupported);
+    return ctx.Fail(kMacroErrorUnsupported, "this version of Orvandel does not have it yet");
 }
 
 DispatchTable BuildTable() {

@@ -100,8 +100,8 @@ int UnmapDrive(CommandContext& ctx) {
 
 // Labels belong to file systems and need their own tools and privileges.
 int SetDriveLabel(CommandContext& ctx) {
-    COVEngine::OVLogError("SetDriveLabel: file system labels cannot be changed from a macro on this system");
-    return ctx.Fail(kMacroErrorUnsupported);
+    return ctx.Fail(kMacroErrorUnsupported,
+                    "file system labels cannot be changed from a macro on this system");
 }
 
 }  // namespace

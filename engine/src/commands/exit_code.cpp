@@ -5,7 +5,8 @@
 namespace {
 
 int SetExitCode(CommandContext& ctx) {
-    return COVEngine::SetExitCode(static_cast<std::uint32_t>(ctx.ParamInt(1)));
+    const std::optional<std::uint32_t> code = ctx.ParamWord(1);
+    return code ? COVEngine::SetExitCode(*code) : 0;
 }
 
 }  // namespace

@@ -27,12 +27,14 @@ int FileExist(CommandContext& ctx) { return FileExists(ctx.Param(1).c_str()); }
 
 // True when the file changed more than `seconds` ago; false for a missing file.
 int FileOlderThan(CommandContext& ctx) {
+    const std::optional<long long> seconds =
+        ctx.Param(2).empty() ? 0 : ctx.ParamNumber(2, 0, kParamWordMax);
+    if (!seconds) return 0;
     const auto path = PathParam(ctx, 1);
     struct stat st {};
     if (!path || ::stat(path->c_str(), &st) != 0) return 0;
     const double age = std::difftime(std::time(nullptr), st.st_mtime);
-    const unsigned long seconds = std::strtoul(ctx.Param(2).c_str(), nullptr, 10);
-    return age > static_cast<double>(seconds) ? 1 : 0;
+    return age > static_cast<double>(*seconds) ? 1 : 0;
 }
 
 // Every file command that answers FALSE says why in the error log.

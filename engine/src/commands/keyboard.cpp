@@ -96,9 +96,9 @@ int SendNow(CommandContext& ctx) {
 
 // A negative delay would be a pause of weeks between keys: refused.
 int SetSendKeysDelayCommand(CommandContext& ctx) {
-    const int ms = ctx.ParamInt(1);
-    if (ms < 0) return 0;
-    return SetSendKeysDelay(static_cast<unsigned>(ms)) ? 1 : 0;
+    const std::optional<int> ms = ctx.ParamInt(1);
+    if (!ms || *ms < 0) return 0;
+    return SetSendKeysDelay(static_cast<unsigned>(*ms)) ? 1 : 0;
 }
 
 int SetCapsLockCommand(CommandContext& ctx) {

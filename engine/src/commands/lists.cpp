@@ -62,7 +62,9 @@ int GetListCount(CommandContext& ctx) {
 }
 
 int GetListItem(CommandContext& ctx) {
-    const int index = ctx.ParamInt(1);
+    const std::optional<int> given = ctx.ParamInt(1);
+    if (!given) return 0;
+    const int index = *given;
     const std::vector<std::string>& list = COVEngine::GetList();
     if (index < 0 || static_cast<size_t>(index) >= list.size()) return 0;
     COVEngine::SaveVariable(ctx.Param(2), list[static_cast<size_t>(index)]);

@@ -74,8 +74,10 @@ int MessageBoxEx(CommandContext& ctx) {
 // Closes itself after its time, answering 0, so that neither ResponseOk nor
 // ResponseCancel holds. A negative time is a mistake, not "no time-out".
 int TimeoutMessageBox(CommandContext& ctx) {
-    const long long seconds = ctx.ParamInt(2);
-    if (seconds < 0) return ctx.Fail(kMacroErrorIllegalParameter);
+    const std::optional<int> given = ctx.ParamInt(2);
+    if (!given) return 0;
+    const long long seconds = *given;
+    if (seconds < 0) return ctx.Fail(kMacroErrorIllegalParameter, "a time-out cannot be negative");
     MessageBoxRequest request;
     request.text = ctx.Param(1);
     request.icon = IconOf(ctx.Word(3));

@@ -40,12 +40,17 @@ bool Click(Button button, const std::optional<POINT>& at, int count) {
     return true;
 }
 
+// Both coordinates, or nothing after error 122 for one beyond 32 bits.
 std::optional<POINT> PositionParams(const CommandContext& ctx, int first) {
-    return POINT{ctx.ParamInt(first), ctx.ParamInt(first + 1)};
+    const std::optional<int> x = ctx.ParamInt(first);
+    const std::optional<int> y = x ? ctx.ParamInt(first + 1) : std::nullopt;
+    if (!y) return std::nullopt;
+    return POINT{*x, *y};
 }
 
 int ClickScreen(CommandContext& ctx, int count) {
     const std::optional<POINT> at = ctx.ParamCount() == 2 ? PositionParams(ctx, 1) : std::nullopt;
+    if (!ctx.macro.IsOk()) return 0;
     if (!at && !platform::PointerPosition()) return 0;  // no display
     return Click(kLeft, at, count) ? 1 : 0;
 }
@@ -61,6 +66,7 @@ int MouseDblClickScreen(CommandContext& ctx) {
 int ButtonCommand(CommandContext& ctx, Button button) {
     const std::string& action = ctx.Param(1);
     const std::optional<POINT> at = ctx.ParamCount() > 1 ? PositionParams(ctx, 2) : std::nullopt;
+    if (!ctx.macro.IsOk()) return 0;
     if (!at && !platform::PointerPosition()) return 0;
     if (EqualsNoCase(action, "Click")) return Click(button, at, 1) ? 1 : 0;
     if (EqualsNoCase(action, "DoubleClick")) return Click(button, at, 2) ? 1 : 0;
@@ -81,14 +87,17 @@ int MouseRightButton(CommandContext& ctx) {
 }
 
 int MouseMoveTo(CommandContext& ctx) {
-    return MoveTo(ctx.ParamInt(1), ctx.ParamInt(2)) ? 1 : 0;
+    const std::optional<POINT> target = PositionParams(ctx, 1);
+    return target && MoveTo(target->x, target->y) ? 1 : 0;
 }
 
 int MouseOffset(CommandContext& ctx) {
     const std::optional<POINT> now = platform::PointerPosition();
     if (!now) return 0;
-    return MoveTo(now->x + static_cast<long long>(ctx.ParamInt(1)),
-                  now->y + static_cast<long long>(ctx.ParamInt(2)))
+    const std::optional<POINT> offset = PositionParams(ctx, 1);
+    if (!offset) return 0;
+    return MoveTo(now->x + static_cast<long long>(offset->x),
+                  now->y + static_cast<long long>(offset->y))
                ? 1
                : 0;
 }
@@ -100,7 +109,9 @@ int MouseRollTo(CommandContext& ctx) {
     const std::optional<POINT> start = platform::PointerPosition();
     if (!start) return 0;
     // A target off the screen would make the glide endless.
-    const POINT target = OnScreen(ctx.ParamInt(1), ctx.ParamInt(2));
+    const std::optional<POINT> wanted = PositionParams(ctx, 1);
+    if (!wanted) return 0;
+    const POINT target = OnScreen(wanted->x, wanted->y);
     const long long tx = target.x, ty = target.y;
     const long long sx = start->x, sy = start->y;
     const bool alongX = tx != sx;
@@ -117,7 +128,8 @@ int MouseRollTo(CommandContext& ctx) {
 }
 
 int MouseWheel(CommandContext& ctx) {
-    return platform::TurnWheel(ctx.ParamInt(1)) ? 1 : 0;
+    const std::optional<int> clicks = ctx.ParamInt(1);
+    return clicks && platform::TurnWheel(*clicks) ? 1 : 0;
 }
 
 int GetMousePosition(CommandContext& ctx) {

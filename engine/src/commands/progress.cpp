@@ -2,7 +2,7 @@
 // or the end of the program. Every command answers TRUE except
 // ProgressCancelled, which tells whether its Cancel button was pressed; the
 // macro is not stopped by that button, it asks.
-#include <cstdlib>
+#include <optional>
 
 #include "commands/dispatch.h"
 #include "common/text_case.h"
@@ -10,11 +10,15 @@
 
 namespace {
 
-// Numbers as C's atol reads them: leading digits, 0 for anything else.
-long NumberParam(const CommandContext& ctx, int n) {
-    return std::strtol(ctx.Param(n).c_str(), nullptr, 10);
+// Numbers as C's atol reads them: leading digits, 0 for anything else; a
+// number beyond 32 bits is refused.
+std::optional<long> NumberParam(const CommandContext& ctx, int n) {
+    if (ctx.Param(n).empty()) return 0;
+    return ctx.ParamInt(n);
 }
 
+// Showing the window may load the dialogs; the other commands only update a
+// window that exists.
 int ProgressShow(CommandContext& ctx) {
     ProgressStyle style;
     style.showBar = !EqualsNoCase(ctx.Word(1), "TextOnly");
@@ -25,28 +29,33 @@ int ProgressShow(CommandContext& ctx) {
 }
 
 int ProgressHide(CommandContext&) {
-    GetDialogHost().ProgressHide();
+    GetLoadedDialogHost().ProgressHide();
     return 1;
 }
 
 int ProgressDescription(CommandContext& ctx) {
     const std::string& caption = ctx.macro.GetCaption();
-    GetDialogHost().ProgressDescription(ctx.Param(1), caption.empty() ? "Progress" : caption);
+    GetLoadedDialogHost().ProgressDescription(ctx.Param(1), caption.empty() ? "Progress" : caption);
     return 1;
 }
 
 int ProgressLimits(CommandContext& ctx) {
-    GetDialogHost().ProgressLimits(NumberParam(ctx, 1), NumberParam(ctx, 2));
+    const std::optional<long> low = NumberParam(ctx, 1);
+    const std::optional<long> high = low ? NumberParam(ctx, 2) : std::nullopt;
+    if (!high) return 0;
+    GetLoadedDialogHost().ProgressLimits(*low, *high);
     return 1;
 }
 
 int ProgressIndex(CommandContext& ctx) {
-    GetDialogHost().ProgressIndex(NumberParam(ctx, 1));
+    const std::optional<long> index = NumberParam(ctx, 1);
+    if (!index) return 0;
+    GetLoadedDialogHost().ProgressIndex(*index);
     return 1;
 }
 
 int ProgressCancelled(CommandContext&) {
-    return GetDialogHost().ProgressCancelled() ? 1 : 0;
+    return GetLoadedDialogHost().ProgressCancelled() ? 1 : 0;
 }
 
 }  // namespace

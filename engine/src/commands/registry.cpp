@@ -63,7 +63,8 @@ int GetFromRegistry(CommandContext& ctx) {
 int WriteToRegistry(CommandContext& ctx) { return WriteToRegistryString(ctx.Param(1), ctx.Param(2), ctx.Param(3)); }
 
 int WriteToRegistryIntCommand(CommandContext& ctx) {
-    return WriteToRegistryInt(ctx.Param(1), ctx.Param(2), std::atoi(ctx.Param(3).c_str()));
+    const std::optional<int> value = ctx.ParamInt(3);
+    return value ? WriteToRegistryInt(ctx.Param(1), ctx.Param(2), *value) : 0;
 }
 
 }  // namespace

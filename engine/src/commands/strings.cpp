@@ -81,7 +81,9 @@ int GetStringLength(CommandContext& ctx) {
 
 int GetCharacterAt(CommandContext& ctx) {
     const Characters text(ctx.Param(1));
-    const long long position = ctx.ParamInt(2);
+    const std::optional<int> given = ctx.ParamInt(2);
+    if (!given) return 0;
+    const long long position = *given;
     if (position < 1 || position > text.Count()) return 0;
     COVEngine::SaveVariable(ctx.Param(3), text.Slice(position - 1, 1));
     return 1;
@@ -90,13 +92,17 @@ int GetCharacterAt(CommandContext& ctx) {
 // A count below 0 takes nothing, one beyond the text takes all of it.
 int Left(CommandContext& ctx) {
     const Characters text(ctx.Param(1));
-    COVEngine::SaveVariable(ctx.Param(3), text.Slice(0, Clamp(ctx.ParamInt(2), 0, text.Count())));
+    const std::optional<int> count = ctx.ParamInt(2);
+    if (!count) return 0;
+    COVEngine::SaveVariable(ctx.Param(3), text.Slice(0, Clamp(*count, 0, text.Count())));
     return 1;
 }
 
 int Right(CommandContext& ctx) {
     const Characters text(ctx.Param(1));
-    const long long count = Clamp(ctx.ParamInt(2), 0, text.Count());
+    const std::optional<int> given = ctx.ParamInt(2);
+    if (!given) return 0;
+    const long long count = Clamp(*given, 0, text.Count());
     COVEngine::SaveVariable(ctx.Param(3), text.Slice(text.Count() - count, count));
     return 1;
 }
@@ -105,8 +111,11 @@ int Right(CommandContext& ctx) {
 // nothing; the slice ends at the end of the text.
 int Mid(CommandContext& ctx) {
     const Characters text(ctx.Param(1));
-    const long long first = Clamp(static_cast<long long>(ctx.ParamInt(2)) - 1, 0, text.Count());
-    const long long count = Clamp(ctx.ParamInt(3), 0, text.Count() - first);
+    const std::optional<int> start = ctx.ParamInt(2);
+    const std::optional<int> length = start ? ctx.ParamInt(3) : std::nullopt;
+    if (!length) return 0;
+    const long long first = Clamp(static_cast<long long>(*start) - 1, 0, text.Count());
+    const long long count = Clamp(*length, 0, text.Count() - first);
     COVEngine::SaveVariable(ovvar::kText, text.Slice(first, count));
     return 1;
 }
@@ -134,7 +143,9 @@ int ProperCase(CommandContext& ctx) {
 // nothing, stores nothing and answers FALSE.
 int RemoveCharacterAt(CommandContext& ctx) {
     const Characters text(ctx.Param(1));
-    long long position = ctx.ParamInt(2);
+    const std::optional<int> given = ctx.ParamInt(2);
+    if (!given) return 0;
+    long long position = *given;
     if (position == 0) position = text.Count();
     if (position < 1 || position > text.Count()) return 0;
     COVEngine::SaveVariable(
@@ -171,13 +182,13 @@ int GetFieldCount(CommandContext& ctx) {
     return 1;
 }
 
-// Also into the optional fourth parameter. A negative index names no field:
-// FALSE, nothing stored.
+// Also into the optional fourth parameter. A negative field number takes the
+// whole text.
 int GetField(CommandContext& ctx) {
-    const int index = ctx.ParamInt(3);
-    if (index < 0) return 0;
+    const std::optional<int> index = ctx.ParamInt(3);
+    if (!index) return 0;
     const std::string field =
-        CStringEx(ctx.Param(1)).GetField(std::string_view(ctx.Param(2)), index);
+        CStringEx(ctx.Param(1)).GetField(std::string_view(ctx.Param(2)), *index);
     COVEngine::SaveVariable(ovvar::kText, field);
     if (ctx.ParamCount() >= 4) COVEngine::SaveVariable(ctx.Param(4), field);
     return 1;

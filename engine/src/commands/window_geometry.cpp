@@ -49,15 +49,20 @@ int MoveWindow(CommandContext& ctx) {
     const HWND window = FindTitledWindow(ctx.Param(1));
     const std::optional<RECT> rect = platform::GetWindowRect(window);
     if (!rect) return UnknownWindow(ctx);
-    return Place(ctx, window, ctx.ParamInt(2), ctx.ParamInt(3), rect->right - rect->left,
-                 rect->bottom - rect->top);
+    const std::optional<int> left = ctx.ParamInt(2);
+    const std::optional<int> top = left ? ctx.ParamInt(3) : std::nullopt;
+    if (!top) return 0;
+    return Place(ctx, window, *left, *top, rect->right - rect->left, rect->bottom - rect->top);
 }
 
 int ResizeWindow(CommandContext& ctx) {
     const HWND window = FindTitledWindow(ctx.Param(1));
     const std::optional<RECT> rect = platform::GetWindowRect(window);
     if (!rect) return UnknownWindow(ctx);
-    return Place(ctx, window, rect->left, rect->top, ctx.ParamInt(2), ctx.ParamInt(3));
+    const std::optional<int> width = ctx.ParamInt(2);
+    const std::optional<int> height = width ? ctx.ParamInt(3) : std::nullopt;
+    if (!height) return 0;
+    return Place(ctx, window, rect->left, rect->top, *width, *height);
 }
 
 int CenterWindow(CommandContext& ctx) {

@@ -106,16 +106,18 @@ int GetNextWindow(CommandContext& ctx) {
 }
 
 // A missing limit means no limit.
-int Seconds(const CommandContext& ctx) {
+std::optional<int> Seconds(const CommandContext& ctx) {
     return ctx.ParamCount() >= 2 ? ctx.ParamInt(2) : -1;
 }
 
 int WaitForWindow(CommandContext& ctx) {
-    return ctx.macro.WaitForWindow(ctx.Param(1), Seconds(ctx), 1);
+    const std::optional<int> seconds = Seconds(ctx);
+    return seconds ? ctx.macro.WaitForWindow(ctx.Param(1), *seconds, 1) : 0;
 }
 
 int WaitForWindowToClose(CommandContext& ctx) {
-    return ctx.macro.WaitForWindow(ctx.Param(1), Seconds(ctx), 0);
+    const std::optional<int> seconds = Seconds(ctx);
+    return seconds ? ctx.macro.WaitForWindow(ctx.Param(1), *seconds, 0) : 0;
 }
 
 int SetWindowSearchOption(CommandContext& ctx) {

@@ -1,19 +1,32 @@
-// The installed dialog host.
+// The installed dialog host: the one a test or the editor gave, else the
+// window-system dialogs, else the headless host.
 #include "engine/dialog_host.h"
 
-#include "dialogs/on_demand_dialog_host.h"
+#include "dialogs/dialog_library.h"
 
 namespace {
 
-COnDemandDialogHost g_default;
-IDialogHost* g_host = &g_default;
+CHeadlessDialogHost g_headless;
+IDialogHost* g_installed = nullptr;
 
 }  // namespace
 
 IDialogHost& GetDialogHost() {
-    return *g_host;
+    if (g_installed) return *g_installed;
+    IDialogHost* loaded = LoadDialogLibrary();
+    return loaded ? *loaded : g_headless;
+}
+
+IDialogHost& GetLoadedDialogHost() {
+    if (g_installed) return *g_installed;
+    IDialogHost* loaded = LoadedDialogLibrary();
+    return loaded ? *loaded : g_headless;
+}
+
+bool ShowsWindows(const IDialogHost& host) {
+    return &host != &g_headless;
 }
 
 void SetDialogHost(IDialogHost* host) {
-    g_host = host ? host : &g_default;
+    g_installed = host;
 }

@@ -135,6 +135,7 @@ void ParseMacroLine(std::string_view line, bool translate, ParsedLine& out) {
         ParsedLine::Token& token = out.tokens.emplace_back();
         if (text[i] == '"') {
             ReadQuotedToken(text, i, token.text);
+            token.quoted = true;
             continue;
         }
         ReadPlainToken(text, i, token.text);

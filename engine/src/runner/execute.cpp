@@ -4,6 +4,7 @@
 #include "commands/dispatch.h"
 #include "engine/macro.h"
 #include "engine/ov_engine.h"
+#include "line/syntax_detail.h"
 #include "line/syntax_limits.h"
 #include "runner/line_plan.h"
 #include "engine/macro_errors.h"
@@ -77,9 +78,11 @@ int CMacro::ExecutePlan(const LinePlan& plan, int depth) {
         Stop();
         return 0;
     }
+    if (depth == 0) m_sErrorDetail.clear();
     CMacroCommand& command = CommandAtDepth(depth);
     if (!CheckPlan(plan, depth, &command)) {
         m_bOk = 0;
+        m_sErrorDetail = DescribeSyntaxError(plan.parsed, m_dwLastError, depth);
         return 0;
     }
     m_bOk = 1;

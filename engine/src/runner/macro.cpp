@@ -8,6 +8,8 @@
 #include "common/drive_map.h"
 #include "common/text_case.h"
 #include "engine/macro_line.h"
+#include "engine/ov_engine.h"
+#include "line/syntax_detail.h"
 #include "platform/atomic_file.h"
 #include "platform/paths.h"
 #include "runner/line_plan.h"
@@ -76,6 +78,10 @@ LineKind KindOf(std::string_view line) {
     return kOther;
 }
 
+// Editors that save UTF-8 may put a byte-order mark first; it is no part of
+// the first line.
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
 // Lines end at CR LF, LF or a lone CR.
 void SplitLines(const std::string& text, std::vector<std::string>& lines) {
     size_t start = 0;
@@ -135,6 +141,7 @@ void CMacro::LoadFile() {
         m_dwLastError = kMacroErrorFile;
         return;
     }
+    if (text.starts_with(kUtf8ByteOrderMark)) text.erase(0, kUtf8ByteOrderMark.size());
     SplitLines(text, m_aLines);
 }
 
@@ -245,8 +252,17 @@ int CMacro::IsLineInCurrentCallFrame(int line) {
 const LinePlan& CMacro::PlanForLine(int index) {
     if (m_aPlans.size() != m_aLines.size()) m_aPlans.resize(m_aLines.size());
     std::unique_ptr<LinePlan>& plan = m_aPlans[static_cast<size_t>(index)];
-    if (!plan) plan = BuildLinePlan(m_aLines[static_cast<size_t>(index)]);
+    if (!plan) {
+        plan = BuildLinePlan(m_aLines[static_cast<size_t>(index)]);
+        HintAboutLine(index, *plan);
+    }
     return *plan;
+}
+
+void CMacro::HintAboutLine(int index, const LinePlan& plan) {
+    const std::string hint = DescribeDoubtfulLine(plan.parsed);
+    if (hint.empty()) return;
+    COVEngine::OVLogError("%s line %d: %s", m_sFileName.c_str(), index + 1, hint.c_str());
 }
 
 const LinePlan& CMacro::NestedPlan(const LinePlan& plan, int n, int /*depth*/) {

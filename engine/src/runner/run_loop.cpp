@@ -3,10 +3,12 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "common/logging.h"
 #include "common/profile.h"
+#include "dialogs/dialog_pump.h"
 #include "engine/dialog_host.h"
 #include "engine/macro.h"
 #include "engine/ov_engine.h"
@@ -14,6 +16,7 @@
 
 int CMacro::s_runDepth = 0;
 std::uint32_t CMacro::s_lastStoppingError = 0;
+bool CMacro::s_unattended = false;
 std::uint32_t CMacro::s_maxDelayMs = 0xFFFFFFFFu;
 std::uint64_t CMacro::s_nExecutions = 0;
 std::uint64_t CMacro::s_nExecutionLimit = 0;
@@ -54,20 +57,29 @@ void CMacro::TraceStep() {
                           static_cast<int>(m_aFrames.size()), blanks.c_str(), text);
 }
 
+// The error log and standard error get the code's text and, when known,
+// what went wrong in words. Nobody waits for an unattended run: it ends
+// there; a run started from the editor shows the box as well.
 void CMacro::ReportUnhandledError() {
     const std::string text = GetMacroErrorText(m_dwLastError);
     const std::string message = "Error " + std::to_string(m_dwLastError) +
                                 " at line: " + std::to_string(m_nCurrentLine + 1) + "\r\n" + text;
-    IDialogHost& host = GetDialogHost();
-    host.Beep(kMbIconExclamation);
-    LogError(message);
+    const std::string logged = m_sErrorDetail.empty() ? message : message + "\r\n" + m_sErrorDetail;
+    LogError(logged);
+    m_dwStoppingError = m_dwLastError;
+    s_lastStoppingError = m_dwLastError;
+    if (s_unattended) {
+        std::fprintf(stderr, "%s: error %u at line %d: %s%s%s\n", m_sFileName.c_str(),
+                     m_dwLastError, m_nCurrentLine + 1, text.c_str(),
+                     m_sErrorDetail.empty() ? "" : ": ", m_sErrorDetail.c_str());
+        return;
+    }
+    GetLoadedDialogHost().Beep(kMbIconExclamation);
     MessageBoxRequest box;
     box.text = message;
     box.caption = m_sCaption;
     box.icon = kMbIconStop;
-    host.MessageBox(box);
-    m_dwStoppingError = m_dwLastError;
-    s_lastStoppingError = m_dwLastError;
+    GetDialogHost().MessageBox(box);
 }
 
 int CMacro::RunMacro(int stopOnError, int /*ignored*/) {
@@ -88,9 +100,8 @@ int CMacro::RunMacro(int stopOnError, int /*ignored*/) {
     COVEngine::OVLogTrace("Step delay: %u", COVEngine::GetStepDelay());
     COVEngine::SetTraceMode(m_bInheritTrace >= 0 ? m_bInheritTrace : 0);
 
-    IDialogHost& host = GetDialogHost();
     const bool showIcon = s_runDepth == 1;
-    if (showIcon) host.ShowStopIcon("Stop macro " + FileNameAndExtension(m_sFileName));
+    if (showIcon) ScheduleStopIcon("Stop macro " + FileNameAndExtension(m_sFileName));
 
     for (m_nCurrentLine = 0; m_nCurrentLine < GetLineCount(); ++m_nCurrentLine) {
         ++steps;
@@ -98,8 +109,9 @@ int CMacro::RunMacro(int stopOnError, int /*ignored*/) {
         const int lineNumber = m_nCurrentLine + 1;
         ExecutePlan(PlanForLine(m_nCurrentLine), 0);
         if (!m_bOk)
-            COVEngine::OVLogTrace("%03d Error! %3u : %s", lineNumber, m_dwLastError,
-                                  GetMacroErrorText(m_dwLastError));
+            COVEngine::OVLogTrace("%03d Error! %3u : %s%s%s", lineNumber, m_dwLastError,
+                                  GetMacroErrorText(m_dwLastError),
+                                  m_sErrorDetail.empty() ? "" : " : ", m_sErrorDetail.c_str());
         if (IsStopping()) break;
         if (!m_bOk) {
             m_nErrorLine = lineNumber;
@@ -125,21 +137,20 @@ int CMacro::RunMacro(int stopOnError, int /*ignored*/) {
     COVEngine::OVLogTrace("Final steps:      %llu", steps);
     COVEngine::OVLogTrace("Final delay ms:   %u", COVEngine::GetStepDelay());
     COVEngine::SetTraceMode(tracing);
-    if (showIcon) host.HideStopIcon();
+    if (showIcon) RemoveStopIcon();
     return 1;
 }
 
 void CMacro::Delay(std::uint32_t ms) {
-    IDialogHost& host = GetDialogHost();
     if (ms > s_maxDelayMs) ms = s_maxDelayMs;
     if (ms == 0) {
-        host.ProcessEvents();
+        PumpDialogEvents();
         return;
     }
     const Clock::time_point start = Clock::now();
     while (MillisecondsSince(start) < static_cast<long long>(ms)) {
         if (IsStopping()) return;
-        host.ProcessEvents();
+        PumpDialogEvents();
         const long long left = static_cast<long long>(ms) - MillisecondsSince(start);
         std::this_thread::sleep_for(
             std::chrono::milliseconds(left < 10 ? (left > 0 ? left : 0) : 10));
@@ -155,7 +166,6 @@ void COVEngine::RunMacroNormal(const std::string& path, std::uint32_t* loadError
 }
 
 int CMacro::WaitForProgram(int pid, std::uint32_t ms, std::uint32_t* exitCode) {
-    IDialogHost& host = GetDialogHost();
     const Clock::time_point start = Clock::now();
     for (;;) {
         if (IsStopping()) return 0;
@@ -168,20 +178,19 @@ int CMacro::WaitForProgram(int pid, std::uint32_t ms, std::uint32_t* exitCode) {
         }
         if (ended < 0) return 0;  // no such child
         if (ms != 0xFFFFFFFFu && MillisecondsSince(start) >= static_cast<long long>(ms)) return 0;
-        host.ProcessEvents();
+        PumpDialogEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }
 
 int CMacro::WaitForWindow(const std::string& title, int seconds, int appear) {
     if (IsStopping()) return 0;
-    IDialogHost& host = GetDialogHost();
     const auto deadline = std::chrono::system_clock::now() + std::chrono::seconds(seconds);
     for (;;) {
         const bool exists = COVEngine::LookupWindow(title) != 0;
         if (exists == (appear != 0)) return 1;
         if (seconds != -1 && std::chrono::system_clock::now() > deadline) return 0;
-        host.ProcessEvents();
+        PumpDialogEvents();
         // Slept in short steps so that a stop request ends the wait soon.
         for (int step = 0; step < 10 && !IsStopping(); ++step)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -10,8 +10,10 @@ class QWindow;
 namespace qtdialogs {
 
 // Shows the dialog raised and activated, so a person sees it on top of
-// everything, and answers its result once it is closed.
-int RunModal(QDialog& dialog);
+// everything, and answers its result once it is closed; the window that was
+// active before gets the focus back. A stop request closes it with
+// `answerOnStop` (or keeps it from opening).
+int RunModal(QDialog& dialog, int answerOnStop);
 
 // The same for a dialog with OK and Cancel: kIdOk or kIdCancel.
 int RunOkCancel(QDialog& dialog);
