@@ -79,14 +79,14 @@ int COVEngine::LoadList(const std::string& path) {
     int error = platform::ReadWholeFile(path, contents);
     if (error == ENOENT) error = CreateEmptyFile(path);
     if (error != 0) {
-        LogError(path + ": " + platform::DescribeFileError(error));
+        LogError("LoadList " + path + ": " + platform::DescribeFileError(error));
         return 0;
     }
     const std::size_t lines =
         static_cast<std::size_t>(std::count(contents.begin(), contents.end(), '\n')) +
         (contents.empty() || contents.back() == '\n' ? 0 : 1);
     if (lines > kMaxListLines) {
-        LogError(path + ": the file has more than " + std::to_string(kMaxListLines) + " lines");
+        LogError("LoadList " + path + ": the file has more than " + std::to_string(kMaxListLines) + " lines");
         return 0;
     }
     m_aList.reserve(lines);
@@ -99,7 +99,7 @@ int COVEngine::SaveList(const std::string& path) {
     std::string bytes;
     for (const std::string& entry : m_aList) (bytes += entry) += "\r\n";
     if (const int error = platform::ReplaceFileAtomically(path, bytes, kNewListMode); error != 0) {
-        LogError(path + ": " + platform::DescribeFileError(error));
+        LogError("SaveList " + path + ": " + platform::DescribeFileError(error));
         return 0;
     }
     return 1;
