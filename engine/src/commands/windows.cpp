@@ -110,7 +110,10 @@ int Seconds(const CommandContext& ctx) {
     return ctx.ParamCount() >= 2 ? ctx.ParamInt(2) : -1;
 }
 
+// Without a display no window can ever appear: no waiting, however long the
+// limit.
 int WaitForWindow(CommandContext& ctx) {
+    if (!platform::DisplayAvailable()) return 0;
     return ctx.macro.WaitForWindow(ctx.Param(1), Seconds(ctx), 1);
 }
 
