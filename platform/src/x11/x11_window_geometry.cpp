@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/diagnostics.h"
 #include "platform/window_control.h"
 #include "x11_connection.h"
 #include "x11_properties.h"
@@ -133,10 +134,15 @@ bool SetWindowRect(HWND window, const RECT& outer) {
     RECT expected = outer;
     expected.right = outer.left + settled.x + frame.left + frame.right;
     expected.bottom = outer.top + settled.y + frame.top + frame.bottom;
-    x11::AwaitChange(lock, *c, window, [&] {
+    const bool carriedOut = x11::AwaitChange(lock, *c, window, [&] {
         const std::optional<RECT> r = OuterRect(*c, window);
         return r && (*r == outer || *r == expected);
     });
+    if (!carriedOut && x11::Exists(*c, window))
+        ReportProblem("The window manager did not give window " + std::to_string(window) + " the rectangle (" +
+                      std::to_string(outer.left) + "," + std::to_string(outer.top) + ")-(" +
+                      std::to_string(outer.right) + "," + std::to_string(outer.bottom) + ") within " +
+                      std::to_string(x11::kWindowManagerLimit.count()) + " ms");
     return true;
 }
 

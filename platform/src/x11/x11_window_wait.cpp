@@ -22,10 +22,12 @@ bool Exists(Connection& c, HWND window) {
     return reply != nullptr;
 }
 
-void AwaitChange(std::unique_lock<std::mutex>& lock, Connection& c, HWND window, const std::function<bool()>& done) {
+bool AwaitChange(std::unique_lock<std::mutex>& lock, Connection& c, HWND window, const std::function<bool()>& done) {
     using std::chrono::steady_clock;
     const auto deadline = steady_clock::now() + kWindowManagerLimit;
-    while (!done() && Exists(c, window) && c.Healthy() && !StopRequested() && steady_clock::now() < deadline) {
+    for (;;) {
+        if (done()) return true;
+        if (!Exists(c, window) || !c.Healthy() || StopRequested() || steady_clock::now() >= deadline) return false;
         lock.unlock();
         std::this_thread::sleep_for(kLookInterval);
         lock.lock();
