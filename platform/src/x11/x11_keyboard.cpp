@@ -64,11 +64,11 @@ public:
         if (sym == XCB_NO_SYMBOL) return false;
         KeyPosition key;
         if (!FindOrBind(*c, sym, key)) return false;
-        const bool toggleNumLock = down && x11::IsNumLockDependent(virtualKey) && key.level == 1 && !LockOn(*c, kVkNumLock);
+        const bool toggleNumLock = down && vk::IsNumLockDependent(virtualKey) && key.level == 1 && !LockOn(*c, kVkNumLock);
         if (toggleNumLock) TapKeysym(*c, XKB_KEY_Num_Lock);
         FakeKey(*c, key.keycode, down);
         if (toggleNumLock) TapKeysym(*c, XKB_KEY_Num_Lock);
-        if (virtualKey == kVkShift || virtualKey == 160 || virtualKey == 161) m_shiftDown += down ? 1 : -1;
+        if (vk::IsShift(virtualKey)) m_shiftDown += down ? 1 : -1;
         if (m_shiftDown < 0) m_shiftDown = 0;
         xcb_flush(c->Xcb());
         return true;
