@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 #include <csignal>
 #include <string>
 #include <vector>
 
 #include "harness/hung_x_server.h"
+#include "common/window_lookup.h"
 #include "harness/x11_test_display.h"
 #include "platform/pointer.h"
 #include "platform/window_control.h"
@@ -71,6 +73,19 @@ TEST_F(OvOnX11, EveryClickOfAMacrosLastLineArrives) {
             << c.line << ": " << Count(probe.Lines(), c.button) << " of " << kRuns;
         EXPECT_EQ(Count(probe.Lines(), c.button), kRuns) << c.line;
     }
+}
+
+// A message box has no owner the user can see (the toolkit makes it
+// transient for a hidden window): another program finds it by its title like
+// any top-level window.
+TEST_F(OvOnX11, AnotherProgramFindsOurDialogByItsTitle) {
+    ASSERT_TRUE(testsupport::UseTestDisplay());
+    ::unsetenv("QT_QPA_PLATFORM");
+    const pid_t ov = Start("SetCaption(\"OV Ask\")\r\nMessageBox(\"Waiting for a look-up\")\r\n");
+    const bool found = testsupport::WaitUntil([] { return LookupWindowByTitle("OV Ask", 0, 0, 0) != kNoWindow; });
+    ::kill(ov, SIGKILL);
+    testsupport::WaitChildWithin(ov);
+    EXPECT_TRUE(found) << "the dialog was never found as a top-level window";
 }
 
 TEST_F(OvOnX11, AServerThatNeverAnswersDoesNotHoldARun) {
