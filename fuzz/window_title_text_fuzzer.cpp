@@ -11,8 +11,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    for (const std::string& text : {platform::x11::CompoundTextToUtf8(input), platform::x11::Latin1ToUtf8(input),
-                                    platform::x11::SanitizeUtf8(input)})
+    for (const std::string& text :
+         {platform::x11::CompoundTextToUtf8(input), platform::x11::Latin1ToUtf8(input),
+          platform::x11::SanitizeUtf8(input)})
         if (platform::x11::SanitizeUtf8(text) != text) std::abort();
     return 0;
 }

@@ -5,14 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "harness/hung_x_server.h"
 #include "common/window_lookup.h"
+#include "harness/hung_x_server.h"
 #include "harness/x11_test_display.h"
 #include "platform/pointer.h"
 #include "platform/window_control.h"
@@ -24,7 +24,7 @@ namespace {
 using testsupport::ProbeWindow;
 
 class OvOnX11 : public ::testing::Test {
-protected:
+  protected:
     // Starts `ov macro /r` in the test directory.
     pid_t Start(const std::string& macroText) {
         const std::string macro = m_settings.Dir().File("run.ov");
@@ -37,7 +37,9 @@ protected:
         });
     }
 
-    std::optional<int> Run(const std::string& macroText) { return testsupport::WaitChildWithin(Start(macroText)); }
+    std::optional<int> Run(const std::string& macroText) {
+        return testsupport::WaitChildWithin(Start(macroText));
+    }
 
     testsupport::IsolatedSettings m_settings;
 };
@@ -57,7 +59,8 @@ TEST_F(OvOnX11, EveryClickOfAMacrosLastLineArrives) {
     ASSERT_TRUE(rect.has_value());
     const std::string x = std::to_string((rect->left + rect->right) / 2);
     const std::string y = std::to_string((rect->top + rect->bottom) / 2);
-    ASSERT_TRUE(platform::MovePointer((rect->left + rect->right) / 2, (rect->top + rect->bottom) / 2));
+    ASSERT_TRUE(
+        platform::MovePointer((rect->left + rect->right) / 2, (rect->top + rect->bottom) / 2));
 
     struct Case {
         std::string line;
@@ -82,7 +85,8 @@ TEST_F(OvOnX11, AnotherProgramFindsOurDialogByItsTitle) {
     ASSERT_TRUE(testsupport::UseTestDisplay());
     ::unsetenv("QT_QPA_PLATFORM");
     const pid_t ov = Start("SetCaption(\"OV Ask\")\r\nMessageBox(\"Waiting for a look-up\")\r\n");
-    const bool found = testsupport::WaitUntil([] { return LookupWindowByTitle("OV Ask", 0, 0, 0) != kNoWindow; });
+    const bool found =
+        testsupport::WaitUntil([] { return LookupWindowByTitle("OV Ask", 0, 0, 0) != kNoWindow; });
     ::kill(ov, SIGKILL);
     testsupport::WaitChildWithin(ov);
     EXPECT_TRUE(found) << "the dialog was never found as a top-level window";
@@ -94,8 +98,9 @@ TEST_F(OvOnX11, AServerThatNeverAnswersDoesNotHoldARun) {
     testsupport::ScopedEnv display("DISPLAY", server.Display());
     // A delay long enough for the tray check, keys, a lookup, and a wait
     // without limit for a window that can never come.
-    const std::optional<int> code = Run(
-        "Delay(1500)\r\nSendKeys(\"a\")\r\nFindWindow(\"x\")\r\nWaitForWindow(\"x\")\r\nSetExitCode(7)\r\n");
+    const std::optional<int> code =
+        Run("Delay(1500)\r\nSendKeys(\"a\")\r\nFindWindow(\"x\")\r\nWaitForWindow(\"x\")"
+            "\r\nSetExitCode(7)\r\n");
     ASSERT_TRUE(code.has_value()) << "ov was still running";
     EXPECT_EQ(*code, 7);
 }

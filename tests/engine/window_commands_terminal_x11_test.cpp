@@ -15,7 +15,7 @@ namespace {
 
 // xterm with a title, in a UTF-8 locale, running nothing of interest.
 class Terminal {
-public:
+  public:
     explicit Terminal(const std::string& title) {
         std::vector<std::string> args = {"xterm", "-T", title, "-e", "sleep", "600"};
         std::vector<char*> argv;
@@ -27,7 +27,8 @@ public:
         std::vector<char*> envp;
         for (std::string& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
-        if (posix_spawnp(&m_pid, "xterm", nullptr, nullptr, argv.data(), envp.data()) != 0) m_pid = -1;
+        if (posix_spawnp(&m_pid, "xterm", nullptr, nullptr, argv.data(), envp.data()) != 0)
+            m_pid = -1;
     }
     ~Terminal() {
         if (m_pid <= 0) return;
@@ -38,7 +39,7 @@ public:
     Terminal& operator=(const Terminal&) = delete;
     bool Started() const { return m_pid > 0; }
 
-private:
+  private:
     pid_t m_pid = -1;
 };
 
@@ -50,7 +51,8 @@ TEST_F(WindowCommands, ATerminalIsFoundByItsTitleAndSizedOnItsGrid) {
         << "the terminal's title was never matched";
 
     bool listed = false;
-    for (int more = Run("GetFirstWindow(%TITLE,Visible)"); more && !listed; more = Run("GetNextWindow(%TITLE)"))
+    for (int more = Run("GetFirstWindow(%TITLE,Visible)"); more && !listed;
+         more = Run("GetNextWindow(%TITLE)"))
         listed = Var("%TITLE") == title;
     EXPECT_TRUE(listed) << "not in the window list with its characters";
 

@@ -1,17 +1,16 @@
 #include "harness/hung_x_server.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fcntl.h>
-
 #include <cerrno>
-#include <cstddef>
 #include <chrono>
 #include <csignal>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -32,14 +31,17 @@ int BindDisplaySocket(int number) {
     const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
     std::memcpy(address.sun_path + 1, path.data(), path.size());
     const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size());
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0 && ::listen(fd, 16) == 0) return fd;
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0 &&
+        ::listen(fd, 16) == 0)
+        return fd;
     ::close(fd);
     return -1;
 }
 
 }  // namespace
 
-HungXServer::HungXServer(std::function<void()> onConnection) : m_onConnection(std::move(onConnection)) {
+HungXServer::HungXServer(std::function<void()> onConnection)
+    : m_onConnection(std::move(onConnection)) {
     for (int n = kFirstDisplay; n < kFirstDisplay + kDisplaysTried && m_listener < 0; ++n) {
         m_listener = BindDisplaySocket(n);
         if (m_listener >= 0) m_display = ":" + std::to_string(n);

@@ -13,7 +13,7 @@
 namespace testsupport {
 
 class HungXServer {
-public:
+  public:
     // `onConnection` runs (on a thread of the server's) when a client has
     // connected and sent its first bytes.
     explicit HungXServer(std::function<void()> onConnection = {});
@@ -25,7 +25,7 @@ public:
     const std::string& Display() const { return m_display; }
     int Connections() const { return m_connections.load(); }
 
-private:
+  private:
     void Serve();
 
     int m_listener = -1;

@@ -26,7 +26,7 @@ extern char** environ;
 namespace {
 
 class HungDisplay : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         platform::ClearStopRequest();
         platform::SetProblemSink([this](const std::string& text) { m_problems.push_back(text); });
@@ -77,10 +77,11 @@ TEST_F(HungDisplay, AStopRequestEndsTheWaitForTheServer) {
 
 // A private Xvfb, stopped with SIGSTOP once the connection is made.
 class PrivateXServer {
-public:
+  public:
     PrivateXServer() {
         const std::string fdFile = m_dir.File("display");
-        std::vector<std::string> args = {"/bin/sh", "-c", "exec Xvfb -displayfd 3 -nolisten tcp 3>'" + fdFile + "'"};
+        std::vector<std::string> args = {"/bin/sh", "-c",
+                                         "exec Xvfb -displayfd 3 -nolisten tcp 3>'" + fdFile + "'"};
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -102,7 +103,7 @@ public:
     const std::string& Display() const { return m_display; }
     void Stop() const { kill(m_pid, SIGSTOP); }
 
-private:
+  private:
     testsupport::TempDir m_dir;
     pid_t m_pid = -1;
     std::string m_display;
@@ -112,7 +113,8 @@ TEST_F(HungDisplay, AServerThatStopsAnsweringIsGivenUpAtTheFirstCallThatWaits) {
     PrivateXServer server;
     ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
     testsupport::ScopedEnv display("DISPLAY", server.Display());
-    ASSERT_TRUE(platform::DisplayAvailable()) << server.Display() << ": " << (m_problems.empty() ? "" : m_problems[0]);
+    ASSERT_TRUE(platform::DisplayAvailable())
+        << server.Display() << ": " << (m_problems.empty() ? "" : m_problems[0]);
     server.Stop();
     ExpectEveryCallFails();
     EXPECT_TRUE(Reported("did not answer within")) << (m_problems.empty() ? "" : m_problems[0]);

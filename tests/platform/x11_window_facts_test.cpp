@@ -24,7 +24,7 @@ using testsupport::ProbeWindow;
 using testsupport::WaitForWindow;
 
 class X11WindowFacts : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(testsupport::UseTestDisplay()) << "no test X server";
         ASSERT_TRUE(platform::DisplayAvailable());
@@ -37,16 +37,19 @@ protected:
 
 // The window manager's client list, read on a connection of the test's own.
 std::vector<xcb_window_t> ClientList() {
-    std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> c(xcb_connect(nullptr, nullptr), &xcb_disconnect);
+    std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> c(xcb_connect(nullptr, nullptr),
+                                                                   &xcb_disconnect);
     if (xcb_connection_has_error(c.get())) return {};
     const char name[] = "_NET_CLIENT_LIST";
     std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
-        xcb_intern_atom_reply(c.get(), xcb_intern_atom(c.get(), 1, sizeof name - 1, name), nullptr), &std::free);
+        xcb_intern_atom_reply(c.get(), xcb_intern_atom(c.get(), 1, sizeof name - 1, name), nullptr),
+        &std::free);
     if (!atom) return {};
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c.get())).data->root;
     std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> list(
-        xcb_get_property_reply(c.get(), xcb_get_property(c.get(), 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 4096),
-                               nullptr),
+        xcb_get_property_reply(
+            c.get(), xcb_get_property(c.get(), 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 4096),
+            nullptr),
         &std::free);
     if (!list) return {};
     auto* data = static_cast<const xcb_window_t*>(xcb_get_property_value(list.get()));
@@ -55,10 +58,12 @@ std::vector<xcb_window_t> ClientList() {
 
 // The size of the window itself, without the window manager's frame.
 std::pair<int, int> ClientSize(HWND window) {
-    std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> c(xcb_connect(nullptr, nullptr), &xcb_disconnect);
+    std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> c(xcb_connect(nullptr, nullptr),
+                                                                   &xcb_disconnect);
     std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
         xcb_get_geometry_reply(c.get(), xcb_get_geometry(c.get(), window), nullptr), &std::free);
-    return geometry ? std::pair<int, int>{geometry->width, geometry->height} : std::pair<int, int>{0, 0};
+    return geometry ? std::pair<int, int>{geometry->width, geometry->height}
+                    : std::pair<int, int>{0, 0};
 }
 
 TEST_F(X11WindowFacts, TitlesAreReadInTheirOwnEncoding) {
@@ -72,8 +77,8 @@ TEST_F(X11WindowFacts, TitlesAreReadInTheirOwnEncoding) {
         // the right half, then Latin-9 for the euro sign, then JIS X 0208.
         {"compound text of three sets", "compound", "Probe Caf\xE9 \x1B-b\xA4 \x1B$(BCf",
          "Probe Caf\xC3\xA9 \xE2\x82\xAC \xE4\xB8\xAD"},
-        {"compound text with a UTF-8 segment", "compound", "Probe \x1B%G\xD0\xB6\xE4\xB8\xAD\x1B%@ end",
-         "Probe \xD0\xB6\xE4\xB8\xAD end"},
+        {"compound text with a UTF-8 segment", "compound",
+         "Probe \x1B%G\xD0\xB6\xE4\xB8\xAD\x1B%@ end", "Probe \xD0\xB6\xE4\xB8\xAD end"},
         {"compound text in Chinese and Korean", "compound", "Probe \x1B$)A\xD6\xD0 \x1B$)C\xC7\xD1",
          "Probe \xE4\xB8\xAD \xED\x95\x9C"},
         {"Latin-1", "string", "Probe d\xE9j\xE0 vu", "Probe d\xC3\xA9j\xC3\xA0 vu"},
@@ -110,12 +115,14 @@ TEST_F(X11WindowFacts, AWindowThatRefusesTheFocusIsNotActivated) {
     EXPECT_TRUE(platform::WindowTakesFocus(holder.Window()));
     EXPECT_FALSE(platform::ActivateWindow(window));
     ASSERT_EQ(m_problems.size(), 1u);
-    EXPECT_NE(m_problems[0].find("does not take the keyboard focus"), std::string::npos) << m_problems[0];
+    EXPECT_NE(m_problems[0].find("does not take the keyboard focus"), std::string::npos)
+        << m_problems[0];
 }
 
 TEST_F(X11WindowFacts, ASizeIsTakenAsTheWindowsSizeGridAllowsIt) {
     constexpr int kStepWidth = 6, kStepHeight = 13, kBase = 4;
-    ProbeWindow probe("Probe with a size grid", {.stepWidth = kStepWidth, .stepHeight = kStepHeight});
+    ProbeWindow probe("Probe with a size grid",
+                      {.stepWidth = kStepWidth, .stepHeight = kStepHeight});
     ASSERT_TRUE(probe.WaitForLine("ready"));
     const HWND window = WaitForWindow("Probe with a size grid").id;
     const std::optional<RECT> before = platform::GetWindowRect(window);
@@ -127,8 +134,8 @@ TEST_F(X11WindowFacts, ASizeIsTakenAsTheWindowsSizeGridAllowsIt) {
     int clientWidth = 0, clientHeight = 0;
     const bool onGrid = testsupport::WaitUntil([&] {
         std::tie(clientWidth, clientHeight) = ClientSize(window);
-        return (clientWidth - kBase) % kStepWidth == 0 && (clientHeight - kBase) % kStepHeight == 0 &&
-               clientWidth > 320;
+        return (clientWidth - kBase) % kStepWidth == 0 &&
+               (clientHeight - kBase) % kStepHeight == 0 && clientWidth > 320;
     });
     EXPECT_TRUE(onGrid) << clientWidth << "x" << clientHeight;
     const std::optional<RECT> after = platform::GetWindowRect(window);

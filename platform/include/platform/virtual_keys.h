@@ -35,7 +35,7 @@ inline constexpr std::uint8_t kSnapshot = 44;  // Print Screen
 inline constexpr std::uint8_t kInsert = 45;
 inline constexpr std::uint8_t kDelete = 46;
 inline constexpr std::uint8_t kHelp = 47;
-inline constexpr std::uint8_t kDigit0 = '0';  // '0'..'9'
+inline constexpr std::uint8_t kDigit0 = '0';   // '0'..'9'
 inline constexpr std::uint8_t kLetterA = 'A';  // 'A'..'Z'
 inline constexpr std::uint8_t kLeftWindows = 91;
 inline constexpr std::uint8_t kRightWindows = 92;
@@ -77,6 +77,8 @@ constexpr bool IsNumLockDependent(std::uint8_t code) {
     return (code >= kNumpad0 && code < kNumpad0 + kDigitCount) || code == kDecimal;
 }
 
-constexpr bool IsShift(std::uint8_t code) { return code == kShift || code == kLeftShift || code == kRightShift; }
+constexpr bool IsShift(std::uint8_t code) {
+    return code == kShift || code == kLeftShift || code == kRightShift;
+}
 
 }  // namespace platform::vk

@@ -28,13 +28,15 @@ WaitEnd AwaitReadable(int fd, steady_clock::time_point deadline) {
         if (now >= deadline) return WaitEnd::TimedOut;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
         pollfd socket{fd, POLLIN, 0};
-        const int ready = ::poll(&socket, 1, static_cast<int>(std::min(left, kStopCheckInterval).count() + 1));
+        const int ready =
+            ::poll(&socket, 1, static_cast<int>(std::min(left, kStopCheckInterval).count() + 1));
         if (ready > 0) return (socket.revents & POLLIN) ? WaitEnd::Answered : WaitEnd::Broken;
         if (ready < 0 && errno != EINTR) return WaitEnd::Broken;
     }
 }
 
-WaitEnd AwaitReply(xcb_connection_t* xcb, unsigned int sequence, void** reply, xcb_generic_error_t** error) {
+WaitEnd AwaitReply(xcb_connection_t* xcb, unsigned int sequence, void** reply,
+                   xcb_generic_error_t** error) {
     *reply = nullptr;
     *error = nullptr;
     if (xcb_flush(xcb) <= 0) return WaitEnd::Broken;

@@ -27,7 +27,8 @@ constexpr SetName kSets96[] = {{'A', "ISO-8859-1"},  {'B', "ISO-8859-2"},  {'C',
                                {'T', "TIS-620"},     {'V', "ISO-8859-10"}, {'Y', "ISO-8859-13"},
                                {'_', "ISO-8859-14"}, {'b', "ISO-8859-15"}, {'f', "ISO-8859-16"}};
 // ESC $ ( F, ESC $ ) F (and the short ESC $ F): 94x94 sets, through EUC.
-constexpr SetName kSets94x94[] = {{'A', "EUC-CN"}, {'B', "EUC-JP"}, {'C', "EUC-KR"}, {'@', "EUC-JP"}};
+constexpr SetName kSets94x94[] = {
+    {'A', "EUC-CN"}, {'B', "EUC-JP"}, {'C', "EUC-KR"}, {'@', "EUC-JP"}};
 // ESC ( F, ESC ) F: 94-character sets; ASCII (and JIS Roman, near enough)
 // is copied as it is.
 constexpr SetName kSets94[] = {{'B', nullptr}, {'J', nullptr}, {'I', "JIS_X0201"}};
@@ -63,7 +64,7 @@ std::string Convert(const char* encoding, const std::string& bytes) {
 }
 
 class Decoder {
-public:
+  public:
     std::string Run(std::string_view text) {
         std::size_t i = 0;
         while (i < text.size()) {
@@ -80,7 +81,7 @@ public:
         return m_out;
     }
 
-private:
+  private:
     // Applies the escape sequence at `at`; returns where the text goes on.
     std::size_t Designate(std::string_view text, std::size_t at) {
         auto next = [&](std::size_t k) { return at + k < text.size() ? text[at + k] : '\0'; };
@@ -169,7 +170,9 @@ std::size_t ValidSequence(std::string_view text, std::size_t at) {
 
 }  // namespace
 
-std::string CompoundTextToUtf8(std::string_view text) { return Decoder().Run(text); }
+std::string CompoundTextToUtf8(std::string_view text) {
+    return Decoder().Run(text);
+}
 
 std::string Latin1ToUtf8(std::string_view text) {
     std::string out;

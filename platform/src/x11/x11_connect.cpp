@@ -31,7 +31,7 @@ constexpr char kSocketDirectory[] = "/tmp/.X11-unix/X";
 constexpr unsigned char kConnectionRequest[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
 class Socket {
-public:
+  public:
     explicit Socket(int fd) : m_fd(fd) {}
     ~Socket() {
         if (m_fd >= 0) ::close(m_fd);
@@ -40,19 +40,21 @@ public:
     Socket& operator=(const Socket&) = delete;
     int Fd() const { return m_fd; }
 
-private:
+  private:
     int m_fd;
 };
 
 // Connects without blocking past the deadline; -1 when it fails.
-int ConnectBounded(int family, const sockaddr* address, socklen_t length, steady_clock::time_point deadline) {
+int ConnectBounded(int family, const sockaddr* address, socklen_t length,
+                   steady_clock::time_point deadline) {
     const int fd = ::socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
     if (::connect(fd, address, length) == 0) return fd;
     if (errno == EINPROGRESS) {
         // Writable once connected; a refused connection shows as an error.
         pollfd p{fd, POLLOUT, 0};
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - steady_clock::now());
         int error = 0;
         socklen_t size = sizeof error;
         if (left.count() > 0 && ::poll(&p, 1, static_cast<int>(left.count())) == 1 &&
@@ -72,9 +74,10 @@ int ConnectLocal(int displayNumber, steady_clock::time_point deadline) {
         const std::size_t offset = abstract ? 1 : 0;
         if (path.size() + offset >= sizeof address.sun_path) return -1;
         std::memcpy(address.sun_path + offset, path.data(), path.size());
-        const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size() +
-                                                   (abstract ? 0 : 1));
-        const int fd = ConnectBounded(AF_UNIX, reinterpret_cast<const sockaddr*>(&address), length, deadline);
+        const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset +
+                                                   path.size() + (abstract ? 0 : 1));
+        const int fd =
+            ConnectBounded(AF_UNIX, reinterpret_cast<const sockaddr*>(&address), length, deadline);
         if (fd >= 0) return fd;
     }
     return -1;
@@ -97,7 +100,8 @@ int ConnectTcp(const std::string& host, int displayNumber, steady_clock::time_po
 bool ServerAnswers(const std::string& display, std::string& reason) {
     char* host = nullptr;
     int displayNumber = 0;
-    if (!xcb_parse_display(display.empty() ? nullptr : display.c_str(), &host, &displayNumber, nullptr)) {
+    if (!xcb_parse_display(display.empty() ? nullptr : display.c_str(), &host, &displayNumber,
+                           nullptr)) {
         reason = "the display name cannot be read";
         return false;
     }
@@ -105,7 +109,8 @@ bool ServerAnswers(const std::string& display, std::string& reason) {
     std::free(host);
     const auto deadline = steady_clock::now() + kServerAnswerLimit;
     const bool local = hostName.empty() || hostName == "unix";
-    Socket socket(local ? ConnectLocal(displayNumber, deadline) : ConnectTcp(hostName, displayNumber, deadline));
+    Socket socket(local ? ConnectLocal(displayNumber, deadline)
+                        : ConnectTcp(hostName, displayNumber, deadline));
     if (socket.Fd() < 0) {
         reason = "nothing listens there";
         return false;
@@ -116,12 +121,17 @@ bool ServerAnswers(const std::string& display, std::string& reason) {
         return false;
     }
     switch (AwaitReadable(socket.Fd(), deadline)) {
-        case WaitEnd::Answered: return true;
-        case WaitEnd::Stopped: reason = "stopped while waiting for the server"; return false;
-        case WaitEnd::TimedOut:
-            reason = "the server did not answer within " + std::to_string(kServerAnswerLimit.count()) + " ms";
+        case WaitEnd::Answered:
+            return true;
+        case WaitEnd::Stopped:
+            reason = "stopped while waiting for the server";
             return false;
-        case WaitEnd::Broken: break;
+        case WaitEnd::TimedOut:
+            reason = "the server did not answer within " +
+                     std::to_string(kServerAnswerLimit.count()) + " ms";
+            return false;
+        case WaitEnd::Broken:
+            break;
     }
     reason = "the server closed the connection";
     return false;
@@ -129,7 +139,8 @@ bool ServerAnswers(const std::string& display, std::string& reason) {
 
 }  // namespace
 
-xcb_connection_t* ConnectWithinLimits(const std::string& display, int* screen, std::string& reason) {
+xcb_connection_t* ConnectWithinLimits(const std::string& display, int* screen,
+                                      std::string& reason) {
     if (!ServerAnswers(display, reason)) return nullptr;
     xcb_connection_t* xcb = xcb_connect(display.empty() ? nullptr : display.c_str(), screen);
     if (xcb_connection_has_error(xcb)) {

@@ -1,6 +1,5 @@
 #include "x11_connection.h"
 
-#include "x11_xkb.h"
 #include <xcb/xcbext.h>
 #include <xcb/xtest.h>
 
@@ -8,10 +7,13 @@
 #include <optional>
 
 #include "platform/diagnostics.h"
+#include "x11_xkb.h"
 
 namespace platform::x11 {
 
-void FreeDeleter::operator()(void* p) const { std::free(p); }
+void FreeDeleter::operator()(void* p) const {
+    std::free(p);
+}
 
 struct ConnectionHolder {
     std::unique_ptr<Connection> connection;
@@ -39,7 +41,9 @@ std::string DisplayName() {
     return name ? name : "";
 }
 
-std::unique_lock<std::mutex> Connection::Lock() { return std::unique_lock(GlobalMutex()); }
+std::unique_lock<std::mutex> Connection::Lock() {
+    return std::unique_lock(GlobalMutex());
+}
 
 Connection* Connection::Get() {
     ConnectionHolder& holder = Holder();
@@ -55,7 +59,8 @@ Connection* Connection::Get() {
     if (holder.failedDisplay == display) return nullptr;
     int screen = 0;
     std::string reason = "no display is named";
-    xcb_connection_t* xcb = display.empty() ? nullptr : ConnectWithinLimits(display, &screen, reason);
+    xcb_connection_t* xcb =
+        display.empty() ? nullptr : ConnectWithinLimits(display, &screen, reason);
     if (!xcb) {
         holder.failedDisplay = display;
         ReportProblem("No X display (DISPLAY=\"" + display + "\": " + reason +
@@ -76,7 +81,9 @@ Connection::Connection(xcb_connection_t* xcb, int screen) : m_xcb(xcb), m_screen
     InitExtensions();
 }
 
-Connection::~Connection() { xcb_disconnect(m_xcb); }
+Connection::~Connection() {
+    xcb_disconnect(m_xcb);
+}
 
 void Connection::InitExtensions() {
     auto xkb = xcb_xkb_use_extension(m_xcb, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION);
@@ -100,8 +107,9 @@ void* Connection::AwaitSequence(unsigned int sequence, xcb_generic_error_t** err
     }
     if (end == WaitEnd::TimedOut && !m_unresponsive) {
         m_unresponsive = true;
-        ReportProblem("The X server did not answer within " + std::to_string(kServerAnswerLimit.count()) +
-                      " ms: it is given up, keystrokes are not sent and window lookups find nothing");
+        ReportProblem(
+            "The X server did not answer within " + std::to_string(kServerAnswerLimit.count()) +
+            " ms: it is given up, keystrokes are not sent and window lookups find nothing");
     }
     if (error)
         *error = failure;
@@ -130,6 +138,8 @@ bool Connection::Sync() {
     return Await(xcb_get_input_focus_reply, xcb_get_input_focus(m_xcb)) != nullptr;
 }
 
-bool Connection::Healthy() const { return !m_unresponsive && xcb_connection_has_error(m_xcb) == 0; }
+bool Connection::Healthy() const {
+    return !m_unresponsive && xcb_connection_has_error(m_xcb) == 0;
+}
 
 }  // namespace platform::x11

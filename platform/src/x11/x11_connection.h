@@ -35,13 +35,14 @@ enum class WaitEnd { Answered, TimedOut, Stopped, Broken };
 // Waits for the reply (or error) to the request with this sequence number,
 // checking for a stop request while it waits. A request without reply counts
 // as answered once a later reply has come. Sends pending requests first.
-WaitEnd AwaitReply(xcb_connection_t* xcb, unsigned int sequence, void** reply, xcb_generic_error_t** error);
+WaitEnd AwaitReply(xcb_connection_t* xcb, unsigned int sequence, void** reply,
+                   xcb_generic_error_t** error);
 
 // Waits until the socket has data to read; the same limits.
 WaitEnd AwaitReadable(int fd, std::chrono::steady_clock::time_point deadline);
 
 class Connection {
-public:
+  public:
     // The connection, or null when no display can be reached (reported once
     // per DISPLAY value). The caller holds Lock() while it uses the result.
     static Connection* Get();
@@ -64,8 +65,8 @@ public:
     // answer or a stop was requested. `replyFunction` only names the type:
     //   auto geometry = c.Await(xcb_get_geometry_reply, xcb_get_geometry(xcb, w));
     template <class R, class Cookie>
-    Reply<R> Await(R* (*replyFunction)(xcb_connection_t*, Cookie, xcb_generic_error_t**), Cookie cookie,
-                   xcb_generic_error_t** error = nullptr) {
+    Reply<R> Await(R* (*replyFunction)(xcb_connection_t*, Cookie, xcb_generic_error_t**),
+                   Cookie cookie, xcb_generic_error_t** error = nullptr) {
         (void)replyFunction;
         return Reply<R>(static_cast<R*>(AwaitSequence(cookie.sequence, error)));
     }
@@ -77,7 +78,7 @@ public:
     // False once the server has gone away or stopped answering.
     bool Healthy() const;
 
-private:
+  private:
     Connection(xcb_connection_t* xcb, int screen);
     void* AwaitSequence(unsigned int sequence, xcb_generic_error_t** error);
     void InitExtensions();

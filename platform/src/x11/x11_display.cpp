@@ -29,15 +29,18 @@ constexpr std::size_t kHintsFlags = 0;
 constexpr std::size_t kHintsInput = 1;
 
 HWND ActiveWindowLocked(Connection& c) {
-    std::vector<std::uint32_t> active = x11::Cardinals(c, c.Root(), c.Atom().netActiveWindow, XCB_ATOM_WINDOW);
+    std::vector<std::uint32_t> active =
+        x11::Cardinals(c, c.Root(), c.Atom().netActiveWindow, XCB_ATOM_WINDOW);
     return active.empty() ? kNoWindow : active[0];
 }
 
 // ICCCM: a window takes the focus unless its hints say "no input" and it
 // does not ask for WM_TAKE_FOCUS either.
 bool TakesFocus(Connection& c, HWND window) {
-    const std::vector<std::uint32_t> hints = x11::Cardinals(c, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS);
-    if (hints.size() <= kHintsInput || (hints[kHintsFlags] & kInputHintFlag) == 0 || hints[kHintsInput] != 0)
+    const std::vector<std::uint32_t> hints =
+        x11::Cardinals(c, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS);
+    if (hints.size() <= kHintsInput || (hints[kHintsFlags] & kInputHintFlag) == 0 ||
+        hints[kHintsInput] != 0)
         return true;
     for (std::uint32_t protocol : x11::Cardinals(c, window, c.Atom().wmProtocols, XCB_ATOM_ATOM))
         if (protocol == c.Atom().wmTakeFocus) return true;
@@ -53,7 +56,8 @@ void RequestActivation(Connection& c, HWND window, bool managed) {
         event.type = c.Atom().netActiveWindow;
         event.data.data32[0] = kSourcePager;
         event.data.data32[1] = XCB_CURRENT_TIME;
-        xcb_send_event(c.Xcb(), 0, c.Root(), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+        xcb_send_event(c.Xcb(), 0, c.Root(),
+                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                        reinterpret_cast<const char*>(&event));
     } else {
         const std::uint32_t above = XCB_STACK_MODE_ABOVE;
@@ -67,7 +71,8 @@ void RequestActivation(Connection& c, HWND window, bool managed) {
 // input focus (the manager sets the two at different moments).
 bool IsFocused(Connection& c, HWND window, bool managed) {
     if (managed && ActiveWindowLocked(c) != window) return false;
-    Reply<xcb_get_input_focus_reply_t> focus = c.Await(xcb_get_input_focus_reply, xcb_get_input_focus(c.Xcb()));
+    Reply<xcb_get_input_focus_reply_t> focus =
+        c.Await(xcb_get_input_focus_reply, xcb_get_input_focus(c.Xcb()));
     return focus && focus->focus == window;
 }
 
@@ -79,7 +84,9 @@ std::string Hex(HWND window) {
 
 }  // namespace
 
-bool DisplayNamed() { return !x11::DisplayName().empty(); }
+bool DisplayNamed() {
+    return !x11::DisplayName().empty();
+}
 
 bool DisplayAvailable() {
     auto lock = Connection::Lock();
@@ -104,8 +111,8 @@ bool ActivateWindow(HWND window) {
     Connection* c = Connection::Get();
     if (!c || window == kNoWindow) return false;
     xcb_generic_error_t* error = nullptr;
-    Reply<xcb_get_window_attributes_reply_t> exists =
-        c->Await(xcb_get_window_attributes_reply, xcb_get_window_attributes(c->Xcb(), window), &error);
+    Reply<xcb_get_window_attributes_reply_t> exists = c->Await(
+        xcb_get_window_attributes_reply, xcb_get_window_attributes(c->Xcb(), window), &error);
     std::free(error);
     if (!exists) return false;
     const bool managed = x11::WindowManagerRunning(*c);
@@ -114,7 +121,8 @@ bool ActivateWindow(HWND window) {
     if (!takesFocus) {
         // Raised, but keys would still go to the window that has the focus.
         c->Sync();
-        ReportProblem("Window " + Hex(window) + " does not take the keyboard focus (WM_HINTS input is False): "
+        ReportProblem("Window " + Hex(window) +
+                      " does not take the keyboard focus (WM_HINTS input is False): "
                       "it was raised but not activated");
         return false;
     }

@@ -15,8 +15,8 @@ bool MovePointer(int x, int y) {
     auto lock = Connection::Lock();
     Connection* c = Connection::Get();
     if (!c || !c->HasXTest()) return false;
-    xcb_test_fake_input(c->Xcb(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, c->Root(), static_cast<std::int16_t>(x),
-                        static_cast<std::int16_t>(y), 0);
+    xcb_test_fake_input(c->Xcb(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, c->Root(),
+                        static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
     return c->Sync();
 }
 
@@ -24,8 +24,8 @@ bool SendButton(int button, bool down) {
     auto lock = Connection::Lock();
     Connection* c = Connection::Get();
     if (!c || !c->HasXTest() || button < 1 || button > 3) return false;
-    xcb_test_fake_input(c->Xcb(), down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, static_cast<std::uint8_t>(button),
-                        XCB_CURRENT_TIME, c->Root(), 0, 0, 0);
+    xcb_test_fake_input(c->Xcb(), down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE,
+                        static_cast<std::uint8_t>(button), XCB_CURRENT_TIME, c->Root(), 0, 0, 0);
     return c->Sync();
 }
 

@@ -26,8 +26,10 @@ std::vector<xcb_window_t> WindowsOf(const xcb_get_property_reply_t* reply) {
     return std::vector<xcb_window_t>(data, data + count);
 }
 
-std::vector<std::uint32_t> Cardinals(Connection& c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type) {
-    Reply<xcb_get_property_reply_t> reply = TakeProperty(c, AskProperty(c, window, property, type, kListLongs));
+std::vector<std::uint32_t> Cardinals(Connection& c, xcb_window_t window, xcb_atom_t property,
+                                     xcb_atom_t type) {
+    Reply<xcb_get_property_reply_t> reply =
+        TakeProperty(c, AskProperty(c, window, property, type, kListLongs));
     if (!reply || reply->format != 32) return {};
     auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
     return std::vector<std::uint32_t>(data, data + xcb_get_property_value_length(reply.get()) / 4);

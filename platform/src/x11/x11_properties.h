@@ -19,7 +19,8 @@ Reply<xcb_get_property_reply_t> TakeProperty(Connection& c, xcb_get_property_coo
 std::vector<xcb_window_t> WindowsOf(const xcb_get_property_reply_t* reply);
 
 // The 32-bit items of a property; empty when the window or property is missing.
-std::vector<std::uint32_t> Cardinals(Connection& c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type);
+std::vector<std::uint32_t> Cardinals(Connection& c, xcb_window_t window, xcb_atom_t property,
+                                     xcb_atom_t type);
 
 // Whether an EWMH window manager runs on the display.
 bool WindowManagerRunning(Connection& c);

@@ -77,7 +77,8 @@ constexpr std::array<xcb_keysym_t, 256> BuildMap() {
     for (const VirtualKeyEntry& e : kTable) map[e.virtualKey] = e.keysym;
     for (int i = 0; i < vk::kDigitCount; ++i) {
         map[static_cast<std::size_t>(vk::kDigit0 + i)] = static_cast<xcb_keysym_t>(XKB_KEY_0 + i);
-        map[static_cast<std::size_t>(vk::kNumpad0 + i)] = static_cast<xcb_keysym_t>(XKB_KEY_KP_0 + i);
+        map[static_cast<std::size_t>(vk::kNumpad0 + i)] =
+            static_cast<xcb_keysym_t>(XKB_KEY_KP_0 + i);
     }
     for (int i = 0; i < vk::kLetterCount; ++i)
         map[static_cast<std::size_t>(vk::kLetterA + i)] = static_cast<xcb_keysym_t>(XKB_KEY_a + i);
@@ -90,6 +91,8 @@ constexpr std::array<xcb_keysym_t, 256> kMap = BuildMap();
 
 }  // namespace
 
-xcb_keysym_t KeysymForVirtualKey(std::uint8_t virtualKey) { return kMap[virtualKey]; }
+xcb_keysym_t KeysymForVirtualKey(std::uint8_t virtualKey) {
+    return kMap[virtualKey];
+}
 
 }  // namespace platform::x11

@@ -26,7 +26,7 @@ constexpr std::chrono::milliseconds kPongLook{2};
 // Ping answers go to the root window; this connection of its own listens
 // there, so that the shared connection's events stay for their owners.
 class PongListener {
-public:
+  public:
     PongListener() {
         std::string reason;
         m_xcb = x11::ConnectWithinLimits(x11::DisplayName(), nullptr, reason);
@@ -45,7 +45,8 @@ public:
         std::free(error);
         reply = nullptr;
         error = nullptr;
-        m_ready = m_ready && xcb_poll_for_reply(m_xcb, cookie.sequence, &reply, &error) && error == nullptr;
+        m_ready = m_ready && xcb_poll_for_reply(m_xcb, cookie.sequence, &reply, &error) &&
+                  error == nullptr;
         std::free(error);
     }
     ~PongListener() {
@@ -61,15 +62,16 @@ public:
         while (xcb_generic_event_t* event = xcb_poll_for_event(m_xcb)) {
             if ((event->response_type & 0x7F) == XCB_CLIENT_MESSAGE) {
                 auto* answer = reinterpret_cast<xcb_client_message_event_t*>(event);
-                m_answered = m_answered || (answer->type == protocols && answer->data.data32[0] == ping &&
-                                            answer->data.data32[1] == token);
+                m_answered =
+                    m_answered || (answer->type == protocols && answer->data.data32[0] == ping &&
+                                   answer->data.data32[1] == token);
             }
             std::free(event);
         }
         return m_answered || xcb_connection_has_error(m_xcb);
     }
 
-private:
+  private:
     xcb_connection_t* m_xcb = nullptr;
     bool m_ready = false;
     bool m_answered = false;
@@ -79,13 +81,16 @@ std::uint32_t g_pingToken = 0;
 
 // The program answers a ping sent after the request once it has read the
 // request: then it has handled it (or has gone).
-void AwaitHandled(std::unique_lock<std::mutex>& lock, Connection& c, HWND window, PongListener& pong) {
+void AwaitHandled(std::unique_lock<std::mutex>& lock, Connection& c, HWND window,
+                  PongListener& pong) {
     const std::uint32_t token = ++g_pingToken;
-    x11::SendClientMessage(c, window, window, c.Atom().wmProtocols, {c.Atom().netWmPing, token, window});
+    x11::SendClientMessage(c, window, window, c.Atom().wmProtocols,
+                           {c.Atom().netWmPing, token, window});
     using std::chrono::steady_clock;
     const auto deadline = steady_clock::now() + x11::kWindowManagerLimit;
-    while (!pong.Answered(c.Atom().wmProtocols, c.Atom().netWmPing, token) && x11::Exists(c, window) &&
-           c.Healthy() && !StopRequested() && steady_clock::now() < deadline) {
+    while (!pong.Answered(c.Atom().wmProtocols, c.Atom().netWmPing, token) &&
+           x11::Exists(c, window) && c.Healthy() && !StopRequested() &&
+           steady_clock::now() < deadline) {
         lock.unlock();
         std::this_thread::sleep_for(kPongLook);
         lock.lock();
@@ -106,12 +111,14 @@ bool RequestWindowClose(HWND window, bool wait) {
     }
     if (!speaksDelete) {
         if (x11::WindowManagerRunning(*c))
-            return x11::SendClientMessage(*c, window, c->Root(), a.netCloseWindow, {XCB_CURRENT_TIME, kSourcePager});
+            return x11::SendClientMessage(*c, window, c->Root(), a.netCloseWindow,
+                                          {XCB_CURRENT_TIME, kSourcePager});
         return c->Check(xcb_kill_client_checked(c->Xcb(), window));  // what a window manager does
     }
     std::optional<PongListener> pong;
     if (wait && speaksPing) pong.emplace();
-    if (!x11::SendClientMessage(*c, window, window, a.wmProtocols, {a.wmDeleteWindow, XCB_CURRENT_TIME}))
+    if (!x11::SendClientMessage(*c, window, window, a.wmProtocols,
+                                {a.wmDeleteWindow, XCB_CURRENT_TIME}))
         return false;
     if (!wait) return true;
     if (!pong || !pong->Ready()) {

@@ -32,7 +32,8 @@ constexpr std::uint8_t kWheelAway = 4;
 constexpr std::uint8_t kWheelToward = 5;
 
 bool Iconic(Connection& c, HWND window) {
-    const std::vector<std::uint32_t> state = x11::Cardinals(c, window, c.Atom().wmState, c.Atom().wmState);
+    const std::vector<std::uint32_t> state =
+        x11::Cardinals(c, window, c.Atom().wmState, c.Atom().wmState);
     return !state.empty() && state[0] == kIconicState;
 }
 
@@ -48,7 +49,8 @@ bool Maximized(Connection& c, HWND window) {
 
 // Shown or minimised, as opposed to withdrawn (never mapped, or hidden).
 bool Visible(Connection& c, HWND window) {
-    const std::vector<std::uint32_t> state = x11::Cardinals(c, window, c.Atom().wmState, c.Atom().wmState);
+    const std::vector<std::uint32_t> state =
+        x11::Cardinals(c, window, c.Atom().wmState, c.Atom().wmState);
     if (!state.empty()) return state[0] == kNormalState || state[0] == kIconicState;
     Reply<xcb_get_window_attributes_reply_t> attributes =
         c.Await(xcb_get_window_attributes_reply, xcb_get_window_attributes(c.Xcb(), window));
@@ -56,7 +58,8 @@ bool Visible(Connection& c, HWND window) {
 }
 
 // Shows, maximises or restores through the window manager.
-bool ShowManaged(std::unique_lock<std::mutex>& lock, Connection& c, HWND window, bool maximize, bool wasVisible) {
+bool ShowManaged(std::unique_lock<std::mutex>& lock, Connection& c, HWND window, bool maximize,
+                 bool wasVisible) {
     const x11::Atoms& a = c.Atom();
     bool sent = false;
     if (!wasVisible) {
@@ -68,9 +71,10 @@ bool ShowManaged(std::unique_lock<std::mutex>& lock, Connection& c, HWND window,
     } else {
         // Mapping an iconic window is the ICCCM way of restoring it.
         sent = !Iconic(c, window) || c.Check(xcb_map_window_checked(c.Xcb(), window));
-        sent = sent && x11::SendClientMessage(c, window, c.Root(), a.netWmState,
-                                              {maximize ? kStateAdd : kStateRemove, a.netWmStateMaximizedVert,
-                                               a.netWmStateMaximizedHorz, kSourcePager});
+        sent = sent && x11::SendClientMessage(
+                           c, window, c.Root(), a.netWmState,
+                           {maximize ? kStateAdd : kStateRemove, a.netWmStateMaximizedVert,
+                            a.netWmStateMaximizedHorz, kSourcePager});
     }
     x11::AwaitChange(lock, c, window, [&] {
         return Visible(c, window) && !Iconic(c, window) && Maximized(c, window) == maximize;
@@ -99,8 +103,8 @@ std::optional<bool> ShowWindow(HWND window, ShowCommand command) {
                                  : xcb_map_window_checked(c->Xcb(), window));
     } else if (minimize) {
         // Only a shown window can be iconified; a withdrawn one stays as it is.
-        sent = !wasVisible ||
-               x11::SendClientMessage(*c, window, c->Root(), c->Atom().wmChangeState, {kIconicState});
+        sent = !wasVisible || x11::SendClientMessage(*c, window, c->Root(), c->Atom().wmChangeState,
+                                                     {kIconicState});
         if (wasVisible) x11::AwaitChange(lock, *c, window, [&] { return Iconic(*c, window); });
     } else {
         sent = ShowManaged(lock, *c, window, command == ShowCommand::Maximize, wasVisible);
@@ -125,7 +129,8 @@ unsigned long WindowProcessId(HWND window) {
     auto lock = Connection::Lock();
     Connection* c = Connection::Get();
     if (!c || window == kNoWindow) return 0;
-    const std::vector<std::uint32_t> pid = x11::Cardinals(*c, window, c->Atom().netWmPid, XCB_ATOM_CARDINAL);
+    const std::vector<std::uint32_t> pid =
+        x11::Cardinals(*c, window, c->Atom().netWmPid, XCB_ATOM_CARDINAL);
     return pid.empty() ? 0 : pid[0];
 }
 
@@ -133,7 +138,8 @@ std::optional<POINT> PointerPosition() {
     auto lock = Connection::Lock();
     Connection* c = Connection::Get();
     if (!c) return std::nullopt;
-    Reply<xcb_query_pointer_reply_t> reply = c->Await(xcb_query_pointer_reply, xcb_query_pointer(c->Xcb(), c->Root()));
+    Reply<xcb_query_pointer_reply_t> reply =
+        c->Await(xcb_query_pointer_reply, xcb_query_pointer(c->Xcb(), c->Root()));
     if (!reply) return std::nullopt;
     return POINT{reply->root_x, reply->root_y};
 }
@@ -147,8 +153,10 @@ bool TurnWheel(int clicks) {
     const long long magnitude = clicks > 0 ? clicks : -static_cast<long long>(clicks);
     const int notches = static_cast<int>(std::min<long long>(magnitude, kMaxWheelNotches));
     for (int i = 0; i < notches; ++i) {
-        xcb_test_fake_input(c->Xcb(), XCB_BUTTON_PRESS, button, XCB_CURRENT_TIME, c->Root(), 0, 0, 0);
-        xcb_test_fake_input(c->Xcb(), XCB_BUTTON_RELEASE, button, XCB_CURRENT_TIME, c->Root(), 0, 0, 0);
+        xcb_test_fake_input(c->Xcb(), XCB_BUTTON_PRESS, button, XCB_CURRENT_TIME, c->Root(), 0, 0,
+                            0);
+        xcb_test_fake_input(c->Xcb(), XCB_BUTTON_RELEASE, button, XCB_CURRENT_TIME, c->Root(), 0, 0,
+                            0);
     }
     // Delivered before the call returns, even when the process ends next.
     return c->Sync();

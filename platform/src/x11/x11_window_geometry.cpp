@@ -49,20 +49,23 @@ struct Frame {
 };
 
 Frame FrameOf(Connection& c, HWND window) {
-    std::vector<std::uint32_t> f = x11::Cardinals(c, window, c.Atom().netFrameExtents, XCB_ATOM_CARDINAL);
+    std::vector<std::uint32_t> f =
+        x11::Cardinals(c, window, c.Atom().netFrameExtents, XCB_ATOM_CARDINAL);
     f.resize(4, 0);  // left, right, top, bottom
-    return {static_cast<std::int32_t>(f[0]), static_cast<std::int32_t>(f[1]), static_cast<std::int32_t>(f[2]),
-            static_cast<std::int32_t>(f[3])};
+    return {static_cast<std::int32_t>(f[0]), static_cast<std::int32_t>(f[1]),
+            static_cast<std::int32_t>(f[2]), static_cast<std::int32_t>(f[3])};
 }
 
 std::optional<RECT> OuterRect(Connection& c, HWND window) {
     auto geometryCookie = xcb_get_geometry(c.Xcb(), window);
     auto originCookie = xcb_translate_coordinates(c.Xcb(), window, c.Root(), 0, 0);
     xcb_generic_error_t* error = nullptr;
-    Reply<xcb_get_geometry_reply_t> geometry = c.Await(xcb_get_geometry_reply, geometryCookie, &error);
+    Reply<xcb_get_geometry_reply_t> geometry =
+        c.Await(xcb_get_geometry_reply, geometryCookie, &error);
     std::free(error);
     error = nullptr;
-    Reply<xcb_translate_coordinates_reply_t> origin = c.Await(xcb_translate_coordinates_reply, originCookie, &error);
+    Reply<xcb_translate_coordinates_reply_t> origin =
+        c.Await(xcb_translate_coordinates_reply, originCookie, &error);
     std::free(error);
     if (!geometry || !origin) return std::nullopt;
     const Frame frame = FrameOf(c, window);
@@ -80,8 +83,12 @@ std::int32_t Allowed(const std::vector<std::uint32_t>& hints, std::int32_t asked
     const std::uint32_t flags = hints[kFlags];
     const auto field = [&](SizeHint f) { return static_cast<std::int32_t>(hints[f]); };
     // The base size stands in for a missing minimum, and the other way round.
-    const std::int32_t base = (flags & kHasBaseSize) ? field(baseField) : (flags & kHasMinSize) ? field(minField) : 0;
-    const std::int32_t minimum = (flags & kHasMinSize) ? field(minField) : (flags & kHasBaseSize) ? field(baseField) : 1;
+    const std::int32_t base = (flags & kHasBaseSize)  ? field(baseField)
+                              : (flags & kHasMinSize) ? field(minField)
+                                                      : 0;
+    const std::int32_t minimum = (flags & kHasMinSize)    ? field(minField)
+                                 : (flags & kHasBaseSize) ? field(baseField)
+                                                          : 1;
     std::int32_t size = std::max(asked, std::max(minimum, 1));
     if ((flags & kHasMaxSize) && field(maxField) > 0) size = std::min(size, field(maxField));
     const std::int32_t step = (flags & kHasResizeInc) ? field(incField) : 0;
@@ -91,25 +98,30 @@ std::int32_t Allowed(const std::vector<std::uint32_t>& hints, std::int32_t asked
 
 // The client size the window manager will settle on for the asked size.
 POINT SettledClientSize(Connection& c, HWND window, std::int32_t width, std::int32_t height) {
-    std::vector<std::uint32_t> hints = x11::Cardinals(c, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS);
+    std::vector<std::uint32_t> hints =
+        x11::Cardinals(c, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS);
     if (hints.size() < kSizeHintFields) return POINT{width, height};
     return POINT{Allowed(hints, width, kMinWidth, kMaxWidth, kWidthInc, kBaseWidth),
                  Allowed(hints, height, kMinHeight, kMaxHeight, kHeightInc, kBaseHeight)};
 }
 
-bool RequestGeometry(Connection& c, HWND window, const RECT& outer, std::uint32_t width, std::uint32_t height) {
+bool RequestGeometry(Connection& c, HWND window, const RECT& outer, std::uint32_t width,
+                     std::uint32_t height) {
     if (x11::WindowManagerRunning(c)) {
         // North-west gravity: (x, y) is where the frame's corner goes.
-        const std::uint32_t flags = kNorthWestGravity | kMoveResizeAll | (kSourcePager << kSourceShift);
-        return x11::SendClientMessage(
-            c, window, c.Root(), c.Atom().netMoveResizeWindow,
-            {flags, static_cast<std::uint32_t>(outer.left), static_cast<std::uint32_t>(outer.top), width, height});
+        const std::uint32_t flags =
+            kNorthWestGravity | kMoveResizeAll | (kSourcePager << kSourceShift);
+        return x11::SendClientMessage(c, window, c.Root(), c.Atom().netMoveResizeWindow,
+                                      {flags, static_cast<std::uint32_t>(outer.left),
+                                       static_cast<std::uint32_t>(outer.top), width, height});
     }
-    const std::uint32_t values[] = {static_cast<std::uint32_t>(outer.left), static_cast<std::uint32_t>(outer.top),
-                                    width, height};
-    return c.Check(xcb_configure_window_checked(
-        c.Xcb(), window,
-        XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values));
+    const std::uint32_t values[] = {static_cast<std::uint32_t>(outer.left),
+                                    static_cast<std::uint32_t>(outer.top), width, height};
+    return c.Check(xcb_configure_window_checked(c.Xcb(), window,
+                                                XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y |
+                                                    XCB_CONFIG_WINDOW_WIDTH |
+                                                    XCB_CONFIG_WINDOW_HEIGHT,
+                                                values));
 }
 
 }  // namespace
@@ -128,7 +140,8 @@ bool SetWindowRect(HWND window, const RECT& outer) {
     const Frame frame = FrameOf(*c, window);
     const std::int32_t width = std::max(1, outer.right - outer.left - frame.left - frame.right);
     const std::int32_t height = std::max(1, outer.bottom - outer.top - frame.top - frame.bottom);
-    if (!RequestGeometry(*c, window, outer, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)))
+    if (!RequestGeometry(*c, window, outer, static_cast<std::uint32_t>(width),
+                         static_cast<std::uint32_t>(height)))
         return false;
     const POINT settled = SettledClientSize(*c, window, width, height);
     RECT expected = outer;
@@ -139,9 +152,10 @@ bool SetWindowRect(HWND window, const RECT& outer) {
         return r && (*r == outer || *r == expected);
     });
     if (!carriedOut && x11::Exists(*c, window))
-        ReportProblem("The window manager did not give window " + std::to_string(window) + " the rectangle (" +
-                      std::to_string(outer.left) + "," + std::to_string(outer.top) + ")-(" +
-                      std::to_string(outer.right) + "," + std::to_string(outer.bottom) + ") within " +
+        ReportProblem("The window manager did not give window " + std::to_string(window) +
+                      " the rectangle (" + std::to_string(outer.left) + "," +
+                      std::to_string(outer.top) + ")-(" + std::to_string(outer.right) + "," +
+                      std::to_string(outer.bottom) + ") within " +
                       std::to_string(x11::kWindowManagerLimit.count()) + " ms");
     return true;
 }
@@ -150,7 +164,8 @@ std::optional<POINT> ScreenSize() {
     auto lock = Connection::Lock();
     Connection* c = Connection::Get();
     if (!c) return std::nullopt;
-    Reply<xcb_get_geometry_reply_t> root = c->Await(xcb_get_geometry_reply, xcb_get_geometry(c->Xcb(), c->Root()));
+    Reply<xcb_get_geometry_reply_t> root =
+        c->Await(xcb_get_geometry_reply, xcb_get_geometry(c->Xcb(), c->Root()));
     if (!root) return std::nullopt;
     return POINT{root->width, root->height};
 }

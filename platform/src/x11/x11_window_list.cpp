@@ -91,7 +91,8 @@ std::vector<xcb_window_t> RootChildren(Connection& c, xcb_query_tree_cookie_t tr
 }
 
 // Managed windows are shown or minimised: visible.
-std::vector<TopLevelWindow> ReadManaged(Connection& c, const std::vector<xcb_window_t>& windows, bool) {
+std::vector<TopLevelWindow> ReadManaged(Connection& c, const std::vector<xcb_window_t>& windows,
+                                        bool) {
     std::vector<TitleCookies> pending;
     pending.reserve(windows.size());
     for (xcb_window_t w : windows) pending.push_back(AskTitleAndOwner(c, w));
@@ -139,7 +140,8 @@ std::vector<TopLevelWindow> ReadUnmanaged(Connection& c, const std::vector<xcb_w
 
 // An owner the user cannot see (a toolkit's hidden group leader, say) does
 // not make a window owned: it is a top-level window like any other.
-void ForgetHiddenOwners(std::vector<TopLevelWindow>& windows, const std::unordered_set<xcb_window_t>& shown) {
+void ForgetHiddenOwners(std::vector<TopLevelWindow>& windows,
+                        const std::unordered_set<xcb_window_t>& shown) {
     for (TopLevelWindow& window : windows)
         if (window.owner != kNoWindow && shown.count(window.owner) == 0) window.owner = kNoWindow;
 }
@@ -151,8 +153,10 @@ void EnumTopLevelWindows(const std::function<bool(const TopLevelWindow&)>& visit
     Connection* c = Connection::Get();
     if (!c) return;
     xcb_connection_t* xcb = c->Xcb();
-    auto stacking = x11::AskProperty(*c, c->Root(), c->Atom().netClientListStacking, XCB_ATOM_WINDOW, UINT32_MAX / 4);
-    auto clients = x11::AskProperty(*c, c->Root(), c->Atom().netClientList, XCB_ATOM_WINDOW, UINT32_MAX / 4);
+    auto stacking = x11::AskProperty(*c, c->Root(), c->Atom().netClientListStacking,
+                                     XCB_ATOM_WINDOW, UINT32_MAX / 4);
+    auto clients =
+        x11::AskProperty(*c, c->Root(), c->Atom().netClientList, XCB_ATOM_WINDOW, UINT32_MAX / 4);
     auto tree = xcb_query_tree(xcb, c->Root());
     const std::vector<xcb_window_t> managed = ManagedWindows(*c, stacking, clients);
     std::vector<xcb_window_t> children = RootChildren(*c, tree);
@@ -165,8 +169,9 @@ void EnumTopLevelWindows(const std::function<bool(const TopLevelWindow&)>& visit
     auto visitAll = [&](const std::vector<xcb_window_t>& windows, auto read) {
         for (std::size_t start = 0; start < windows.size(); start += kBatch) {
             const std::size_t end = std::min(windows.size(), start + kBatch);
-            const std::vector<xcb_window_t> batch(windows.begin() + static_cast<std::ptrdiff_t>(start),
-                                                  windows.begin() + static_cast<std::ptrdiff_t>(end));
+            const std::vector<xcb_window_t> batch(
+                windows.begin() + static_cast<std::ptrdiff_t>(start),
+                windows.begin() + static_cast<std::ptrdiff_t>(end));
             std::vector<TopLevelWindow> found = read(*c, batch, managerRuns);
             if (managerRuns) ForgetHiddenOwners(found, managedSet);
             for (const TopLevelWindow& window : found)

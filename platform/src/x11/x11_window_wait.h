@@ -19,7 +19,8 @@ bool Exists(Connection& c, HWND window);
 // Waits until `done` holds, the window has gone, the server has stopped
 // answering, a stop is requested or kWindowManagerLimit has passed; the lock
 // is released between looks. True when `done` held.
-bool AwaitChange(std::unique_lock<std::mutex>& lock, Connection& c, HWND window, const std::function<bool()>& done);
+bool AwaitChange(std::unique_lock<std::mutex>& lock, Connection& c, HWND window,
+                 const std::function<bool()>& done);
 
 // A client message to the window or, for the window manager, to the root.
 bool SendClientMessage(Connection& c, HWND window, xcb_window_t destination, xcb_atom_t type,
