@@ -31,7 +31,10 @@ constexpr SetName kSets94x94[] = {
     {'A', "EUC-CN"}, {'B', "EUC-JP"}, {'C', "EUC-KR"}, {'@', "EUC-JP"}};
 // ESC ( F, ESC ) F: 94-character sets; ASCII (and JIS Roman, near enough)
 // is copied as it is.
-constexpr SetName kSets94[] = {{'B', nullptr}, {'J', nullptr}, {'I', "JIS_X0201"}};
+// Katakana reach iconv as EUC-JP's single-shift form (0x8E, byte).
+constexpr char kKatakana[] = "EUC-JP";
+constexpr unsigned char kSingleShift2 = 0x8E;
+constexpr SetName kSets94[] = {{'B', nullptr}, {'J', nullptr}, {'I', kKatakana}};
 
 const char* Lookup(const SetName* table, std::size_t size, char final) {
     for (std::size_t i = 0; i < size; ++i)
@@ -129,6 +132,7 @@ class Decoder {
         }
         if (encoding != m_runEncoding) Flush();
         m_runEncoding = encoding;
+        if (encoding == kKatakana) m_run += static_cast<char>(kSingleShift2);
         m_run += static_cast<char>(byte | kHighBit);  // the right-half form iconv reads
     }
 
