@@ -1,6 +1,7 @@
 // A window that records every key, character and mouse click it receives.
 //
 //   vesk_probe --title TITLE --out FILE [--dialog TITLE] [--hidden] [--keep-open]
+//              [--no-focus] [--hidden-owner] [--resize-step W H] [--name-type compound|string]
 //
 // Writes one line per event to FILE and flushes it at once:
 //   ready                      the windows exist (and are mapped unless hidden)
@@ -12,6 +13,12 @@
 // --dialog also opens a second window owned by the first (WM_TRANSIENT_FOR);
 // --hidden creates the window without ever mapping it. The windows carry
 // the probe's process id (_NET_WM_PID).
+// --no-focus says the window never takes the keyboard focus (WM_HINTS input
+// False, no WM_TAKE_FOCUS); --hidden-owner makes the window transient for an
+// unmapped window, as toolkits do for dialogs without a parent;
+// --resize-step gives the window a size grid, as terminals have (base and
+// minimum 4x4), and keeps its size on it; --name-type sets only WM_NAME, of that type, with the title's
+// bytes as they are.
 #include <unistd.h>
 #include <xcb/xcb.h>
 // xcb/xkb.h names a structure member "explicit", a C++ keyword.
@@ -38,6 +45,10 @@ struct Options {
     std::string dialog;
     bool hidden = false;
     bool keepOpen = false;
+    bool noFocus = false;
+    bool hiddenOwner = false;
+    std::uint32_t stepWidth = 0, stepHeight = 0;
+    std::string nameType;
 };
 
 bool ParseOptions(int argc, char** argv, Options& o) {
@@ -59,6 +70,17 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             o.keepOpen = true;
             continue;
         }
+        if (arg == "--no-focus" || arg == "--hidden-owner") {
+            (arg == "--no-focus" ? o.noFocus : o.hiddenOwner) = true;
+            continue;
+        }
+        std::string width, height;
+        if (arg == "--resize-step" && value(width) && value(height)) {
+            o.stepWidth = static_cast<std::uint32_t>(std::strtoul(width.c_str(), nullptr, 10));
+            o.stepHeight = static_cast<std::uint32_t>(std::strtoul(height.c_str(), nullptr, 10));
+            continue;
+        }
+        if (arg == "--name-type" && value(o.nameType)) continue;
         return false;
     }
     return !o.title.empty() && !o.out.empty();
@@ -101,7 +123,9 @@ public:
         m_context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
         SelectKeymapEvents();
         if (!LoadKeymap()) return false;
-        m_main = CreateWindow(m_options.title, XCB_WINDOW_NONE);
+        xcb_window_t leader = XCB_WINDOW_NONE;
+        if (m_options.hiddenOwner) leader = CreateWindow("", XCB_WINDOW_NONE);
+        m_main = CreateWindow(m_options.title, leader);
         if (!m_options.dialog.empty()) m_dialog = CreateWindow(m_options.dialog, m_main);
         if (m_options.hidden) {
             Line("ready");
@@ -131,20 +155,41 @@ private:
         xcb_create_window(m_c, XCB_COPY_FROM_PARENT, w, m_screen->root, 0, 0, 320, 200, 0,
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, m_screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK,
                           values);
-        auto length = static_cast<std::uint32_t>(title.size());
-        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, w, m_netName, m_utf8, 8, length, title.data());
-        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, length,
-                            title.data());
+        SetTitle(w, title);
         const auto pid = static_cast<std::uint32_t>(getpid());
         xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, w, m_pid, XCB_ATOM_CARDINAL, 32, 1, &pid);
         const xcb_atom_t protocols[] = {m_delete, m_ping};
         xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, w, m_protocols, XCB_ATOM_ATOM, 32, 2, protocols);
-        const std::uint32_t hints[9] = {1, 1, 0, 0, 0, 0, 0, 0, 0};  // InputHint: accepts focus
+        // InputHint: whether the window accepts the focus.
+        const std::uint32_t hints[9] = {1, m_options.noFocus ? 0u : 1u, 0, 0, 0, 0, 0, 0, 0};
         xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints);
+        if (m_options.stepWidth > 0) SetSizeGrid(w);
         if (owner != XCB_WINDOW_NONE)
             xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1,
                                 &owner);
         return w;
+    }
+
+    void SetTitle(xcb_window_t w, const std::string& title) {
+        auto length = static_cast<std::uint32_t>(title.size());
+        xcb_atom_t type = XCB_ATOM_STRING;
+        if (m_options.nameType == "compound") type = Atom(m_c, "COMPOUND_TEXT");
+        if (m_options.nameType.empty())
+            xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, w, m_netName, m_utf8, 8, length, title.data());
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, type, 8, length, title.data());
+    }
+
+    // WM_NORMAL_HINTS: minimum, increments and base size.
+    void SetSizeGrid(xcb_window_t w) {
+        constexpr std::uint32_t kMinSize = 16, kResizeInc = 64, kBaseSize = 256, kBase = 4;
+        std::uint32_t hints[18] = {};
+        hints[0] = kMinSize | kResizeInc | kBaseSize;
+        hints[5] = hints[6] = kBase;
+        hints[9] = m_options.stepWidth;
+        hints[10] = m_options.stepHeight;
+        hints[15] = hints[16] = kBase;
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18,
+                            hints);
     }
 
     void SelectKeymapEvents() {
@@ -180,6 +225,8 @@ private:
                 m_ready = true;
                 Line("ready");
             }
+        } else if (type == XCB_CONFIGURE_NOTIFY) {
+            KeepToSizeGrid(reinterpret_cast<xcb_configure_notify_event_t*>(event));
         } else if (type == XCB_KEY_PRESS) {
             Key(reinterpret_cast<xcb_key_press_event_t*>(event));
         } else if (type == XCB_BUTTON_PRESS) {
@@ -190,6 +237,21 @@ private:
             return ClientMessage(reinterpret_cast<xcb_client_message_event_t*>(event));
         }
         return true;
+    }
+
+    // As a terminal does: a size off the grid is cut down to it by the
+    // program itself.
+    void KeepToSizeGrid(const xcb_configure_notify_event_t* configure) {
+        constexpr std::uint32_t kBase = 4;
+        if (m_options.stepWidth == 0 || configure->window != m_main) return;
+        auto snap = [&](std::uint32_t size, std::uint32_t step) {
+            return size <= kBase ? kBase : kBase + (size - kBase) / step * step;
+        };
+        const std::uint32_t size[] = {snap(configure->width, m_options.stepWidth),
+                                      snap(configure->height, m_options.stepHeight)};
+        if (size[0] == configure->width && size[1] == configure->height) return;
+        xcb_configure_window(m_c, m_main, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+        xcb_flush(m_c);
     }
 
     bool ClientMessage(xcb_client_message_event_t* message) {
@@ -255,7 +317,8 @@ int main(int argc, char** argv) {
     Options options;
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr,
-                     "usage: vesk_probe --title TITLE --out FILE [--dialog TITLE] [--hidden] [--keep-open]\n");
+                     "usage: vesk_probe --title TITLE --out FILE [--dialog TITLE] [--hidden] [--keep-open]\n"
+                     "                  [--no-focus] [--hidden-owner] [--resize-step W H] [--name-type compound|string]\n");
         return 2;
     }
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);

@@ -38,7 +38,9 @@ using dialogtest::CModalDriver;
 using dialogtest::FindButton;
 using B = QDialogButtonBox;
 
-constexpr int kFrameWaitMs = 5000;
+// A generous limit for conditions that hold within moments on an idle
+// machine; a loaded one may take much longer.
+constexpr int kFrameWaitMs = 30000;
 constexpr int kSettleMs = 300;
 constexpr int kTrayWaitMs = 20000;
 
@@ -107,8 +109,18 @@ void Photograph(QWidget& window, const char* kind) {
                                 kFrameWaitMs))
         << kind << " was never framed by the window manager";
     window.repaint();
-    QTest::qWait(kSettleMs);
-    frame = WindowManagerFrame(window.winId());  // where it is now, once placed
+    // Placed once the frame stays where it is from one look to the next.
+    std::optional<QRect> previous;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const std::optional<QRect> now = WindowManagerFrame(window.winId());
+            const bool still = now && previous && *now == *previous;
+            previous = now;
+            return still;
+        },
+        kFrameWaitMs))
+        << kind << " never stayed in place";
+    frame = WindowManagerFrame(window.winId());
     ASSERT_TRUE(frame.has_value());
     QImage image;
     EXPECT_TRUE(QTest::qWaitFor([&] { return DistinctColours(image = GrabScreen(*frame)) > 8; }, kFrameWaitMs))
@@ -119,7 +131,7 @@ void Photograph(QWidget& window, const char* kind) {
 
 // A modal dialog opens active, on top, ready for a person.
 void PhotographModal(QDialog& dialog, const char* kind) {
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog)) << kind << " did not become active";
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog, kFrameWaitMs)) << kind << " did not become active";
     EXPECT_EQ(QApplication::activeWindow(), &dialog);
     Photograph(dialog, kind);
 }
@@ -210,7 +222,7 @@ TEST_F(ScreenshotTest, BoxStaysWithTheWindowThatOwnsIt) {
     const HWND owner = testsupport::WaitForWindow("dialogs-owner").id;
     ASSERT_NE(owner, kNoWindow);
     CModalDriver driver([owner](QDialog& box) {
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&box));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&box, kFrameWaitMs));
         EXPECT_EQ(TransientFor(box.winId()), owner);
         QTest::keyClick(&box, Qt::Key_Return);
     });
@@ -264,10 +276,9 @@ void TypeOnKeyboard(const std::u32string& text) {
 }
 
 void PressReturn() {
-    constexpr std::uint8_t kVkReturn = 13;
     platform::Keyboard& keyboard = platform::SystemKeyboard();
-    EXPECT_TRUE(keyboard.SendVirtualKey(kVkReturn, true));
-    EXPECT_TRUE(keyboard.SendVirtualKey(kVkReturn, false));
+    EXPECT_TRUE(keyboard.SendVirtualKey(platform::vk::kReturn, true));
+    EXPECT_TRUE(keyboard.SendVirtualKey(platform::vk::kReturn, false));
     keyboard.Flush();
 }
 
@@ -276,7 +287,7 @@ TEST_F(ScreenshotTest, InputBoxesTakeWhatIsTypedOnTheKeyboard) {
         const char* kind = password ? "input_box_password" : "input_box";
         CModalDriver driver([kind](QDialog& dialog) {
             auto* edit = dialog.findChild<QLineEdit*>();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog, kFrameWaitMs));
             TypeOnKeyboard(U"Typed text");
             EXPECT_TRUE(QTest::qWaitFor([edit] { return edit->text() == QStringLiteral("Typed text"); },
                                         kFrameWaitMs));
@@ -379,10 +390,10 @@ TEST_F(ScreenshotTest, ProgressWindow) {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == QStringLiteral("VeskProgress")) window = w;
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, kFrameWaitMs));
     Photograph(*window, "progress");
     host->ProgressShow(ProgressStyle{});
-    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window, kFrameWaitMs));
     host->ProgressHide();
 }
 

@@ -56,4 +56,23 @@ TEST_F(WindowCommands, KeystrokesReachTheWindow) {
     EXPECT_TRUE(Run("SetSendKeysDelay(0)"));
 }
 
+// A window that never takes the focus (as a clock has none to take) is not
+// typed into, and the keys do not land in the window that has the focus.
+TEST_F(WindowCommands, KeysAreTypedOnlyIntoAWindowThatTakesTheFocus) {
+    ProbeWindow holder("Probe Holding Focus");
+    ProbeWindow refuser("Probe Refusing Focus", {.noFocus = true});
+    Open(holder, "Probe Holding Focus");
+    Open(refuser, "Probe Refusing Focus");
+    ASSERT_TRUE(Run("ActivateWindow(\"Probe Holding Focus\")"));
+
+    EXPECT_FALSE(Run("SendKeysToWindow(\"Probe Refusing Focus\",\"zz\")"));
+    EXPECT_FALSE(Run("ActivateWindow(\"Probe Refusing Focus\")"));
+    ASSERT_TRUE(Run("ActivateWindow(\"Probe Holding Focus\")"));
+    Settle(holder);
+    EXPECT_EQ(holder.Text(), "");
+    EXPECT_EQ(refuser.Text(), "");
+    EXPECT_NE(testsupport::ReadFile(m_settings.Dir().File("error.log")).find("does not take the keyboard focus"),
+              std::string::npos);
+}
+
 }  // namespace

@@ -11,11 +11,10 @@ namespace {
 std::vector<std::string> ButtonsFrom(const ProbeWindow& probe, std::size_t from,
                                      std::size_t count) {
     std::vector<std::string> all;
-    for (int i = 0; i < 2000; ++i) {
+    testsupport::WaitUntil([&] {
         all = ProbeButtons(probe);
-        if (all.size() >= from + count) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+        return all.size() >= from + count;
+    });
     return std::vector<std::string>(
         all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())), all.end());
 }

@@ -63,9 +63,8 @@ class WindowCommands : public ::testing::Test {
         platform::Keyboard& keyboard = platform::SystemKeyboard();
         keyboard.SendVirtualKey(123, true);
         keyboard.SendVirtualKey(123, false);
-        for (int i = 0; i < 2000 && markers() == before; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_GT(markers(), before) << "the probe never got the marker key";
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return markers() > before; }))
+            << "the probe never got the marker key";
     }
 
     testsupport::IsolatedSettings m_settings;

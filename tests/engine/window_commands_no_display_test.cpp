@@ -43,6 +43,7 @@ TEST(WindowCommandsWithoutDisplay, AnswerAsForAMissingWindow) {
         {"ResizeWindow(\"Probe\", 1, 2)", 0, 111},
         {"CenterWindow()", 0, 111},
         {"WaitForWindow(\"Probe\", 0)", 0, 0},
+        {"WaitForWindow(\"Probe\")", 0, 0},  // no window can ever come: no wait
         {"WaitForWindowToClose(\"Probe\", 0)", 1, 0},
         {"GetOrvandelWindow(%T)", 1, 0},
         {"SendKeys(\"abc\")", 0, 0},

@@ -216,7 +216,7 @@ TEST_F(WindowCommands, AWindowThatHasGoneAnswersFalse) {
         ProbeWindow probe("Probe Gone");
         gone = Open(probe, "Probe Gone");
     }
-    while (platform::WindowExists(gone)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !platform::WindowExists(gone); }));
     EXPECT_FALSE(platform::RequestWindowClose(gone, true));
     EXPECT_FALSE(platform::ShowWindow(gone, platform::ShowCommand::Maximize).has_value());
     EXPECT_FALSE(platform::GetWindowRect(gone).has_value());

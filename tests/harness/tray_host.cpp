@@ -1,5 +1,7 @@
 #include "harness/tray_host.h"
 
+#include "harness/x11_test_display.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -18,7 +20,6 @@ extern char** environ;
 namespace testsupport {
 namespace {
 
-constexpr auto kPatience = std::chrono::seconds(20);
 
 template <class T>
 struct Freed {
@@ -85,15 +86,6 @@ private:
     xcb_connection_t* m_xcb;
     xcb_window_t m_root = XCB_WINDOW_NONE;
 };
-
-bool WaitUntil(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
 
 // The managed window that the process put up: the tray's panel.
 xcb_window_t PanelOf(const Display& display, pid_t pid) {

@@ -3,6 +3,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -18,6 +19,10 @@ extern char** environ;
 
 namespace testsupport {
 namespace {
+
+// Long enough for a loaded machine; a condition that holds ends the wait.
+constexpr std::chrono::seconds kGenerousLimit{20};
+constexpr std::chrono::milliseconds kLookInterval{10};
 
 bool IsModifierKey(const std::string& name) {
     static const char* const kModifiers[] = {"Shift_L", "Shift_R", "Control_L", "Control_R", "Alt_L",
@@ -48,6 +53,12 @@ ProbeWindow::ProbeWindow(const std::string& title, const Options& options) : m_o
     }
     if (options.hidden) args.push_back("--hidden");
     if (options.keepOpen) args.push_back("--keep-open");
+    if (options.noFocus) args.push_back("--no-focus");
+    if (options.hiddenOwner) args.push_back("--hidden-owner");
+    if (options.stepWidth > 0) {
+        args.insert(args.end(), {"--resize-step", std::to_string(options.stepWidth), std::to_string(options.stepHeight)});
+    }
+    if (!options.nameType.empty()) args.insert(args.end(), {"--name-type", options.nameType});
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -76,14 +87,20 @@ ProbeWindow::~ProbeWindow() {
     waitpid(m_pid, &status, 0);
 }
 
-bool ProbeWindow::WaitForLine(const std::string& line) const {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
-        for (const std::string& l : Lines())
-            if (l == line) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+bool WaitUntil(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + kGenerousLimit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(kLookInterval);
     }
-    return false;
+    return true;
+}
+
+bool ProbeWindow::WaitForLine(const std::string& line) const {
+    return WaitUntil([&] {
+        const std::vector<std::string> lines = Lines();
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    });
 }
 
 std::vector<std::string> ProbeWindow::Lines() const {
@@ -108,14 +125,17 @@ std::vector<std::string> ProbeWindow::Keys() const {
 }
 
 platform::TopLevelWindow WaitForWindow(const std::string& title, bool visible) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
-        for (const platform::TopLevelWindow& w : platform::ListTopLevelWindows())
-            if (w.title == title && w.visible == visible) return w;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ADD_FAILURE() << "window never appeared: " << title;
-    return {};
+    platform::TopLevelWindow found;
+    const bool listed = WaitUntil([&] {
+        for (const platform::TopLevelWindow& w : platform::ListTopLevelWindows()) {
+            if (w.title != title || w.visible != visible) continue;
+            found = w;
+            return true;
+        }
+        return false;
+    });
+    if (!listed) ADD_FAILURE() << "window never appeared: " << title;
+    return found;
 }
 
 FocusedProbe::FocusedProbe(const std::string& title) : m_probe(title) {

@@ -1,5 +1,6 @@
 #pragma once
 // The shared test X server and the probe window that tests type into.
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -22,6 +23,10 @@ public:
         std::string dialogTitle;  // an owned second window, when not empty
         bool hidden = false;
         bool keepOpen = false;  // records a close request and stays open
+        bool noFocus = false;   // never takes the keyboard focus
+        bool hiddenOwner = false;  // transient for a window that is never shown
+        int stepWidth = 0, stepHeight = 0;  // a size grid, as a terminal's
+        std::string nameType;  // "compound" or "string": only WM_NAME, raw bytes
     };
 
     explicit ProbeWindow(const std::string& title) : ProbeWindow(title, Options{}) {}
@@ -45,6 +50,10 @@ private:
     std::string m_out;
     pid_t m_pid = -1;
 };
+
+// Waits (up to a generous limit) until `condition` holds; false when it never
+// does.
+bool WaitUntil(const std::function<bool()>& condition);
 
 // Waits (up to a generous limit) until a top-level window with this title is
 // listed, visible or not as asked; a failed expectation when it never is.

@@ -75,11 +75,10 @@ TEST_F(X11Platform, WindowsThatAreGoneAreNotListed) {
         ProbeWindow probe("Probe short-lived");
         gone = WaitForWindow("Probe short-lived").id;
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (PositionOf(platform::ListTopLevelWindows(), gone) <
-               static_cast<std::ptrdiff_t>(platform::ListTopLevelWindows().size()) &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(testsupport::WaitUntil([&] {
+        const std::vector<TopLevelWindow> list = platform::ListTopLevelWindows();
+        return PositionOf(list, gone) == static_cast<std::ptrdiff_t>(list.size());
+    }));
     EXPECT_FALSE(platform::ReadWindowTitle(gone).has_value());
     EXPECT_FALSE(platform::ActivateWindow(gone));
 }

@@ -24,8 +24,6 @@ inline constexpr std::uint8_t kKeySecond = 155;
 inline constexpr std::uint8_t kKeyActivate = 156;
 inline constexpr std::uint8_t kKeyFormatDate = 157;
 
-inline constexpr std::uint8_t kVkReturn = 13;
-
 // 76.
 int GetSpecialSendKeysArraySize();
 // Copies entry `index`; false for an index past the end or a null `out`.

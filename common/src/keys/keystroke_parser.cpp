@@ -5,12 +5,10 @@
 
 #include "common/special_keys.h"
 #include "common/utf8_decode.h"
+#include "platform/virtual_keys.h"
 
 namespace {
 
-constexpr std::uint8_t kVkShift = 16;
-constexpr std::uint8_t kVkControl = 17;
-constexpr std::uint8_t kVkAlt = 18;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -140,7 +138,7 @@ int ParseSimpleUnit(std::string_view text, std::size_t& pos, std::vector<KeyActi
         case ')': ++pos; return kUnitSent;
         case '~':
             ++pos;
-            out.push_back(Make(KeyAction::Kind::Key, kVkReturn, 1));
+            out.push_back(Make(KeyAction::Kind::Key, platform::vk::kReturn, 1));
             return kUnitSent;
         case '{': return ParseBraces(text, pos, out);
         default: out.push_back(TypeCharacter(NextCodePoint(text, pos), 1)); return kUnitSent;
@@ -149,9 +147,9 @@ int ParseSimpleUnit(std::string_view text, std::size_t& pos, std::vector<KeyActi
 
 std::uint8_t ModifierKey(char c) {
     switch (c) {
-        case '+': return kVkShift;
-        case '^': return kVkControl;
-        case '%': return kVkAlt;
+        case '+': return platform::vk::kShift;
+        case '^': return platform::vk::kControl;
+        case '%': return platform::vk::kMenu;
         default: return 0;
     }
 }

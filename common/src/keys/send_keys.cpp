@@ -96,7 +96,9 @@ int StuffOneKey(char** cursor) {
     KeystrokePlayer player(keyboard, KeyDelay(), SystemKeystrokeHooks());
     const std::string_view text(*cursor);
     std::size_t pos = 0;
-    const int result = SendUnit(text, pos, keyboard.Available() ? &player : nullptr);
+    const bool live = keyboard.Available();
+    const int result = SendUnit(text, pos, live ? &player : nullptr);
+    if (live) keyboard.Flush();
     *cursor += pos;
     return result;
 }

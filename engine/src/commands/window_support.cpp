@@ -17,10 +17,10 @@ bool ActivateLikeUser(HWND window) {
     if (window == kNoWindow) return false;
     if (platform::IsWindowMinimized(window))
         platform::ShowWindow(window, platform::ShowCommand::Normal);
-    if (!platform::ActivateWindow(window)) {
-        platform::ShowWindow(window, platform::ShowCommand::Minimize);
-        platform::ShowWindow(window, platform::ShowCommand::Normal);
-        platform::ActivateWindow(window);
-    }
-    return platform::WindowExists(window);
+    if (platform::ActivateWindow(window)) return true;
+    // Showing it anew cannot make a window take the focus that refuses it.
+    if (!platform::WindowTakesFocus(window)) return false;
+    platform::ShowWindow(window, platform::ShowCommand::Minimize);
+    platform::ShowWindow(window, platform::ShowCommand::Normal);
+    return platform::ActivateWindow(window);
 }

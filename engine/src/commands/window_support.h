@@ -16,6 +16,7 @@ HWND FindTitledWindow(const std::string& title);
 HWND WindowOrForeground(const CommandContext& ctx, int n);
 
 // Restores a minimised window and brings it to the front; when the window
-// manager refuses, minimises and restores it and tries once more. True when
-// the window still exists afterwards.
+// manager refuses, minimises and restores it and tries once more. True only
+// when the window has the keyboard focus afterwards: keys typed next reach
+// it. A window that never takes the focus is raised, and the reason logged.
 bool ActivateLikeUser(HWND window);

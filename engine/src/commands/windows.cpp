@@ -110,9 +110,12 @@ std::optional<int> Seconds(const CommandContext& ctx) {
     return ctx.ParamCount() >= 2 ? ctx.ParamInt(2) : -1;
 }
 
+// Without a display no window can ever appear: no waiting, however long the
+// limit.
 int WaitForWindow(CommandContext& ctx) {
     const std::optional<int> seconds = Seconds(ctx);
-    return seconds ? ctx.macro.WaitForWindow(ctx.Param(1), *seconds, 1) : 0;
+    if (!seconds || !platform::DisplayAvailable()) return 0;
+    return ctx.macro.WaitForWindow(ctx.Param(1), *seconds, 1);
 }
 
 int WaitForWindowToClose(CommandContext& ctx) {

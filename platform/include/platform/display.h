@@ -41,9 +41,14 @@ std::optional<std::string> ReadWindowTitle(HWND window);
 HWND ActiveWindow();
 
 // Asks the window manager to raise and focus the window, and waits a short
-// while until it is active. False when the window does not exist or never
-// became active.
+// while until it is active. False when the window does not exist, never
+// became active, or does not take the keyboard focus at all (then it is only
+// raised, and the reason goes to the problem sink).
 bool ActivateWindow(HWND window);
+
+// False for a window that says it never takes the keyboard focus (WM_HINTS
+// input False without WM_TAKE_FOCUS); keys cannot be typed into it.
+bool WindowTakesFocus(HWND window);
 
 // True when the desktop has a system tray (notification area) that icons can
 // dock in: on X11, the tray selection of the default screen has an owner.

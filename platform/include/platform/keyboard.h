@@ -5,15 +5,14 @@
 // call fails and one line goes to the problem sink.
 #include <cstdint>
 
+#include "platform/virtual_keys.h"
+
 namespace platform {
 
-// Virtual-key codes the platform layer itself needs to know.
-inline constexpr std::uint8_t kVkShift = 16;
-inline constexpr std::uint8_t kVkControl = 17;
-inline constexpr std::uint8_t kVkMenu = 18;  // Alt
-inline constexpr std::uint8_t kVkCapital = 20;
-inline constexpr std::uint8_t kVkNumLock = 144;
-inline constexpr std::uint8_t kVkScroll = 145;
+// The lock keys, by the names callers of IsLockOn know them.
+inline constexpr std::uint8_t kVkCapital = vk::kCapital;
+inline constexpr std::uint8_t kVkNumLock = vk::kNumLock;
+inline constexpr std::uint8_t kVkScroll = vk::kScroll;
 
 class Keyboard {
 public:

@@ -1,16 +1,19 @@
 #include "x11_connection.h"
 
-#include "x11_xkb.h"
+#include <xcb/xcbext.h>
 #include <xcb/xtest.h>
 
 #include <cstdlib>
 #include <optional>
 
 #include "platform/diagnostics.h"
+#include "x11_xkb.h"
 
 namespace platform::x11 {
 
-void FreeDeleter::operator()(void* p) const { std::free(p); }
+void FreeDeleter::operator()(void* p) const {
+    std::free(p);
+}
 
 struct ConnectionHolder {
     std::unique_ptr<Connection> connection;
@@ -31,11 +34,6 @@ ConnectionHolder& Holder() {
     return holder;
 }
 
-xcb_atom_t Intern(xcb_connection_t* xcb, xcb_intern_atom_cookie_t cookie) {
-    Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(xcb, cookie, nullptr));
-    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-}
-
 }  // namespace
 
 std::string DisplayName() {
@@ -43,13 +41,15 @@ std::string DisplayName() {
     return name ? name : "";
 }
 
-std::unique_lock<std::mutex> Connection::Lock() { return std::unique_lock(GlobalMutex()); }
+std::unique_lock<std::mutex> Connection::Lock() {
+    return std::unique_lock(GlobalMutex());
+}
 
 Connection* Connection::Get() {
     ConnectionHolder& holder = Holder();
     if (holder.connection) {
         if (holder.connection->Healthy()) return holder.connection.get();
-        if (!holder.reportedLoss) {
+        if (!holder.reportedLoss && !holder.connection->m_unresponsive) {
             ReportProblem("X display connection lost: keystrokes and window lookups do nothing");
             holder.reportedLoss = true;
         }
@@ -58,15 +58,18 @@ Connection* Connection::Get() {
     const std::string display = DisplayName();
     if (holder.failedDisplay == display) return nullptr;
     int screen = 0;
-    xcb_connection_t* xcb = xcb_connect(display.empty() ? nullptr : display.c_str(), &screen);
-    if (xcb_connection_has_error(xcb)) {
-        xcb_disconnect(xcb);
+    std::string reason = "no display is named";
+    xcb_connection_t* xcb =
+        display.empty() ? nullptr : ConnectWithinLimits(display, &screen, reason);
+    if (!xcb) {
         holder.failedDisplay = display;
-        ReportProblem("No X display (DISPLAY=\"" + display +
-                      "\"): keystrokes are not sent and window lookups find nothing");
+        ReportProblem("No X display (DISPLAY=\"" + display + "\": " + reason +
+                      "): keystrokes are not sent and window lookups find nothing");
         return nullptr;
     }
     holder.connection.reset(new Connection(xcb, screen));
+    // The server may stop answering during the first requests too.
+    if (!holder.connection->Healthy()) return Get();
     return holder.connection.get();
 }
 
@@ -74,51 +77,69 @@ Connection::Connection(xcb_connection_t* xcb, int screen) : m_xcb(xcb), m_screen
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(xcb));
     for (int i = 0; i < screen && it.rem > 0; ++i) xcb_screen_next(&it);
     if (it.rem > 0) m_root = it.data->root;
-    InternAtoms();
+    m_atoms = InternAtoms(*this);
     InitExtensions();
 }
 
-Connection::~Connection() { xcb_disconnect(m_xcb); }
-
-void Connection::InternAtoms() {
-    auto ask = [this](const char* name) {
-        return xcb_intern_atom(m_xcb, 0, static_cast<std::uint16_t>(std::char_traits<char>::length(name)), name);
-    };
-    // All requests first, then all replies: one round trip.
-    auto stacking = ask("_NET_CLIENT_LIST_STACKING");
-    auto clients = ask("_NET_CLIENT_LIST");
-    auto name = ask("_NET_WM_NAME");
-    auto active = ask("_NET_ACTIVE_WINDOW");
-    auto check = ask("_NET_SUPPORTING_WM_CHECK");
-    auto utf8 = ask("UTF8_STRING");
-    auto state = ask("WM_STATE");
-    auto protocols = ask("WM_PROTOCOLS");
-    auto ping = ask("_NET_WM_PING");
-    m_atoms.netClientListStacking = Intern(m_xcb, stacking);
-    m_atoms.netClientList = Intern(m_xcb, clients);
-    m_atoms.netWmName = Intern(m_xcb, name);
-    m_atoms.netActiveWindow = Intern(m_xcb, active);
-    m_atoms.netSupportingWmCheck = Intern(m_xcb, check);
-    m_atoms.utf8String = Intern(m_xcb, utf8);
-    m_atoms.wmState = Intern(m_xcb, state);
-    m_atoms.wmProtocols = Intern(m_xcb, protocols);
-    m_atoms.netWmPing = Intern(m_xcb, ping);
+Connection::~Connection() {
+    xcb_disconnect(m_xcb);
 }
 
 void Connection::InitExtensions() {
     auto xkb = xcb_xkb_use_extension(m_xcb, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION);
     auto xtest = xcb_test_get_version(m_xcb, 2, 2);
-    Reply<xcb_xkb_use_extension_reply_t> xkbReply(xcb_xkb_use_extension_reply(m_xcb, xkb, nullptr));
-    Reply<xcb_test_get_version_reply_t> xtestReply(xcb_test_get_version_reply(m_xcb, xtest, nullptr));
+    Reply<xcb_xkb_use_extension_reply_t> xkbReply = Await(xcb_xkb_use_extension_reply, xkb);
+    Reply<xcb_test_get_version_reply_t> xtestReply = Await(xcb_test_get_version_reply, xtest);
     m_hasXkb = xkbReply && xkbReply->supported;
     m_hasXTest = xtestReply != nullptr;
-    if (!m_hasXTest) ReportProblem("The X display has no XTest extension: keystrokes cannot be sent");
+    if (!m_hasXTest && Healthy())
+        ReportProblem("The X display has no XTest extension: keystrokes cannot be sent");
 }
 
-void Connection::Sync() {
-    Reply<xcb_get_input_focus_reply_t> reply(xcb_get_input_focus_reply(m_xcb, xcb_get_input_focus(m_xcb), nullptr));
+void* Connection::AwaitSequence(unsigned int sequence, xcb_generic_error_t** error) {
+    void* reply = nullptr;
+    xcb_generic_error_t* failure = nullptr;
+    WaitEnd end = WaitEnd::Broken;
+    if (Healthy()) {
+        end = AwaitReply(m_xcb, sequence, &reply, &failure);
+    } else {
+        xcb_discard_reply(m_xcb, sequence);
+    }
+    if (end == WaitEnd::TimedOut && !m_unresponsive) {
+        m_unresponsive = true;
+        ReportProblem(
+            "The X server did not answer within " + std::to_string(kServerAnswerLimit.count()) +
+            " ms: it is given up, keystrokes are not sent and window lookups find nothing");
+    }
+    if (error)
+        *error = failure;
+    else
+        std::free(failure);
+    return reply;
 }
 
-bool Connection::Healthy() const { return xcb_connection_has_error(m_xcb) == 0; }
+bool Connection::Check(xcb_void_cookie_t cookie) {
+    // The error of a checked request is known once a later request has been
+    // answered.
+    if (!Sync()) {
+        xcb_discard_reply(m_xcb, cookie.sequence);
+        return false;
+    }
+    void* reply = nullptr;
+    xcb_generic_error_t* error = nullptr;
+    if (!xcb_poll_for_reply(m_xcb, cookie.sequence, &reply, &error)) return false;
+    std::free(reply);
+    const bool ok = error == nullptr;
+    std::free(error);
+    return ok;
+}
+
+bool Connection::Sync() {
+    return Await(xcb_get_input_focus_reply, xcb_get_input_focus(m_xcb)) != nullptr;
+}
+
+bool Connection::Healthy() const {
+    return !m_unresponsive && xcb_connection_has_error(m_xcb) == 0;
+}
 
 }  // namespace platform::x11

@@ -16,7 +16,9 @@
 
 #include "platform/diagnostics.h"
 #include "platform/keyboard.h"
+#include "platform/stop_request.h"
 #include "x11_connection.h"
+#include "x11_properties.h"
 #include "x11_virtual_keys.h"
 
 namespace platform {
@@ -62,11 +64,11 @@ public:
         if (sym == XCB_NO_SYMBOL) return false;
         KeyPosition key;
         if (!FindOrBind(*c, sym, key)) return false;
-        const bool toggleNumLock = down && x11::IsNumLockDependent(virtualKey) && key.level == 1 && !LockOn(*c, kVkNumLock);
+        const bool toggleNumLock = down && vk::IsNumLockDependent(virtualKey) && key.level == 1 && !LockOn(*c, kVkNumLock);
         if (toggleNumLock) TapKeysym(*c, XKB_KEY_Num_Lock);
         FakeKey(*c, key.keycode, down);
         if (toggleNumLock) TapKeysym(*c, XKB_KEY_Num_Lock);
-        if (virtualKey == kVkShift || virtualKey == 160 || virtualKey == 161) m_shiftDown += down ? 1 : -1;
+        if (vk::IsShift(virtualKey)) m_shiftDown += down ? 1 : -1;
         if (m_shiftDown < 0) m_shiftDown = 0;
         xcb_flush(c->Xcb());
         return true;
@@ -130,14 +132,13 @@ private:
     // The top-level client of the focused window that answers _NET_WM_PING,
     // or none.
     xcb_window_t PingableFocusClient(Connection& c) {
-        Reply<xcb_get_input_focus_reply_t> focus(
-            xcb_get_input_focus_reply(c.Xcb(), xcb_get_input_focus(c.Xcb()), nullptr));
+        Reply<xcb_get_input_focus_reply_t> focus = c.Await(xcb_get_input_focus_reply, xcb_get_input_focus(c.Xcb()));
         xcb_window_t window = focus ? focus->focus : xcb_window_t{XCB_WINDOW_NONE};
         for (int depth = 0; depth < 8 && window != XCB_WINDOW_NONE && window != c.Root() && window > 1; ++depth) {
             auto protocols = xcb_get_property(c.Xcb(), 0, window, c.Atom().wmProtocols, XCB_ATOM_ATOM, 0, 32);
             auto tree = xcb_query_tree(c.Xcb(), window);
-            Reply<xcb_get_property_reply_t> list(xcb_get_property_reply(c.Xcb(), protocols, nullptr));
-            Reply<xcb_query_tree_reply_t> parent(xcb_query_tree_reply(c.Xcb(), tree, nullptr));
+            Reply<xcb_get_property_reply_t> list = x11::TakeProperty(c, protocols);
+            Reply<xcb_query_tree_reply_t> parent = c.Await(xcb_query_tree_reply, tree);
             if (list && list->format == 32) {
                 auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(list.get()));
                 const int count = xcb_get_property_value_length(list.get()) / 4;
@@ -176,7 +177,7 @@ private:
         xcb_flush(c.Xcb());
         const auto deadline = steady_clock::now() + seconds(2);
         bool answered = false;
-        while (!answered && steady_clock::now() < deadline && c.Healthy()) {
+        while (!answered && steady_clock::now() < deadline && c.Healthy() && !StopRequested()) {
             xcb_generic_event_t* event = xcb_poll_for_event(c.Xcb());
             if (!event) {
                 std::this_thread::sleep_for(microseconds(200));
@@ -200,8 +201,8 @@ private:
         const auto count = static_cast<std::uint8_t>(setup->max_keycode - setup->min_keycode + 1);
         auto mapCookie = xcb_get_keyboard_mapping(c.Xcb(), m_minKeycode, count);
         auto modCookie = xcb_get_modifier_mapping(c.Xcb());
-        Reply<xcb_get_keyboard_mapping_reply_t> map(xcb_get_keyboard_mapping_reply(c.Xcb(), mapCookie, nullptr));
-        Reply<xcb_get_modifier_mapping_reply_t> mods(xcb_get_modifier_mapping_reply(c.Xcb(), modCookie, nullptr));
+        Reply<xcb_get_keyboard_mapping_reply_t> map = c.Await(xcb_get_keyboard_mapping_reply, mapCookie);
+        Reply<xcb_get_modifier_mapping_reply_t> mods = c.Await(xcb_get_modifier_mapping_reply, modCookie);
         if (!map || !mods) return;
         m_byKeysym.clear();
         m_byChar.clear();
@@ -338,23 +339,20 @@ private:
 
     bool LockOn(Connection& c, std::uint8_t virtualKey) {
         if (!c.HasXkb()) return false;
-        if (virtualKey == kVkScroll) return NamedIndicatorOn(c, "Scroll Lock");
-        Reply<xcb_xkb_get_state_reply_t> state(
-            xcb_xkb_get_state_reply(c.Xcb(), xcb_xkb_get_state(c.Xcb(), XCB_XKB_ID_USE_CORE_KBD), nullptr));
+        if (virtualKey == kVkScroll) return NamedIndicatorOn(c, c.Atom().scrollLockIndicator);
+        Reply<xcb_xkb_get_state_reply_t> state =
+            c.Await(xcb_xkb_get_state_reply, xcb_xkb_get_state(c.Xcb(), XCB_XKB_ID_USE_CORE_KBD));
         if (!state) return false;
         if (virtualKey == kVkCapital) return (state->lockedMods & XCB_MOD_MASK_LOCK) != 0;
         if (virtualKey == kVkNumLock) return m_numLockMask != 0 && (state->lockedMods & m_numLockMask) != 0;
         return false;
     }
 
-    bool NamedIndicatorOn(Connection& c, const char* name) {
-        auto atomCookie = xcb_intern_atom(c.Xcb(), 1, static_cast<std::uint16_t>(std::strlen(name)), name);
-        Reply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(c.Xcb(), atomCookie, nullptr));
-        if (!atom || atom->atom == XCB_ATOM_NONE) return false;
+    bool NamedIndicatorOn(Connection& c, xcb_atom_t name) {
+        if (name == XCB_ATOM_NONE) return false;
         auto cookie = xcb_xkb_get_named_indicator(c.Xcb(), XCB_XKB_ID_USE_CORE_KBD, XCB_XKB_LED_CLASS_DFLT_XI_CLASS,
-                                                  XCB_XKB_ID_DFLT_XI_ID, atom->atom);
-        Reply<xcb_xkb_get_named_indicator_reply_t> reply(
-            xcb_xkb_get_named_indicator_reply(c.Xcb(), cookie, nullptr));
+                                                  XCB_XKB_ID_DFLT_XI_ID, name);
+        Reply<xcb_xkb_get_named_indicator_reply_t> reply = c.Await(xcb_xkb_get_named_indicator_reply, cookie);
         return reply && reply->found && reply->on;
     }
 

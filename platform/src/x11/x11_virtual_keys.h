@@ -1,5 +1,6 @@
 #pragma once
-// Windows virtual-key codes and the X keysyms that stand in for them.
+// The X keysyms that stand in for Windows virtual-key codes
+// (platform/virtual_keys.h).
 #include <xcb/xcb.h>
 
 #include <cstdint>
@@ -8,8 +9,5 @@ namespace platform::x11 {
 
 // The keysym for a virtual key; XCB_NO_SYMBOL when none fits.
 xcb_keysym_t KeysymForVirtualKey(std::uint8_t virtualKey);
-
-// Numeric-keypad keys whose symbol depends on the Num Lock state.
-bool IsNumLockDependent(std::uint8_t virtualKey);
 
 }  // namespace platform::x11

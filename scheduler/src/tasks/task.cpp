@@ -5,6 +5,7 @@
 #include "common/logging.h"
 #include "loop/task_worker.h"
 #include "platform/paths.h"
+#include "platform/virtual_keys.h"
 #include "scheduler/tasks/scheduler.h"
 
 VESK_IMPLEMENT_SERIAL(CTask, CObject, 4);
@@ -170,46 +171,32 @@ std::string CTask::GetFailureText() const {
 namespace {
 
 std::string KeyName(std::uint16_t key, bool extended) {
+    namespace vk = platform::vk;
+    struct Named {
+        std::uint16_t key;
+        const char* name;
+    };
     if (extended) {
-        struct Named {
-            std::uint16_t key;
-            const char* name;
-        };
-        static const Named names[] = {{33, "Page Up"}, {34, "Page Down"}, {35, "End"},
-                                      {36, "Home"},    {37, "Left"},      {38, "Up"},
-                                      {39, "Right"},   {40, "Down"},      {45, "Insert"},
-                                      {46, "Delete"},  {111, "Num /"},    {144, "Num Lock"}};
+        static const Named names[] = {{vk::kPrior, "Page Up"}, {vk::kNext, "Page Down"}, {vk::kEnd, "End"},
+                                      {vk::kHome, "Home"},     {vk::kLeft, "Left"},      {vk::kUp, "Up"},
+                                      {vk::kRight, "Right"},   {vk::kDown, "Down"},      {vk::kInsert, "Insert"},
+                                      {vk::kDelete, "Delete"}, {vk::kDivide, "Num /"},   {vk::kNumLock, "Num Lock"}};
         for (const Named& n : names)
             if (n.key == key) return n.name;
         return {};
     }
     // The names a US keyboard layout gives.
-    if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9'))
+    if ((key >= vk::kLetterA && key < vk::kLetterA + vk::kLetterCount) ||
+        (key >= vk::kDigit0 && key < vk::kDigit0 + vk::kDigitCount))
         return std::string(1, static_cast<char>(key));
-    if (key >= 112 && key <= 135) return "F" + std::to_string(key - 111);
-    if (key >= 96 && key <= 105) return "Num " + std::to_string(key - 96);
-    switch (key) {
-        case 8:
-            return "Backspace";
-        case 9:
-            return "Tab";
-        case 13:
-            return "Enter";
-        case 27:
-            return "Esc";
-        case 32:
-            return "Space";
-        case 106:
-            return "Num *";
-        case 107:
-            return "Num +";
-        case 109:
-            return "Num -";
-        case 110:
-            return "Num Del";
-        default:
-            return {};
-    }
+    if (key >= vk::kF1 && key < vk::kF1 + vk::kFunctionKeyCount) return "F" + std::to_string(key - vk::kF1 + 1);
+    if (key >= vk::kNumpad0 && key < vk::kNumpad0 + vk::kDigitCount) return "Num " + std::to_string(key - vk::kNumpad0);
+    static const Named names[] = {{vk::kBack, "Backspace"}, {vk::kTab, "Tab"},        {vk::kReturn, "Enter"},
+                                  {vk::kEscape, "Esc"},     {vk::kSpace, "Space"},    {vk::kMultiply, "Num *"},
+                                  {vk::kAdd, "Num +"},      {vk::kSubtract, "Num -"}, {vk::kDecimal, "Num Del"}};
+    for (const Named& n : names)
+        if (n.key == key) return n.name;
+    return {};
 }
 
 }  // namespace
