@@ -182,23 +182,71 @@ int AtomicFileWriter::Write(const char* data, std::size_t size) {
 // Gives the written file the target's name: an unnamed file is linked in,
 // beside it first unless the target may not be replaced (a link cannot
 // replace a name, which is just what kKeepExisting wants).
+// Gives an unnamed file a temporary name beside the target.
+int AtomicFileWriter::NameTempFile() {
+    if (!m_unnamed) return 0;
+    const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
+    const std::string name = TempNameFor(m_target);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0)
+        return errno;
+    m_unnamed = false;
+    m_tempName = name;
+    return 0;
+}
+
 int AtomicFileWriter::PutInPlace(CommitMode mode) {
-    const bool keep = mode == kKeepExisting;
-    if (m_unnamed) {
+    if (mode == kKeepExisting && m_unnamed) {
         const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
-        const std::string name = keep ? m_target : TempNameFor(m_target);
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0)
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, m_target.c_str(), AT_SYMLINK_FOLLOW) != 0)
             return errno;
         m_unnamed = false;
-        if (keep) return 0;
-        m_tempName = name;
+        return 0;
     }
-    if (keep)
+    if (const int error = NameTempFile(); error != 0) return error;
+    if (mode == kKeepExisting)
         return ::renameat2(AT_FDCWD, m_tempName.c_str(), AT_FDCWD, m_target.c_str(),
                            RENAME_NOREPLACE) != 0
                    ? errno
                    : 0;
     return ::rename(m_tempName.c_str(), m_target.c_str()) != 0 ? errno : 0;
+}
+
+// Swaps the new file with the one in place, then looks at what it swapped
+// out: another version goes back at once, and the new file is dropped.
+int AtomicFileWriter::ExchangeIfUnchanged(const FileVersion& expected) {
+    if (const int error = NameTempFile(); error != 0) return error;
+    if (::renameat2(AT_FDCWD, m_tempName.c_str(), AT_FDCWD, m_target.c_str(), RENAME_EXCHANGE) != 0) {
+        if (errno == ENOENT) return kErrorFileChanged;
+        if (errno != EINVAL) return errno;
+        // No exchange on this file system: check, then rename.
+        if (FileVersion::Of(m_target) != expected) return kErrorFileChanged;
+        return ::rename(m_tempName.c_str(), m_target.c_str()) != 0 ? errno : 0;
+    }
+    struct stat st {};
+    const bool same = ::lstat(m_tempName.c_str(), &st) == 0 && FileVersion::Of(st) == expected;
+    if (!same) {
+        // Put theirs back; should that fail, keep both names rather than
+        // remove the file that was someone else's.
+        if (::renameat2(AT_FDCWD, m_tempName.c_str(), AT_FDCWD, m_target.c_str(), RENAME_EXCHANGE) != 0)
+            m_tempName.clear();
+        return kErrorFileChanged;  // Discard removes the new file
+    }
+    ::unlink(m_tempName.c_str());  // the version replaced
+    return 0;
+}
+
+int AtomicFileWriter::Finish(int error) {
+    if (error != 0) {
+        Discard();
+        return error;
+    }
+    m_tempName.clear();
+    struct stat st {};
+    if (::fstat(m_fd, &st) == 0) m_written = FileVersion::Of(st);
+    ::close(m_fd);
+    m_fd = -1;
+    SyncDirectory(DirectoryOf(m_target));
+    return 0;
 }
 
 int AtomicFileWriter::Commit(CommitMode mode) {
@@ -207,15 +255,28 @@ int AtomicFileWriter::Commit(CommitMode mode) {
     if (m_keepOwner && ::fchown(m_fd, m_uid, m_gid) != 0) error = errno;
     if (error == 0 && ::fsync(m_fd) != 0) error = errno;
     if (error == 0) error = PutInPlace(mode);
-    if (error != 0) {
-        Discard();
-        return error;
-    }
-    m_tempName.clear();
-    ::close(m_fd);
-    m_fd = -1;
-    SyncDirectory(DirectoryOf(m_target));
-    return 0;
+    return Finish(error);
+}
+
+int AtomicFileWriter::CommitIfUnchanged(const FileVersion& expected) {
+    if (m_fd < 0) return EBADF;
+    int error = 0;
+    if (m_keepOwner && ::fchown(m_fd, m_uid, m_gid) != 0) error = errno;
+    if (error == 0 && ::fsync(m_fd) != 0) error = errno;
+    if (error == 0) error = ExchangeIfUnchanged(expected);
+    return Finish(error);
+}
+
+std::optional<FileVersion> FileVersion::Of(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return Of(st);
+}
+
+FileVersion FileVersion::Of(const struct stat& st) {
+    constexpr std::int64_t kNsPerSecond = 1000000000;
+    return FileVersion{st.st_dev, st.st_ino, st.st_size,
+                       static_cast<std::int64_t>(st.st_mtim.tv_sec) * kNsPerSecond + st.st_mtim.tv_nsec};
 }
 
 int ReplaceFileAtomically(const std::string& path, const std::string& contents, mode_t mode) {

@@ -114,6 +114,43 @@ TEST(AtomicFile, AFailedWriteLeavesTheOldFileAndNothingElse) {
     EXPECT_EQ(CountEntries(dir.Path()), 1);
 }
 
+TEST(AtomicFile, ReplacesOnlyTheVersionItExpects) {
+    testsupport::TempDir dir;
+    const std::string path = dir.File("schedule");
+    testsupport::WriteFile(path, "read");
+    const std::optional<platform::FileVersion> read = platform::FileVersion::Of(path);
+    ASSERT_TRUE(read);
+    struct Case {
+        const char* what;
+        void (*change)(const std::string& path);
+        const char* left;
+        int error;
+    } cases[] = {
+        {"unchanged", [](const std::string&) {}, "ours", 0},
+        {"renamed over", [](const std::string& p) {
+             testsupport::WriteFile(p + ".theirs", "theirs");
+             ::rename((p + ".theirs").c_str(), p.c_str());
+         }, "theirs", platform::kErrorFileChanged},
+        {"rewritten in place", [](const std::string& p) { testsupport::WriteFile(p, "theirs, longer"); },
+         "theirs, longer", platform::kErrorFileChanged},
+        {"removed", [](const std::string& p) { ::unlink(p.c_str()); }, nullptr, platform::kErrorFileChanged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::WriteFile(path, "read");
+        const platform::FileVersion expected = *platform::FileVersion::Of(path);
+        platform::AtomicFileWriter writer;
+        ASSERT_EQ(writer.Open(path, 0600), 0);
+        ASSERT_EQ(writer.Write("ours"), 0);
+        c.change(path);
+        EXPECT_EQ(writer.CommitIfUnchanged(expected), c.error);
+        EXPECT_EQ(testsupport::FileExists(path), c.left != nullptr);
+        if (c.left != nullptr) EXPECT_EQ(ReadFile(path), c.left);
+        EXPECT_EQ(CountEntries(dir.Path()), c.left != nullptr ? 1 : 0);
+        if (c.error == 0) EXPECT_EQ(platform::FileVersion::Of(path), writer.Written());
+    }
+}
+
 TEST(AtomicFile, MakesDirectoryChains) {
     testsupport::TempDir dir;
     EXPECT_EQ(platform::MakeDirectories(dir.File("a/b/c"), 0700), 0);

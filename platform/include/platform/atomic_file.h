@@ -3,7 +3,10 @@
 // locks.
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include "platform/win_error.h"
@@ -34,6 +37,26 @@ int ReadWholeFile(const std::string& path, std::string& contents,
 // (the end may not exist yet). 0, or ELOOP / an errno of readlink.
 int ResolveWriteTarget(const std::string& path, std::string& target);
 
+// What tells one version of a file on disk from another: the file itself
+// (device and inode: a rename puts a new one in place), its size and its
+// modification time.
+struct FileVersion {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    std::int64_t modifiedNs = 0;
+
+    // The version `path` names now (links followed); nothing when it cannot
+    // be read (missing, no access).
+    static std::optional<FileVersion> Of(const std::string& path);
+    static FileVersion Of(const struct stat& st);
+
+    bool operator==(const FileVersion&) const = default;
+};
+
+// A file is not the version its writer expected to replace.
+inline constexpr int kErrorFileChanged = ESTALE;
+
 // Writes a new version of a file beside it and puts it in place in one
 // rename, so that a reader, or the file after a crash at any moment, shows
 // the old or the new contents in full. A write through a symbolic link
@@ -58,13 +81,23 @@ public:
     // as it is and Commit answers EEXIST.
     enum CommitMode { kReplace, kKeepExisting };
     int Commit(CommitMode mode = kReplace);
+    // Replaces the target only while it is still the version `expected`
+    // (the one read or last written); otherwise it stays as it is and the
+    // answer is kErrorFileChanged. The check and the replacement are one
+    // exchange of names, so no other writer can land between them.
+    int CommitIfUnchanged(const FileVersion& expected);
     // The file that Commit replaces (the end of the link chain).
     const std::string& Target() const { return m_target; }
+    // The version a successful Commit put in place.
+    const FileVersion& Written() const { return m_written; }
 
 private:
     int OpenUnnamed(const std::string& directory, mode_t mode);
     int OpenNamed(mode_t mode);
     int PutInPlace(CommitMode mode);
+    int NameTempFile();
+    int ExchangeIfUnchanged(const FileVersion& expected);
+    int Finish(int error);
     void Discard();
 
     int m_fd = -1;
@@ -72,6 +105,7 @@ private:
     bool m_existed = false;  // the target was there at Open: its mode is kept exactly
     std::string m_target;
     std::string m_tempName;
+    FileVersion m_written;
     bool m_keepOwner = false;
     uid_t m_uid = 0;
     gid_t m_gid = 0;

@@ -24,7 +24,7 @@ std::string DescribeReadError(int error) {
 int CScheduler::Open(const std::string& path) {
     // Taken before the read: a change during the read then counts as a
     // change, never the other way round.
-    const std::optional<FileStamp> stamp = FileStamp::Of(path);
+    const std::optional<platform::FileVersion> stamp = platform::FileVersion::Of(path);
     std::string bytes;
     const int error = platform::ReadWholeFile(path, bytes, kMaxFileBytes);
     if (error != 0) {
@@ -70,8 +70,19 @@ int CScheduler::SaveAs(const std::string& path) {
     return Save();
 }
 
-bool CScheduler::IsFileAsLastSeen(const std::string& path) const {
-    return !m_bGuardFile || (m_fileStamp && FileStamp::Of(path) == m_fileStamp);
+// While the file is guarded, only the version last read or written is
+// replaced: the check and the replacement are one exchange of names.
+int CScheduler::ReplaceScheduleFile(const std::string& path, const std::string& bytes) {
+    platform::AtomicFileWriter writer;
+    int code = writer.Open(path, kScheduleFileMode);
+    if (code == 0) code = writer.Write(bytes);
+    if (code == 0) {
+        if (!m_bGuardFile) code = writer.Commit();
+        else if (m_fileStamp) code = writer.CommitIfUnchanged(*m_fileStamp);
+        else code = platform::kErrorFileChanged;
+    }
+    if (code == 0) m_fileStamp = writer.Written();
+    return code;
 }
 
 bool CScheduler::WriteScheduleFile(std::string& error) {
@@ -87,30 +98,23 @@ bool CScheduler::WriteScheduleFile(std::string& error) {
         }
         bytes = WriteArchiveObject(*StoredSnapshot());
     }
-    // Another process (the daemon, an editor) may save the same file: the
-    // check and the write happen under one lock against them. A writer that
-    // does not take the lock can still land between the check and the
-    // rename, a moment as long as writing and syncing the new version.
+    // Saves of other processes (another daemon, an editor) wait for ours.
     platform::FileLock fileLock(path + ".lock");
     if (!fileLock.Held()) {
         error =
             "Error saving schedule " + path + ": " + platform::DescribeFileError(fileLock.Error());
         return false;
     }
-    if (!IsFileAsLastSeen(path)) {
+    const int code = ReplaceScheduleFile(path, bytes);
+    if (code == platform::kErrorFileChanged) {
         error = "Not saving schedule " + path +
                 ": the file changed on disk since it was read, and is left as it is";
         return false;
     }
-    if (const int code = platform::ReplaceFileAtomically(path, bytes, kScheduleFileMode);
-        code != 0) {
+    if (code != 0) {
         error = "Error saving schedule " + path + ": " + platform::DescribeFileError(code);
         return false;
     }
-    // What is there now is ours, unless someone replaced it at once (then
-    // the size seldom matches, and the next save is refused).
-    m_fileStamp = FileStamp::Of(path);
-    if (m_fileStamp && m_fileStamp->size != static_cast<off_t>(bytes.size())) m_fileStamp.reset();
     m_bGuardFile = true;
     return true;
 }

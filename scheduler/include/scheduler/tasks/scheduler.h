@@ -17,7 +17,7 @@
 
 #include "platform/event.h"
 #include "scheduler/tasks/base_thread.h"
-#include "scheduler/tasks/file_stamp.h"
+#include "platform/atomic_file.h"
 #include "scheduler/tasks/task.h"
 
 class CScheduler : public CBaseThread {
@@ -181,9 +181,10 @@ class CScheduler : public CBaseThread {
     bool SaveRuns();
     // The write of Save: false with `error` set.
     bool WriteScheduleFile(std::string& error);
-    // The file is the version Open read or the last save wrote (or SaveAs
-    // was told to write over it). Under m_saveMutex.
-    bool IsFileAsLastSeen(const std::string& path) const;
+    // Writes the file, over the version Open read or the last save wrote
+    // only (unless SaveAs was told to write over it): 0,
+    // platform::kErrorFileChanged or an error. Under m_saveMutex.
+    int ReplaceScheduleFile(const std::string& path, const std::string& bytes);
     bool StopRequested() const { return m_bStopLoop.load(); }
     int PassIntervalMs() const;
     // Takes the stored fields and tasks of a schedule just read.
@@ -217,7 +218,7 @@ class CScheduler : public CBaseThread {
     // is taken before m_lock.
     std::mutex m_saveMutex;
     bool m_bGuardFile = false;
-    std::optional<FileStamp> m_fileStamp;
+    std::optional<platform::FileVersion> m_fileStamp;
     std::string m_strReportedSaveError;
     std::vector<std::unique_ptr<CTask>> m_Retired;
     std::thread m_thread;
