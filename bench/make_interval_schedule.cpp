@@ -41,8 +41,8 @@ int main(int argc, char** argv) {
         CInterval trigger(0, 0, 0, static_cast<int>(interval), 1);
         trigger.SetNextScheduledTime(LocalTime(first + i * interval / tasks));
         CRunProgram action;
-        action.SetCommandLine("bash -c \"echo " + std::to_string(i) + " $EPOCHREALTIME >> '" +
-                              out + "'\"");
+        action.SetCommandLine("bash -c \"echo " + std::to_string(i) + " $EPOCHREALTIME >> '" + out +
+                              "'\"");
         CTask task;
         task.SetID(static_cast<int>(i + 1));
         task.SetDescription("Task " + std::to_string(i));

@@ -4,6 +4,7 @@
 //   bench_x11_keys type FILE            SendKeys of the file's text (key delay
 //                                       0; the keystroke language's own
 //                                       characters braced), then F12
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -14,7 +15,6 @@
 #include <sstream>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "common/profile.h"
@@ -30,8 +30,8 @@ int OpenWindows(int count, const std::string& prefix) {
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     for (int i = 0; i < count; ++i) {
         xcb_window_t w = xcb_generate_id(c);
-        xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, 0, 0, 100, 60, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                          screen->root_visual, 0, nullptr);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, 0, 0, 100, 60, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
         const std::string title = prefix + std::to_string(i);
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
                             static_cast<std::uint32_t>(title.size()), title.data());
@@ -51,7 +51,9 @@ int Lookup(const std::string& title, int runs) {
     for (int i = 0; i < runs; ++i) {
         auto start = std::chrono::steady_clock::now();
         found = LookupWindowByTitle(title.c_str(), 0, 0, 0);
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
     }
     std::sort(ms.begin(), ms.end());
     std::printf("%.3f %s\n", ms[ms.size() / 2], found != kNoWindow ? "found" : "missing");
@@ -90,6 +92,7 @@ int main(int argc, char** argv) {
     if (mode == "windows" && argc == 4) return OpenWindows(std::atoi(argv[2]), argv[3]);
     if (mode == "lookup" && argc == 4) return Lookup(argv[2], std::atoi(argv[3]));
     if (mode == "type" && argc == 3) return Type(argv[2]);
-    std::fprintf(stderr, "usage: bench_x11_keys windows N PREFIX | lookup TITLE RUNS | type FILE\n");
+    std::fprintf(stderr,
+                 "usage: bench_x11_keys windows N PREFIX | lookup TITLE RUNS | type FILE\n");
     return 2;
 }

@@ -1,12 +1,13 @@
 // INI files come from users and other programs. Whatever a file holds, a
 // value written into it reads back as written, and the other sections keep
 // their keys.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "common/ini_file.h"
 

@@ -22,13 +22,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const KeystrokeUnit& unit : units) {
         for (const KeyAction& action : unit.actions) {
             switch (action.kind) {
-                case KeyAction::Kind::ModifierDown: ++modifiers; break;
-                case KeyAction::Kind::ModifierUp: --modifiers; break;
-                case KeyAction::Kind::Value: (void)ValueText(action, now); break;
+                case KeyAction::Kind::ModifierDown:
+                    ++modifiers;
+                    break;
+                case KeyAction::Kind::ModifierUp:
+                    --modifiers;
+                    break;
+                case KeyAction::Kind::Value:
+                    (void)ValueText(action, now);
+                    break;
                 case KeyAction::Kind::FormatDate:
                     if (FormatDateText(action.text, now).size() > 64 * 1024) std::abort();
                     break;
-                default: break;
+                default:
+                    break;
             }
         }
         // Every unit releases what it pressed.

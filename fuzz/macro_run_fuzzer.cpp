@@ -6,11 +6,12 @@
 // directory). Everything that reaches outside (files, programs, windows,
 // keys, network) answers TRUE without acting: the fuzzer may run as root, and
 // a mutated "DeleteFile" or "KillProgram" must not touch the machine.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "commands/dispatch.h"
@@ -23,7 +24,9 @@ namespace {
 
 std::string g_dir;
 
-int Inert(CommandContext&) { return 1; }
+int Inert(CommandContext&) {
+    return 1;
+}
 
 bool RunsForReal(const OV_COMMAND& command) {
     switch (command.categoryId) {
@@ -37,9 +40,10 @@ bool RunsForReal(const OV_COMMAND& command) {
         default:
             break;
     }
-    static const int kAlsoSafe[] = {kCmdPutVar,        kCmdAddList,     kCmdClearList, kCmdFindInList,
-                                    kCmdGetListCount,  kCmdGetListItem, kCmdRemoveFromList, kCmdClearVariables,
-                                    kCmdLogError,      kCmdLogEvent,    kCmdTraceOn,   kCmdTraceOff,
+    static const int kAlsoSafe[] = {kCmdPutVar,         kCmdAddList,        kCmdClearList,
+                                    kCmdFindInList,     kCmdGetListCount,   kCmdGetListItem,
+                                    kCmdRemoveFromList, kCmdClearVariables, kCmdLogError,
+                                    kCmdLogEvent,       kCmdTraceOn,        kCmdTraceOff,
                                     kCmdGetVarIndirect, kCmdPutVarIndirect};
     for (int id : kAlsoSafe)
         if (command.id == id) return true;
@@ -49,7 +53,8 @@ bool RunsForReal(const OV_COMMAND& command) {
 void MakeOutsideCommandsInert() {
     for (unsigned i = 0; i < GetCommandCount(); ++i) {
         const OV_COMMAND& command = *GetCommandByIndex(i);
-        if (command.id <= kLastDispatchId && !RunsForReal(command)) SetCommandHandlerForTesting(command.id, Inert);
+        if (command.id <= kLastDispatchId && !RunsForReal(command))
+            SetCommandHandlerForTesting(command.id, Inert);
     }
 }
 

@@ -15,7 +15,8 @@ void AppendLittleEndian(std::string& out, T value) {
 template <typename T>
 T LoadLittleEndian(const char* bytes) {
     T value = 0;
-    for (size_t i = sizeof(T); i-- > 0;) value = static_cast<T>((value << 8) | static_cast<unsigned char>(bytes[i]));
+    for (size_t i = sizeof(T); i-- > 0;)
+        value = static_cast<T>((value << 8) | static_cast<unsigned char>(bytes[i]));
     return value;
 }
 
@@ -38,10 +39,18 @@ std::string Utf16ToUtf8(std::string_view bytes) {
 
 }  // namespace
 
-void ArchiveWriter::WriteWord(std::uint16_t value) { AppendLittleEndian(m_bytes, value); }
-void ArchiveWriter::WriteDWord(std::uint32_t value) { AppendLittleEndian(m_bytes, value); }
-void ArchiveWriter::WriteQWord(std::uint64_t value) { AppendLittleEndian(m_bytes, value); }
-void ArchiveWriter::WriteDouble(double value) { WriteQWord(std::bit_cast<std::uint64_t>(value)); }
+void ArchiveWriter::WriteWord(std::uint16_t value) {
+    AppendLittleEndian(m_bytes, value);
+}
+void ArchiveWriter::WriteDWord(std::uint32_t value) {
+    AppendLittleEndian(m_bytes, value);
+}
+void ArchiveWriter::WriteQWord(std::uint64_t value) {
+    AppendLittleEndian(m_bytes, value);
+}
+void ArchiveWriter::WriteDouble(double value) {
+    WriteQWord(std::bit_cast<std::uint64_t>(value));
+}
 
 void ArchiveWriter::WriteCount(std::uint64_t count) {
     if (count < 0xFFFF) {
@@ -167,7 +176,8 @@ bool ArchiveReader::ReadString(std::string& text) {
     bool wide = false;
     if (!ReadStringLength(length, wide)) return (m_position = start, false);
     const std::uint64_t byteCount = wide ? length * 2 : length;
-    if ((wide && length > Remaining() / 2) || byteCount > Remaining()) return (m_position = start, false);
+    if ((wide && length > Remaining() / 2) || byteCount > Remaining())
+        return (m_position = start, false);
     const char* p = nullptr;
     Take(static_cast<std::size_t>(byteCount), p);
     const std::string_view bytes(p, static_cast<std::size_t>(byteCount));

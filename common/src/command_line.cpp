@@ -5,8 +5,12 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == ' '; }
-bool IsWhite(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+    return c == ' ';
+}
+bool IsWhite(char c) {
+    return c == ' ' || c == '\t';
+}
 
 std::string TrimBlanks(const std::string& text) {
     size_t first = 0;
@@ -16,11 +20,14 @@ std::string TrimBlanks(const std::string& text) {
     return text.substr(first, last - first);
 }
 
-bool NamesProgram(const std::string& candidate) { return !platform::SearchProgram(candidate).empty(); }
+bool NamesProgram(const std::string& candidate) {
+    return !platform::SearchProgram(candidate).empty();
+}
 
 }  // namespace
 
-TCommandLine::TCommandLine(const char* commandLine) : m_strCommandLine(commandLine != nullptr ? commandLine : "") {
+TCommandLine::TCommandLine(const char* commandLine)
+    : m_strCommandLine(commandLine != nullptr ? commandLine : "") {
     Parse();
 }
 
@@ -29,11 +36,13 @@ void TCommandLine::Parse() {
     size_t programEnd = text.size();  // where the parameters begin
     if (!text.empty() && text[0] == '"') {
         const size_t closing = text.find('"', 1);
-        m_strProgram = text.substr(1, closing == std::string::npos ? std::string::npos : closing - 1);
+        m_strProgram =
+            text.substr(1, closing == std::string::npos ? std::string::npos : closing - 1);
         programEnd = closing == std::string::npos ? text.size() : closing + 1;
     } else {
         m_strProgram = text;
-        for (size_t blank = text.find(' '); blank != std::string::npos && blank > 0; blank = text.find(' ', blank + 1)) {
+        for (size_t blank = text.find(' '); blank != std::string::npos && blank > 0;
+             blank = text.find(' ', blank + 1)) {
             const std::string candidate = text.substr(0, blank);
             if (NamesProgram(candidate)) {
                 m_strProgram = candidate;

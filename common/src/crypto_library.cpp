@@ -12,6 +12,7 @@ CryptoLibrary::CryptoLibrary(const platform::DynamicLibrary& library)
       sha256(library.Function<decltype(sha256)>("EVP_sha256")) {}
 
 const CryptoLibrary& LoadCrypto() {
-    static const CryptoLibrary crypto(platform::OptionalLibrary({"libcrypto.so.3", "libcrypto.so"}));
+    static const CryptoLibrary crypto(
+        platform::OptionalLibrary({"libcrypto.so.3", "libcrypto.so"}));
     return crypto;
 }

@@ -8,7 +8,9 @@ namespace {
 // from zero, so 0.9999999 of a second is one second.
 constexpr double kHalfSecond = 5.787037037037037e-6;
 
-double Rounded(double span) { return span + (span < 0 ? -kHalfSecond : kHalfSecond); }
+double Rounded(double span) {
+    return span + (span < 0 ? -kHalfSecond : kHalfSecond);
+}
 
 std::int32_t WholePart(double value) {
     const double whole = std::trunc(value);
@@ -28,7 +30,15 @@ COleDateTimeSpan::COleDateTimeSpan(std::int32_t days, std::int32_t hours, std::i
                                    std::int32_t seconds)
     : m_span(days + hours / 24.0 + minutes / 1440.0 + seconds / 86400.0) {}
 
-std::int32_t COleDateTimeSpan::GetDays() const { return WholePart(Rounded(m_span)); }
-std::int32_t COleDateTimeSpan::GetHours() const { return Part(m_span, 24.0, 24); }
-std::int32_t COleDateTimeSpan::GetMinutes() const { return Part(m_span, 1440.0, 60); }
-std::int32_t COleDateTimeSpan::GetSeconds() const { return Part(m_span, 86400.0, 60); }
+std::int32_t COleDateTimeSpan::GetDays() const {
+    return WholePart(Rounded(m_span));
+}
+std::int32_t COleDateTimeSpan::GetHours() const {
+    return Part(m_span, 24.0, 24);
+}
+std::int32_t COleDateTimeSpan::GetMinutes() const {
+    return Part(m_span, 1440.0, 60);
+}
+std::int32_t COleDateTimeSpan::GetSeconds() const {
+    return Part(m_span, 86400.0, 60);
+}

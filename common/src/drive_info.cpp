@@ -1,11 +1,12 @@
 #include "common/drive_info.h"
 
-#include <array>
-#include <cstdio>
-#include <cstdlib>
 #include <mntent.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
 
 #include "common/drive_map.h"
 #include "platform/atomic_file.h"
@@ -23,12 +24,14 @@ std::optional<MountEntry> MountOf(const std::string& path) {
     std::FILE* table = ::setmntent("/proc/self/mounts", "r");
     if (table == nullptr) return std::nullopt;
     std::optional<MountEntry> best;
-    mntent entry {};
-    std::array<char, 4096> buffer {};
-    while (::getmntent_r(table, &entry, buffer.data(), static_cast<int>(buffer.size())) != nullptr) {
+    mntent entry{};
+    std::array<char, 4096> buffer{};
+    while (::getmntent_r(table, &entry, buffer.data(), static_cast<int>(buffer.size())) !=
+           nullptr) {
         const std::string directory = entry.mnt_dir;
-        const bool under = path == directory || directory == "/" ||
-                           (path.compare(0, directory.size(), directory) == 0 && path[directory.size()] == '/');
+        const bool under =
+            path == directory || directory == "/" ||
+            (path.compare(0, directory.size(), directory) == 0 && path[directory.size()] == '/');
         if (under && (!best || directory.size() >= best->directory.size()))
             best = MountEntry{entry.mnt_fsname, directory, entry.mnt_type};
     }
@@ -48,8 +51,8 @@ bool IsRemovableDevice(const std::string& source) {
 }
 
 std::string TypeText(const std::string& fileSystem, const std::string& source) {
-    static const std::array<const char*, 9> network = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "sshfs", "fuse.sshfs",
-                                                       "9p", "afs"};
+    static const std::array<const char*, 9> network = {
+        "nfs", "nfs4", "cifs", "smb3", "smbfs", "sshfs", "fuse.sshfs", "9p", "afs"};
     for (const char* name : network)
         if (fileSystem == name) return "Network";
     if (fileSystem == "tmpfs" || fileSystem == "ramfs") return "RAM Disk";
@@ -69,7 +72,8 @@ int DriveInfo::PercentUsed() const {
 std::optional<DriveInfo> GetDirectoryDriveInfo(const std::string& directory) {
     struct statvfs fs {};
     struct stat st {};
-    if (::stat(directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || ::statvfs(directory.c_str(), &fs) != 0)
+    if (::stat(directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+        ::statvfs(directory.c_str(), &fs) != 0)
         return std::nullopt;
     char* resolved = ::realpath(directory.c_str(), nullptr);
     const std::string real = resolved != nullptr ? resolved : directory;

@@ -11,9 +11,13 @@ namespace {
 
 constexpr const char* kDrivesSection = "Drives";
 
-std::string ValueName(char letter) { return std::string(1, ToUpperAscii(letter)); }
+std::string ValueName(char letter) {
+    return std::string(1, ToUpperAscii(letter));
+}
 
-std::string DrivesKey() { return std::string(kProfileKey) + "\\" + kDrivesSection; }
+std::string DrivesKey() {
+    return std::string(kProfileKey) + "\\" + kDrivesSection;
+}
 
 std::string JoinUnder(const std::string& directory, std::string_view rest) {
     while (!rest.empty() && (rest.front() == '/' || rest.front() == '\\')) rest.remove_prefix(1);
@@ -40,7 +44,8 @@ bool MapDriveLetter(char letter, const std::string& directory) {
 
 bool UnmapDriveLetter(char letter) {
     if (!IsDriveLetter(letter)) return false;
-    return store::DeleteValue(store::Hive::CurrentUser, DrivesKey(), ValueName(letter)) == platform::kErrorSuccess;
+    return store::DeleteValue(store::Hive::CurrentUser, DrivesKey(), ValueName(letter)) ==
+           platform::kErrorSuccess;
 }
 
 std::vector<std::pair<char, std::string>> GetMappedDrives() {

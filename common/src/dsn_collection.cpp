@@ -1,8 +1,9 @@
 #include "common/dsn_collection.h"
 
-#include <mutex>
 #include <sql.h>
 #include <sqlext.h>
+
+#include <mutex>
 
 #include "platform/dynamic_library.h"
 
@@ -15,10 +16,10 @@ constexpr const char* kNotInstalled =
 using AllocHandleFn = SQLRETURN (*)(SQLSMALLINT, SQLHANDLE, SQLHANDLE*);
 using SetEnvAttrFn = SQLRETURN (*)(SQLHENV, SQLINTEGER, SQLPOINTER, SQLINTEGER);
 using FreeHandleFn = SQLRETURN (*)(SQLSMALLINT, SQLHANDLE);
-using GetDiagRecFn = SQLRETURN (*)(SQLSMALLINT, SQLHANDLE, SQLSMALLINT, SQLCHAR*, SQLINTEGER*, SQLCHAR*,
-                                   SQLSMALLINT, SQLSMALLINT*);
-using DataSourcesFn = SQLRETURN (*)(SQLHENV, SQLUSMALLINT, SQLCHAR*, SQLSMALLINT, SQLSMALLINT*, SQLCHAR*,
-                                    SQLSMALLINT, SQLSMALLINT*);
+using GetDiagRecFn = SQLRETURN (*)(SQLSMALLINT, SQLHANDLE, SQLSMALLINT, SQLCHAR*, SQLINTEGER*,
+                                   SQLCHAR*, SQLSMALLINT, SQLSMALLINT*);
+using DataSourcesFn = SQLRETURN (*)(SQLHENV, SQLUSMALLINT, SQLCHAR*, SQLSMALLINT, SQLSMALLINT*,
+                                    SQLCHAR*, SQLSMALLINT, SQLSMALLINT*);
 
 // The driver manager, loaded with the first object and kept for the life of
 // the process, as every optional library is.
@@ -53,7 +54,9 @@ DriverManager& Manager() {
     return manager;
 }
 
-std::string FromSqlText(const SQLCHAR* text) { return reinterpret_cast<const char*>(text); }
+std::string FromSqlText(const SQLCHAR* text) {
+    return reinterpret_cast<const char*>(text);
+}
 
 }  // namespace
 
@@ -106,20 +109,26 @@ void CDSNCollection::AllocateEnvironment() {
     }
     m_hEnv = env;
     if (odbc.setEnvAttr == nullptr) return;
-    m_nLastResult = odbc.setEnvAttr(m_hEnv, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    if (!SQL_SUCCEEDED(m_nLastResult)) m_strErrorMessage = "SQLSetEnvAttr failed to set ODBC version";
+    m_nLastResult = odbc.setEnvAttr(m_hEnv, SQL_ATTR_ODBC_VERSION,
+                                    reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    if (!SQL_SUCCEEDED(m_nLastResult))
+        m_strErrorMessage = "SQLSetEnvAttr failed to set ODBC version";
 }
 
 void CDSNCollection::FreeEnvironment() {
-    if (m_hEnv != nullptr && Manager().freeHandle != nullptr) Manager().freeHandle(SQL_HANDLE_ENV, m_hEnv);
+    if (m_hEnv != nullptr && Manager().freeHandle != nullptr)
+        Manager().freeHandle(SQL_HANDLE_ENV, m_hEnv);
     m_hEnv = nullptr;
 }
 
 std::string CDSNCollection::GetFirstDSNName(unsigned char kind) {
     switch (kind) {
-        case kSystem: return Fetch(SQL_FETCH_FIRST_SYSTEM);
-        case kUser: return Fetch(SQL_FETCH_FIRST_USER);
-        case kAll: return Fetch(SQL_FETCH_FIRST);
+        case kSystem:
+            return Fetch(SQL_FETCH_FIRST_SYSTEM);
+        case kUser:
+            return Fetch(SQL_FETCH_FIRST_USER);
+        case kAll:
+            return Fetch(SQL_FETCH_FIRST);
         default:
             m_strErrorMessage = "Unknown DSN type";
             m_nLastResult = SQL_ERROR;
@@ -127,7 +136,9 @@ std::string CDSNCollection::GetFirstDSNName(unsigned char kind) {
     }
 }
 
-std::string CDSNCollection::GetNextDSNName() { return Fetch(SQL_FETCH_NEXT); }
+std::string CDSNCollection::GetNextDSNName() {
+    return Fetch(SQL_FETCH_NEXT);
+}
 
 std::string CDSNCollection::Fetch(unsigned short direction) {
     DriverManager& odbc = Manager();
@@ -145,20 +156,28 @@ std::string CDSNCollection::Fetch(unsigned short direction) {
                                      sizeof description, &descriptionLength);
     switch (m_nLastResult) {
         case SQL_SUCCESS:
-        case SQL_SUCCESS_WITH_INFO: return FromSqlText(name);
-        case SQL_NO_DATA: m_strErrorMessage = "No more DSNs to enumerate"; break;
+        case SQL_SUCCESS_WITH_INFO:
+            return FromSqlText(name);
+        case SQL_NO_DATA:
+            m_strErrorMessage = "No more DSNs to enumerate";
+            break;
         case SQL_ERROR: {
             SQLCHAR state[8] = {};
             SQLCHAR text[1024] = {};
             SQLINTEGER nativeError = 0;
             SQLSMALLINT textLength = 0;
             if (odbc.getDiagRec != nullptr)
-                odbc.getDiagRec(SQL_HANDLE_ENV, m_hEnv, 1, state, &nativeError, text, sizeof text, &textLength);
+                odbc.getDiagRec(SQL_HANDLE_ENV, m_hEnv, 1, state, &nativeError, text, sizeof text,
+                                &textLength);
             m_strErrorMessage = "SQL_ERROR: " + FromSqlText(state) + ":" + FromSqlText(text);
             break;
         }
-        case SQL_INVALID_HANDLE: m_strErrorMessage = "Invalid Handle"; break;
-        default: m_strErrorMessage = "Unknown ERROR"; break;
+        case SQL_INVALID_HANDLE:
+            m_strErrorMessage = "Invalid Handle";
+            break;
+        default:
+            m_strErrorMessage = "Unknown ERROR";
+            break;
     }
     return {};
 }

@@ -19,7 +19,9 @@ std::string ToGlob(const std::string& pattern) {
     return glob;
 }
 
-bool HasWildcard(const std::string& text) { return text.find_first_of("*?") != std::string::npos; }
+bool HasWildcard(const std::string& text) {
+    return text.find_first_of("*?") != std::string::npos;
+}
 
 }  // namespace
 
@@ -33,7 +35,8 @@ int FileExists(const char* rawPath) {
     if (!native) return 0;
     const std::string& path = *native;
     const size_t slash = path.rfind('/');
-    const std::string directory = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const std::string directory =
+        slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     if (name == "." || name == "..") return 0;
     if (!HasWildcard(name)) {

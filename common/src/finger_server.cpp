@@ -1,10 +1,11 @@
 #include "common/finger_server.h"
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdarg>
 #include <ctime>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "common/format_text.h"
 #include "common/logging.h"
@@ -38,7 +39,8 @@ bool CFingerServer::TakeRequestByte(std::string& request, char byte) {
     return request.size() >= kMaxRequestLength;
 }
 
-CFingerServer::CFingerServer(std::uint16_t port, std::string address) : m_nPort(port), m_strAddress(std::move(address)) {
+CFingerServer::CFingerServer(std::uint16_t port, std::string address)
+    : m_nPort(port), m_strAddress(std::move(address)) {
     Start();
 }
 
@@ -48,7 +50,9 @@ CFingerServer::~CFingerServer() {
     for (auto& request : m_requests) request.thread.join();
 }
 
-void CFingerServer::InitiateShutdown() { m_stopEvent.Set(); }
+void CFingerServer::InitiateShutdown() {
+    m_stopEvent.Set();
+}
 
 bool CFingerServer::printfs(const char* format, ...) {
     va_list args;
@@ -71,7 +75,8 @@ void CFingerServer::Go() {
     m_listenSocket = BindWithRetry();
     if (m_listenSocket < 0) return;
     m_nBoundPort = platform::LocalPort(m_listenSocket);
-    while (platform::WaitReadable(m_listenSocket, -1, &m_stopEvent) == platform::WaitResult::Ready) {
+    while (platform::WaitReadable(m_listenSocket, -1, &m_stopEvent) ==
+           platform::WaitResult::Ready) {
         const int connection = ::accept4(m_listenSocket, nullptr, nullptr, SOCK_CLOEXEC);
         if (connection < 0) {
             if (errno == EINTR || errno == ECONNABORTED) continue;

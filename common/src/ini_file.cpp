@@ -17,10 +17,10 @@ constexpr mode_t kNewFileMode = 0644;
 // One line of the file, as it stands, with what it means.
 struct IniLine {
     enum class Kind { Other, Section, Entry } kind = Kind::Other;
-    std::string text;  // without its line end
+    std::string text;    // without its line end
     std::string ending;  // "\r\n", "\n" or "" for a last line without one
-    std::string name;  // section or key name, trimmed
-    std::string value;  // entry value, trimmed and unquoted
+    std::string name;    // section or key name, trimmed
+    std::string value;   // entry value, trimmed and unquoted
 };
 
 // A stray CR (a last line without its LF) counts as a blank.
@@ -32,7 +32,8 @@ std::string Trim(const std::string& text) {
 }
 
 std::string Unquote(const std::string& value) {
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') return value.substr(1, value.size() - 2);
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+        return value.substr(1, value.size() - 2);
     return value;
 }
 
@@ -89,7 +90,8 @@ struct Span {
 
 std::optional<Span> FindSection(const std::vector<IniLine>& lines, const std::string& section) {
     for (size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].kind != IniLine::Kind::Section || !EqualsNoCase(lines[i].name, section)) continue;
+        if (lines[i].kind != IniLine::Kind::Section || !EqualsNoCase(lines[i].name, section))
+            continue;
         size_t end = i + 1;
         while (end < lines.size() && lines[end].kind != IniLine::Kind::Section) ++end;
         return Span{i + 1, end};
@@ -97,7 +99,8 @@ std::optional<Span> FindSection(const std::vector<IniLine>& lines, const std::st
     return std::nullopt;
 }
 
-size_t FindKey(const std::vector<IniLine>& lines, const std::optional<Span>& span, const std::string& key) {
+size_t FindKey(const std::vector<IniLine>& lines, const std::optional<Span>& span,
+               const std::string& key) {
     if (!span) return std::string::npos;
     for (size_t i = span->begin; i < span->end; ++i)
         if (lines[i].kind == IniLine::Kind::Entry && EqualsNoCase(lines[i].name, key)) return i;
@@ -107,22 +110,25 @@ size_t FindKey(const std::vector<IniLine>& lines, const std::optional<Span>& spa
 // Blanks at either end, or quotes around the whole, would be lost on reading:
 // such a value is written in quotes.
 std::string AsStoredValue(const std::string& value) {
-    const bool padded = !value.empty() && (value.front() == ' ' || value.front() == '\t' || value.back() == ' ' ||
-                                           value.back() == '\t');
+    const bool padded = !value.empty() && (value.front() == ' ' || value.front() == '\t' ||
+                                           value.back() == ' ' || value.back() == '\t');
     const bool quoted = value.size() >= 2 && value.front() == '"' && value.back() == '"';
     return padded || quoted ? "\"" + value + "\"" : value;
 }
 
-bool HasLineBreak(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
+bool HasLineBreak(const std::string& text) {
+    return text.find_first_of("\r\n") != std::string::npos;
+}
 
 bool ValidSection(const std::string& section) {
-    return !Trim(section).empty() && !HasLineBreak(section) && section.find(']') == std::string::npos;
+    return !Trim(section).empty() && !HasLineBreak(section) &&
+           section.find(']') == std::string::npos;
 }
 
 bool ValidKey(const std::string& key) {
     const std::string trimmed = Trim(key);
-    return !trimmed.empty() && !HasLineBreak(key) && key.find('=') == std::string::npos && trimmed[0] != '[' &&
-           trimmed[0] != ';';
+    return !trimmed.empty() && !HasLineBreak(key) && key.find('=') == std::string::npos &&
+           trimmed[0] != '[' && trimmed[0] != ';';
 }
 
 // The line end the file already uses, CR LF for a new file.
@@ -147,7 +153,7 @@ std::string DirectoryOf(const std::string& path) {
 // Holds an exclusive lock on the file's directory: writers of any INI file
 // there take turns, and no lock file is left beside the user's files.
 class DirectoryLock {
-public:
+  public:
     explicit DirectoryLock(const std::string& path)
         : m_fd(::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
         // A directory that may be written but not read goes without the lock:
@@ -216,7 +222,8 @@ std::optional<std::string> ReadIniValue(const std::string& path, const std::stri
 
 IniResult WriteIniValue(const std::string& path, const std::string& rawSection,
                         const std::string& rawKey, const std::string& value, int* systemError) {
-    if (!ValidSection(rawSection) || !ValidKey(rawKey) || HasLineBreak(value)) return IniResult::BadName;
+    if (!ValidSection(rawSection) || !ValidKey(rawKey) || HasLineBreak(value))
+        return IniResult::BadName;
     const std::string section = Trim(rawSection);
     const std::string key = Trim(rawKey);
     const std::string stored = AsStoredValue(value);
@@ -236,10 +243,12 @@ IniResult WriteIniValue(const std::string& path, const std::string& rawSection,
         }
         // After the section's last entry, before the blank lines that part it from the next.
         size_t insert = span->end;
-        while (insert > span->begin && lines[insert - 1].kind == IniLine::Kind::Other && Trim(lines[insert - 1].text).empty())
+        while (insert > span->begin && lines[insert - 1].kind == IniLine::Kind::Other &&
+               Trim(lines[insert - 1].text).empty())
             --insert;
         if (insert > 0 && lines[insert - 1].ending.empty()) lines[insert - 1].ending = eol;
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insert), Classify(key + "=" + stored, eol));
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insert),
+                     Classify(key + "=" + stored, eol));
         return IniResult::Ok;
     });
 }

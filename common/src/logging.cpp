@@ -1,10 +1,11 @@
 #include "common/logging.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "common/profile.h"
 #include "platform/atomic_file.h"
@@ -45,17 +46,21 @@ const bool kSinkInstalled = [] {
 
 }  // namespace
 
-bool Write(const std::string& path, const std::string& text) { return AppendOnce(path, text); }
+bool Write(const std::string& path, const std::string& text) {
+    return AppendOnce(path, text);
+}
 
-bool WriteLn(const std::string& path, const std::string& text) { return AppendOnce(path, text + "\r\n"); }
+bool WriteLn(const std::string& path, const std::string& text) {
+    return AppendOnce(path, text + "\r\n");
+}
 
 std::string FormatLogStamp(std::time_t when) {
-    std::tm local {};
+    std::tm local{};
     localtime_r(&when, &local);
     // Two-digit years: the format of the suite's logs since their beginning.
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%02d/%02d/%02d %02d:%02d:%02d", local.tm_mon + 1, local.tm_mday,
-                  local.tm_year % 100, local.tm_hour, local.tm_min, local.tm_sec);
+    std::snprintf(buffer, sizeof buffer, "%02d/%02d/%02d %02d:%02d:%02d", local.tm_mon + 1,
+                  local.tm_mday, local.tm_year % 100, local.tm_hour, local.tm_min, local.tm_sec);
     return buffer;
 }
 

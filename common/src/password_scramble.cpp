@@ -24,17 +24,20 @@ bool CbcPass(const unsigned char* key, Secret& data, bool encrypt) {
     if (context == nullptr) return false;
     const unsigned char iv[kBlock] = {};
     int length = 0;
-    Secret out {};
+    Secret out{};
     bool ok = crypto.init(context, crypto.aes256cbc(), nullptr, key, iv, encrypt ? 1 : 0) == 1 &&
               crypto.setPadding(context, 0) == 1 &&
-              crypto.update(context, out.data(), &length, data.data(), static_cast<int>(data.size())) == 1 &&
+              crypto.update(context, out.data(), &length, data.data(),
+                            static_cast<int>(data.size())) == 1 &&
               length == static_cast<int>(data.size());
     crypto.freeContext(context);
     if (ok) data = out;
     return ok;
 }
 
-void SwapBlocks(Secret& data) { std::swap_ranges(data.begin(), data.begin() + kBlock, data.begin() + kBlock); }
+void SwapBlocks(Secret& data) {
+    std::swap_ranges(data.begin(), data.begin() + kBlock, data.begin() + kBlock);
+}
 
 // A password is typed text: UTF-8 without control characters. Holding
 // passwords to that lets a wrong key show: its output is almost never text.
@@ -43,10 +46,14 @@ bool IsTypedText(const unsigned char* bytes, std::size_t size) {
         const unsigned char lead = bytes[i];
         std::size_t extra = 0;
         if (lead < 0x20 || lead == 0x7F) return false;
-        if (lead >= 0xC2 && lead <= 0xDF) extra = 1;
-        else if (lead >= 0xE0 && lead <= 0xEF) extra = 2;
-        else if (lead >= 0xF0 && lead <= 0xF4) extra = 3;
-        else if (lead >= 0x80) return false;
+        if (lead >= 0xC2 && lead <= 0xDF)
+            extra = 1;
+        else if (lead >= 0xE0 && lead <= 0xEF)
+            extra = 2;
+        else if (lead >= 0xF0 && lead <= 0xF4)
+            extra = 3;
+        else if (lead >= 0x80)
+            return false;
         if (i + extra >= size && extra > 0) return false;  // a sequence cut short
         for (std::size_t k = 1; k <= extra; ++k)
             if ((bytes[i + k] & 0xC0) != 0x80) return false;
@@ -63,7 +70,7 @@ int EncryptPassword(const std::string& password, std::string& scrambled) {
         return 0;
     Keys keys;
     if (!LoadOrMakeSecretKey(keys)) return 0;
-    Secret data {};
+    Secret data{};
     std::copy(password.begin(), password.end(), data.begin());
     if (!CbcPass(keys.data(), data, true)) return 0;
     SwapBlocks(data);
@@ -75,11 +82,13 @@ int EncryptPassword(const std::string& password, std::string& scrambled) {
 }
 
 int DecryptPassword(const std::string& scrambled, std::string& password) {
-    if (scrambled.size() != 2 + 2 * kMaxPasswordLength || scrambled.front() != '<' || scrambled.back() != '>')
+    if (scrambled.size() != 2 + 2 * kMaxPasswordLength || scrambled.front() != '<' ||
+        scrambled.back() != '>')
         return 0;
-    Secret data {};
+    Secret data{};
     for (std::size_t i = 0; i < data.size(); ++i) {
-        const int high = HexDigitValue(scrambled[1 + 2 * i]), low = HexDigitValue(scrambled[2 + 2 * i]);
+        const int high = HexDigitValue(scrambled[1 + 2 * i]),
+                  low = HexDigitValue(scrambled[2 + 2 * i]);
         if (high < 0 || low < 0) return 0;
         data[i] = static_cast<unsigned char>(high * 16 + low);
     }

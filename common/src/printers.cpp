@@ -31,7 +31,7 @@ const CupsClient& Cups() {
 
 // One read of the destinations, freed with the object.
 class Destinations {
-public:
+  public:
     explicit Destinations(const CupsClient& cups) : m_cups(cups) {
         // The library remembers the server per thread; forgetting it makes
         // each read follow the current CUPS_SERVER and client.conf.
@@ -49,7 +49,7 @@ public:
     const cups_dest_t* begin() const { return m_dests; }
     const cups_dest_t* end() const { return m_dests + m_count; }
 
-private:
+  private:
     const CupsClient& m_cups;
     cups_dest_t* m_dests = nullptr;
     int m_count = 0;

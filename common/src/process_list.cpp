@@ -2,7 +2,9 @@
 
 #include "platform/processes.h"
 
-std::unique_ptr<CProcessList> CProcessList::Create() { return std::make_unique<CProcessList>(); }
+std::unique_ptr<CProcessList> CProcessList::Create() {
+    return std::make_unique<CProcessList>();
+}
 
 bool CProcessList::SnapShot() {
     m_processes.clear();

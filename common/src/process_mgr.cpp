@@ -21,7 +21,8 @@ std::string FileNameOf(const std::string& path) {
 
 std::string WithoutExe(const std::string& upperName) {
     constexpr std::string_view kExe = ".EXE";
-    if (upperName.size() > kExe.size() && upperName.compare(upperName.size() - kExe.size(), kExe.size(), kExe) == 0)
+    if (upperName.size() > kExe.size() &&
+        upperName.compare(upperName.size() - kExe.size(), kExe.size(), kExe) == 0)
         return upperName.substr(0, upperName.size() - kExe.size());
     return upperName;
 }
@@ -59,7 +60,7 @@ struct Token {
 };
 
 class CommandLexer {
-public:
+  public:
     explicit CommandLexer(const std::string& text) : m_text(text) {}
 
     Token Next() {
@@ -77,13 +78,14 @@ public:
             return token;
         }
         const size_t start = m_pos;
-        while (m_pos < m_text.size() && !IsSeparator(m_text[m_pos]) && m_text[m_pos] != ';') ++m_pos;
+        while (m_pos < m_text.size() && !IsSeparator(m_text[m_pos]) && m_text[m_pos] != ';')
+            ++m_pos;
         Token token{TokenKind::Word, m_text.substr(start, m_pos - start)};
         if (EqualsNoCase(token.text, "cd")) token.kind = TokenKind::Cd;
         return token;
     }
 
-private:
+  private:
     static bool IsSeparator(char c) { return c == ' ' || c == '\t'; }
 
     const std::string& m_text;
@@ -93,11 +95,11 @@ private:
 // An argument that held blanks keeps its quotes, so that it stays one
 // argument when the program's command line is split again.
 std::string AsArgument(const Token& token) {
-    if (token.text.find_first_of(" \t") != std::string::npos || (token.quoted && token.text.empty()))
+    if (token.text.find_first_of(" \t") != std::string::npos ||
+        (token.quoted && token.text.empty()))
         return "\"" + token.text + "\"";
     return token.text;
 }
-
 
 }  // namespace
 
@@ -115,7 +117,10 @@ unsigned long CProcessMgr::IsProgramRunning(const std::string& program) const {
 }
 
 unsigned long CProcessMgr::IsProgramRunning(unsigned long processId) const {
-    return processId <= 0xFFFFFFFFul && platform::ProcessExists(static_cast<std::uint32_t>(processId)) ? processId : 0;
+    return processId <= 0xFFFFFFFFul &&
+                   platform::ProcessExists(static_cast<std::uint32_t>(processId))
+               ? processId
+               : 0;
 }
 
 int CProcessMgr::GetLinkInfo(const std::string& path, std::string& target) const {
@@ -125,8 +130,8 @@ int CProcessMgr::GetLinkInfo(const std::string& path, std::string& target) const
     return 1;
 }
 
-int CProcessMgr::ParseCommand(const std::string& command, std::string& directory, std::string& program,
-                              std::string& arguments) {
+int CProcessMgr::ParseCommand(const std::string& command, std::string& directory,
+                              std::string& program, std::string& arguments) {
     CommandLexer lexer(command);
     Token token = lexer.Next();
     directory.clear();
@@ -192,7 +197,8 @@ int CProcessMgr::SwitchProcessIntoForeground(unsigned long processId) const {
     for (const platform::TopLevelWindow& window : platform::ListTopLevelWindows()) {
         if (window.owner != kNoWindow || window.title.empty() || !window.visible) continue;
         if (platform::WindowProcessId(window.id) != processId) continue;
-        if (platform::IsWindowMinimized(window.id)) platform::ShowWindow(window.id, platform::ShowCommand::Normal);
+        if (platform::IsWindowMinimized(window.id))
+            platform::ShowWindow(window.id, platform::ShowCommand::Normal);
         platform::ActivateWindow(window.id);
         return 1;
     }

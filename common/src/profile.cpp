@@ -8,10 +8,13 @@ namespace store = platform::registry;
 
 namespace {
 
-std::string SectionPath(const std::string& section) { return std::string(kProfileKey) + "\\" + section; }
+std::string SectionPath(const std::string& section) {
+    return std::string(kProfileKey) + "\\" + section;
+}
 
 bool Lookup(const std::string& section, const std::string& entry, store::Value& value) {
-    return store::QueryValue(store::Hive::CurrentUser, SectionPath(section), entry, value) == platform::kErrorSuccess;
+    return store::QueryValue(store::Hive::CurrentUser, SectionPath(section), entry, value) ==
+           platform::kErrorSuccess;
 }
 
 }  // namespace
@@ -23,7 +26,8 @@ int GetProfileInt(const std::string& section, const std::string& entry, int defa
     return number ? static_cast<int>(*number) : defaultValue;
 }
 
-std::string GetProfileString(const std::string& section, const std::string& entry, const std::string& defaultValue) {
+std::string GetProfileString(const std::string& section, const std::string& entry,
+                             const std::string& defaultValue) {
     store::Value value;
     if (!Lookup(section, entry, value) || !value.IsText()) return defaultValue;
     return value.data;
@@ -31,12 +35,14 @@ std::string GetProfileString(const std::string& section, const std::string& entr
 
 bool WriteProfileInt(const std::string& section, const std::string& entry, int value) {
     return store::SetValue(store::Hive::CurrentUser, SectionPath(section), entry,
-                           store::Value::DWord(static_cast<std::uint32_t>(value))) == platform::kErrorSuccess;
+                           store::Value::DWord(static_cast<std::uint32_t>(value))) ==
+           platform::kErrorSuccess;
 }
 
-bool WriteProfileString(const std::string& section, const std::string& entry, const std::string& value) {
-    return store::SetValue(store::Hive::CurrentUser, SectionPath(section), entry, store::Value::String(value)) ==
-           platform::kErrorSuccess;
+bool WriteProfileString(const std::string& section, const std::string& entry,
+                        const std::string& value) {
+    return store::SetValue(store::Hive::CurrentUser, SectionPath(section), entry,
+                           store::Value::String(value)) == platform::kErrorSuccess;
 }
 
 int SafeGetProfileInt(const std::string& section, const std::string& entry, int defaultValue) {

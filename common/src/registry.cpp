@@ -20,7 +20,9 @@ std::string JoinPath(const std::string& parent, const char* child) {
     return store::NormalizeKeyPath(parent + "\\" + tail);
 }
 
-const char* NameOrDefault(const char* name) { return name != nullptr ? name : ""; }
+const char* NameOrDefault(const char* name) {
+    return name != nullptr ? name : "";
+}
 
 // Array codecs: the count, then each element in the archive's layout.
 template <typename Number>
@@ -75,14 +77,20 @@ bool DecodeStrings(std::string_view bytes, Strings& strings) {
     return true;
 }
 
-std::uint32_t AsNumber(std::int32_t value) { return static_cast<std::uint32_t>(value); }
-std::int32_t AsSigned(std::uint32_t value) { return static_cast<std::int32_t>(value); }
+std::uint32_t AsNumber(std::int32_t value) {
+    return static_cast<std::uint32_t>(value);
+}
+std::int32_t AsSigned(std::uint32_t value) {
+    return static_cast<std::int32_t>(value);
+}
 
 }  // namespace
 
 CRegistry::CRegistry(HKEY root) : m_hKey(OpenKey{root, ""}) {}
 
-CRegistry::~CRegistry() { Close(); }
+CRegistry::~CRegistry() {
+    Close();
+}
 
 int CRegistry::Record(ErrorCode result) {
     m_lLastResult = result;
@@ -133,7 +141,9 @@ int CRegistry::VerifyValue(const char* name) {
     return Record(store::QueryValue(m_hKey->root, m_hKey->path, NameOrDefault(name), value));
 }
 
-void CRegistry::Close() { m_hKey.reset(); }
+void CRegistry::Close() {
+    m_hKey.reset();
+}
 
 // ---- writing ---------------------------------------------------------------
 
@@ -144,7 +154,9 @@ int CRegistry::WriteValue(const char* name, const store::Value& value) {
     return Record(store::SetValue(m_hKey->root, m_hKey->path, NameOrDefault(name), value));
 }
 
-int CRegistry::Write(const char* name, int value) { return Write(name, static_cast<unsigned long>(AsNumber(value))); }
+int CRegistry::Write(const char* name, int value) {
+    return Write(name, static_cast<unsigned long>(AsNumber(value)));
+}
 
 int CRegistry::Write(const char* name, unsigned long value) {
     return WriteValue(name, store::Value::DWord(static_cast<std::uint32_t>(value)));
@@ -179,8 +191,8 @@ int CRegistry::WriteFiveNumbers(const char* name, const std::uint32_t (&numbers)
 }
 
 int CRegistry::Write(const char* name, const RECT& rect) {
-    const std::uint32_t numbers[5] = {AsNumber(rect.top), AsNumber(rect.bottom), AsNumber(rect.left),
-                                      AsNumber(rect.right), 0};
+    const std::uint32_t numbers[5] = {AsNumber(rect.top), AsNumber(rect.bottom),
+                                      AsNumber(rect.left), AsNumber(rect.right), 0};
     return WriteFiveNumbers(name, numbers);
 }
 
@@ -199,11 +211,13 @@ int CRegistry::Write(const char* name, const COleDateTimeSpan& span) {
 
 int CRegistry::ReadValue(const char* name, std::size_t limit, store::Value& value) {
     if (!m_hKey) return Record(platform::kErrorInvalidHandle);
-    const ErrorCode result = store::QueryValue(m_hKey->root, m_hKey->path, NameOrDefault(name), value);
+    const ErrorCode result =
+        store::QueryValue(m_hKey->root, m_hKey->path, NameOrDefault(name), value);
     if (result != platform::kErrorSuccess) return Record(result);
     m_dwLastType = static_cast<std::uint32_t>(value.type);
     m_dwLastSize = static_cast<std::uint32_t>(value.StoredSize());
-    if (value.StoredSize() > limit) return Record(platform::kErrorMoreData);  // the buffer would not hold it
+    if (value.StoredSize() > limit)
+        return Record(platform::kErrorMoreData);  // the buffer would not hold it
     return Record(platform::kErrorSuccess);
 }
 
@@ -212,7 +226,8 @@ int CRegistry::Read(const char* name, unsigned long& number) {
     if (!ReadValue(name, 4, value)) return 0;
     std::uint32_t n = 0;
     const std::string bytes = value.IsText() ? value.data + '\0' : value.data;
-    for (std::size_t i = bytes.size(); i-- > 0;) n = (n << 8) | static_cast<unsigned char>(bytes[i]);
+    for (std::size_t i = bytes.size(); i-- > 0;)
+        n = (n << 8) | static_cast<unsigned char>(bytes[i]);
     number = n;
     return 1;
 }
@@ -235,23 +250,28 @@ int CRegistry::ReadBinary(const char* name, std::size_t limit, Decode&& decode) 
 }
 
 int CRegistry::Read(const char* name, std::vector<std::uint8_t>& bytes) {
-    return ReadBinary(name, kArrayLimit, [&](std::string_view data) { return DecodeNumbers(data, bytes); });
+    return ReadBinary(name, kArrayLimit,
+                      [&](std::string_view data) { return DecodeNumbers(data, bytes); });
 }
 
 int CRegistry::Read(const char* name, std::vector<std::uint16_t>& words) {
-    return ReadBinary(name, kArrayLimit, [&](std::string_view data) { return DecodeNumbers(data, words); });
+    return ReadBinary(name, kArrayLimit,
+                      [&](std::string_view data) { return DecodeNumbers(data, words); });
 }
 
 int CRegistry::Read(const char* name, std::vector<std::uint32_t>& dwords) {
-    return ReadBinary(name, kArrayLimit, [&](std::string_view data) { return DecodeNumbers(data, dwords); });
+    return ReadBinary(name, kArrayLimit,
+                      [&](std::string_view data) { return DecodeNumbers(data, dwords); });
 }
 
 int CRegistry::Read(const char* name, std::vector<std::string>& strings) {
-    return ReadBinary(name, kArrayLimit, [&](std::string_view data) { return DecodeStrings(data, strings); });
+    return ReadBinary(name, kArrayLimit,
+                      [&](std::string_view data) { return DecodeStrings(data, strings); });
 }
 
 int CRegistry::Read(const char* name, std::list<std::string>& strings) {
-    return ReadBinary(name, kArrayLimit, [&](std::string_view data) { return DecodeStrings(data, strings); });
+    return ReadBinary(name, kArrayLimit,
+                      [&](std::string_view data) { return DecodeStrings(data, strings); });
 }
 
 int CRegistry::ReadFiveNumbers(const char* name, std::uint32_t (&numbers)[5]) {
@@ -268,7 +288,8 @@ int CRegistry::ReadFiveNumbers(const char* name, std::uint32_t (&numbers)[5]) {
 }
 
 int CRegistry::Read(const char* name, RECT& rect) {
-    std::uint32_t n[5] = {AsNumber(rect.top), AsNumber(rect.bottom), AsNumber(rect.left), AsNumber(rect.right), 0};
+    std::uint32_t n[5] = {AsNumber(rect.top), AsNumber(rect.bottom), AsNumber(rect.left),
+                          AsNumber(rect.right), 0};
     if (!ReadFiveNumbers(name, n)) return 0;
     rect = RECT{AsSigned(n[2]), AsSigned(n[0]), AsSigned(n[3]), AsSigned(n[1])};
     return 1;
@@ -282,8 +303,8 @@ int CRegistry::Read(const char* name, POINT& point) {
 }
 
 int CRegistry::Read(const char* name, COleDateTimeSpan& span) {
-    std::uint32_t n[5] = {AsNumber(span.GetDays()), AsNumber(span.GetHours()), AsNumber(span.GetMinutes()),
-                          AsNumber(span.GetSeconds()), 0};
+    std::uint32_t n[5] = {AsNumber(span.GetDays()), AsNumber(span.GetHours()),
+                          AsNumber(span.GetMinutes()), AsNumber(span.GetSeconds()), 0};
     if (!ReadFiveNumbers(name, n)) return 0;
     span = COleDateTimeSpan(AsSigned(n[0]), AsSigned(n[1]), AsSigned(n[2]), AsSigned(n[3]));
     return 1;

@@ -1,8 +1,9 @@
 #include "common/simple_protocol_server.h"
 
+#include <sys/socket.h>
+
 #include <cerrno>
 #include <cstdarg>
-#include <sys/socket.h>
 
 #include "common/format_text.h"
 #include "common/text_case.h"
@@ -60,7 +61,9 @@ void SplitProtocolCommand(const std::string& line, std::string& word, std::strin
 }
 
 CSimpleProtocolServer::CSimpleProtocolServer(int socket, std::vector<ProtocolCommand> dispatchTable)
-    : m_socket(socket), m_dispatchTable(std::move(dispatchTable)), m_lastCommand(std::chrono::steady_clock::now()) {}
+    : m_socket(socket),
+      m_dispatchTable(std::move(dispatchTable)),
+      m_lastCommand(std::chrono::steady_clock::now()) {}
 
 CSimpleProtocolServer::~CSimpleProtocolServer() {
     Stop();
@@ -79,7 +82,9 @@ bool CSimpleProtocolServer::Send(const char* format, ...) {
     return m_socket >= 0 && platform::SendAll(m_socket, text.data(), text.size());
 }
 
-void CSimpleProtocolServer::InitiateShutdown() { m_stopEvent.Set(); }
+void CSimpleProtocolServer::InitiateShutdown() {
+    m_stopEvent.Set();
+}
 
 // Unblocks a thread that sits in a send or receive.
 void CSimpleProtocolServer::ForceStop() {
@@ -100,7 +105,8 @@ void CSimpleProtocolServer::Go() {
         Dispatch(line);
     }
     Cleanup();
-    ::shutdown(m_socket, SHUT_RDWR);  // the peer sees the end; the descriptor closes with the object
+    ::shutdown(m_socket,
+               SHUT_RDWR);  // the peer sees the end; the descriptor closes with the object
 }
 
 void CSimpleProtocolServer::Dispatch(const std::string& line) {
@@ -118,8 +124,10 @@ void CSimpleProtocolServer::Dispatch(const std::string& line) {
 
 CSimpleProtocolServer::ByteResult CSimpleProtocolServer::ReadByte(unsigned char& byte) {
     for (;;) {
-        const auto waited = platform::WaitReadable(m_socket, m_nIdleTimeoutSeconds * 1000, &m_stopEvent);
-        if (waited == platform::WaitResult::Stopped || waited == platform::WaitResult::Failed) return ByteResult::Ended;
+        const auto waited =
+            platform::WaitReadable(m_socket, m_nIdleTimeoutSeconds * 1000, &m_stopEvent);
+        if (waited == platform::WaitResult::Stopped || waited == platform::WaitResult::Failed)
+            return ByteResult::Ended;
         if (waited == platform::WaitResult::TimedOut) {
             if (QueryAllowTimeoutDisconnect()) return ByteResult::TimedOut;
             continue;

@@ -1,6 +1,8 @@
 #include "common/simple_thread.h"
 
-CSimpleThread::~CSimpleThread() { Stop(); }
+CSimpleThread::~CSimpleThread() {
+    Stop();
+}
 
 bool CSimpleThread::Start() {
     if (m_running.load()) return false;

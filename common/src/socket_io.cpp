@@ -1,15 +1,18 @@
 #include "common/socket_io.h"
 
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
-#include <sys/socket.h>
 
 #include "common/format_text.h"
 #include "platform/sockets.h"
 
-CSocketIO::~CSocketIO() { Close(); }
+CSocketIO::~CSocketIO() {
+    Close();
+}
 
 bool CSocketIO::Open(const std::string& host, std::uint16_t port, int option) {
     Close();
@@ -96,5 +99,9 @@ bool CSocketIO::WaitForReceivedData(int milliseconds) {
     return platform::WaitReadable(m_socket, milliseconds, nullptr) == platform::WaitResult::Ready;
 }
 
-std::string CSocketIO::GetPeerName() const { return platform::PeerName(m_socket); }
-std::string CSocketIO::GetSockName() const { return platform::SockName(m_socket); }
+std::string CSocketIO::GetPeerName() const {
+    return platform::PeerName(m_socket);
+}
+std::string CSocketIO::GetSockName() const {
+    return platform::SockName(m_socket);
+}

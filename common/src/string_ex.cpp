@@ -20,7 +20,9 @@ size_t Clamp(int position, size_t size) {
     return std::min(static_cast<size_t>(position), size);
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 // Compares `text` with the bytes at `position`; the string's end is a mismatch.
 bool MatchesAt(std::string_view haystack, size_t position, std::string_view text, bool noCase) {
@@ -47,7 +49,8 @@ int ReverseSearch(std::string_view haystack, std::string_view text, int start, b
 CStringEx::CStringEx(const unsigned char* text)
     : std::string(text != nullptr ? reinterpret_cast<const char*>(text) : "") {}
 
-CStringEx::CStringEx(char ch, int repeat) : std::string(repeat > 0 ? static_cast<size_t>(repeat) : 0, ch) {}
+CStringEx::CStringEx(char ch, int repeat)
+    : std::string(repeat > 0 ? static_cast<size_t>(repeat) : 0, ch) {}
 
 CStringEx::CStringEx(const char* text, int length) {
     if (text != nullptr && length > 0) assign(text, static_cast<size_t>(length));
@@ -58,7 +61,8 @@ CStringEx::CStringEx(const wchar_t* text) {
     for (; *text != L'\0'; ++text) {
         auto unit = static_cast<char32_t>(*text);
         // Where wchar_t is 16 bits wide, surrogate pairs make one character.
-        if (sizeof(wchar_t) == 2 && unit >= 0xD800 && unit < 0xDC00 && text[1] >= 0xDC00 && text[1] < 0xE000) {
+        if (sizeof(wchar_t) == 2 && unit >= 0xD800 && unit < 0xDC00 && text[1] >= 0xDC00 &&
+            text[1] < 0xE000) {
             unit = 0x10000 + ((unit - 0xD800) << 10) + (static_cast<char32_t>(text[1]) - 0xDC00);
             ++text;
         }
@@ -90,7 +94,9 @@ CStringEx& CStringEx::Insert(int position, std::string_view text) {
     return *this;
 }
 
-CStringEx& CStringEx::Insert(int position, char ch) { return Insert(position, std::string_view(&ch, 1)); }
+CStringEx& CStringEx::Insert(int position, char ch) {
+    return Insert(position, std::string_view(&ch, 1));
+}
 
 CStringEx& CStringEx::Delete(int position, int count) {
     if (count <= 0) return *this;
@@ -129,22 +135,27 @@ int CStringEx::FindReplace(std::string_view findText, std::string_view replaceme
     return count;
 }
 
-int CStringEx::FindReplaceNoCase(std::string_view findText, std::string_view replacement, bool all) {
+int CStringEx::FindReplaceNoCase(std::string_view findText, std::string_view replacement,
+                                 bool all) {
     if (findText.empty()) return 0;
     const std::string copy = LowerAscii(*this);
     const std::string needle = LowerAscii(findText);
     long long shift = 0;  // running sum of (replacement length - find length)
     int count = 0;
     for (size_t at = copy.find(needle); at != npos; at = copy.find(needle, at + needle.size())) {
-        replace(static_cast<size_t>(static_cast<long long>(at) + shift), findText.size(), replacement);
-        shift += static_cast<long long>(replacement.size()) - static_cast<long long>(findText.size());
+        replace(static_cast<size_t>(static_cast<long long>(at) + shift), findText.size(),
+                replacement);
+        shift +=
+            static_cast<long long>(replacement.size()) - static_cast<long long>(findText.size());
         ++count;
         if (!all) break;
     }
     return count;
 }
 
-int CStringEx::ReverseFind(std::string_view text, int start) const { return ReverseSearch(*this, text, start, false); }
+int CStringEx::ReverseFind(std::string_view text, int start) const {
+    return ReverseSearch(*this, text, start, false);
+}
 
 int CStringEx::ReverseFindNoCase(std::string_view text, int start) const {
     return ReverseSearch(*this, text, start, true);
@@ -167,16 +178,21 @@ CStringEx CStringEx::GetField(std::string_view delimiter, int n) const {
     return substr(begin, end == npos ? npos : end - begin);
 }
 
-CStringEx CStringEx::GetField(char delimiter, int n) const { return GetField(std::string_view(&delimiter, 1), n); }
+CStringEx CStringEx::GetField(char delimiter, int n) const {
+    return GetField(std::string_view(&delimiter, 1), n);
+}
 
 int CStringEx::GetFieldCount(std::string_view delimiter) const {
     if (delimiter.empty()) return 1;  // no delimiter can occur
     int count = 1;
-    for (size_t at = find(delimiter); at != npos; at = find(delimiter, at + delimiter.size())) ++count;
+    for (size_t at = find(delimiter); at != npos; at = find(delimiter, at + delimiter.size()))
+        ++count;
     return count;
 }
 
-int CStringEx::GetFieldCount(char delimiter) const { return GetFieldCount(std::string_view(&delimiter, 1)); }
+int CStringEx::GetFieldCount(char delimiter) const {
+    return GetFieldCount(std::string_view(&delimiter, 1));
+}
 
 CStringEx CStringEx::GetDelimitedField(std::string_view open, std::string_view close, int n) const {
     if (n < 0) return *this;

@@ -5,7 +5,9 @@
 
 #include "common/logging.h"
 
-CThreadHandles::~CThreadHandles() { TerminateAll(0); }
+CThreadHandles::~CThreadHandles() {
+    TerminateAll(0);
+}
 
 bool CThreadHandles::CreateThread(ThreadRoutine routine, void* argument, unsigned long* threadId) {
     if (routine == nullptr) return false;
@@ -40,13 +42,16 @@ bool CThreadHandles::IsRunning() {
 }
 
 std::size_t CThreadHandles::TerminateAll(unsigned long milliseconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     while (IsRunning() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::lock_guard lock(m_mutex);
     const std::size_t left = m_workers.size();
     for (auto& worker : m_workers) worker.thread.detach();
     m_workers.clear();
-    if (left > 0) LogError(std::to_string(left) + " worker thread(s) did not end in time and were left to finish");
+    if (left > 0)
+        LogError(std::to_string(left) +
+                 " worker thread(s) did not end in time and were left to finish");
     return left;
 }

@@ -1,8 +1,9 @@
 #include "common/version_info.h"
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <optional>
-#include <sys/stat.h>
 #include <vector>
 
 #include "platform/atomic_file.h"
@@ -20,14 +21,18 @@ constexpr std::uint32_t kVersionResourceType = 16;
 constexpr std::size_t kMaxSections = 96;
 
 class Image {
-public:
+  public:
     explicit Image(std::string_view bytes) : m_bytes(bytes) {}
 
-    std::optional<std::uint32_t> U32(std::size_t offset) const { return Read<std::uint32_t>(offset); }
-    std::optional<std::uint16_t> U16(std::size_t offset) const { return Read<std::uint16_t>(offset); }
+    std::optional<std::uint32_t> U32(std::size_t offset) const {
+        return Read<std::uint32_t>(offset);
+    }
+    std::optional<std::uint16_t> U16(std::size_t offset) const {
+        return Read<std::uint16_t>(offset);
+    }
     std::size_t Size() const { return m_bytes.size(); }
 
-private:
+  private:
     template <typename T>
     std::optional<T> Read(std::size_t offset) const {
         if (offset > m_bytes.size() || m_bytes.size() - offset < sizeof(T)) return std::nullopt;
@@ -48,7 +53,7 @@ struct Section {
 };
 
 class PeReader {
-public:
+  public:
     explicit PeReader(std::string_view bytes) : m_image(bytes) {}
 
     std::optional<std::string> Version() {
@@ -66,7 +71,7 @@ public:
         return FixedFileVersion(*dataOffset);
     }
 
-private:
+  private:
     bool ReadHeaders() {
         if (m_image.U16(0) != 0x5A4D) return false;  // "MZ"
         const auto peOffset = m_image.U32(0x3C);
@@ -83,8 +88,8 @@ private:
         const std::size_t sectionTable = optional + *optionalSize;
         for (std::size_t i = 0; i < *sectionCount; ++i) {
             const std::size_t at = sectionTable + i * 40;
-            const auto vsize = m_image.U32(at + 8), vaddr = m_image.U32(at + 12), rsize = m_image.U32(at + 16),
-                       roff = m_image.U32(at + 20);
+            const auto vsize = m_image.U32(at + 8), vaddr = m_image.U32(at + 12),
+                       rsize = m_image.U32(at + 16), roff = m_image.U32(at + 20);
             if (!vsize || !vaddr || !rsize || !roff) return false;
             m_sections.push_back({*vaddr, *vsize, *roff, *rsize});
         }
@@ -97,7 +102,8 @@ private:
     std::optional<std::size_t> ToOffset(std::uint32_t rva) const {
         for (const auto& s : m_sections) {
             const std::uint32_t span = s.virtualSize != 0 ? s.virtualSize : s.rawSize;
-            if (rva >= s.virtualAddress && rva - s.virtualAddress < span && rva - s.virtualAddress < s.rawSize) {
+            if (rva >= s.virtualAddress && rva - s.virtualAddress < span &&
+                rva - s.virtualAddress < s.rawSize) {
                 const std::size_t offset = std::size_t{s.rawOffset} + (rva - s.virtualAddress);
                 if (offset < m_image.Size()) return offset;
             }
@@ -108,7 +114,8 @@ private:
     // The entry of a resource directory with the given id (or its first
     // entry), as the file offset of what it points to: a subdirectory for
     // the upper levels, a data entry for the last.
-    std::optional<std::size_t> FirstEntry(std::size_t directory, std::optional<std::uint32_t> id) const {
+    std::optional<std::size_t> FirstEntry(std::size_t directory,
+                                          std::optional<std::uint32_t> id) const {
         const auto named = m_image.U16(directory + 12), ids = m_image.U16(directory + 14);
         if (!named || !ids) return std::nullopt;
         const std::size_t count = std::size_t{*named} + *ids;
@@ -131,8 +138,8 @@ private:
         if (m_image.U32(fixed) != kFixedInfoSignature) return std::nullopt;
         const auto ms = m_image.U32(fixed + 8), ls = m_image.U32(fixed + 12);
         if (!ms || !ls) return std::nullopt;
-        return std::to_string(*ms >> 16) + "." + std::to_string(*ms & 0xFFFF) + "." + std::to_string(*ls >> 16) +
-               "." + std::to_string(*ls & 0xFFFF);
+        return std::to_string(*ms >> 16) + "." + std::to_string(*ms & 0xFFFF) + "." +
+               std::to_string(*ls >> 16) + "." + std::to_string(*ls & 0xFFFF);
     }
 
     Image m_image;
@@ -149,7 +156,8 @@ std::string VersionFromImage(std::string_view image) {
 std::string GetVersionInfo4(const char* path) {
     constexpr off_t kLargestProgram = 512 * 1024 * 1024;  // past this it is no program file
     struct stat st {};
-    if (path == nullptr || ::stat(path, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kLargestProgram)
+    if (path == nullptr || ::stat(path, &st) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_size > kLargestProgram)
         return "Unknown";
     std::string bytes;
     if (platform::ReadWholeFile(path, bytes) != 0) return "Unknown";

@@ -1,7 +1,8 @@
 #include "common/vesk_service_connection.h"
 
-#include <pugixml.hpp>
 #include <sys/socket.h>
+
+#include <pugixml.hpp>
 
 #include "platform/sockets.h"
 
@@ -13,10 +14,13 @@ std::string Command(const std::string& text) {
 
 // The element wherever it is in the reply.
 pugi::xml_node Find(const pugi::xml_document& document, const char* name) {
-    return document.find_node([name](pugi::xml_node node) { return std::string_view(node.name()) == name; });
+    return document.find_node(
+        [name](pugi::xml_node node) { return std::string_view(node.name()) == name; });
 }
 
-std::string TextOf(pugi::xml_node node, const char* child) { return node.child(child).text().as_string(); }
+std::string TextOf(pugi::xml_node node, const char* child) {
+    return node.child(child).text().as_string();
+}
 
 }  // namespace
 
@@ -30,11 +34,14 @@ int CVeskServiceConnection::Connect() {
     Disconnect();
     int error = 0;
     m_socket = platform::ConnectTcp(m_strHost, m_nPort, error);
-    if (m_socket < 0) return Fail(error, "cannot connect to " + m_strHost + ":" + std::to_string(m_nPort));
+    if (m_socket < 0)
+        return Fail(error, "cannot connect to " + m_strHost + ":" + std::to_string(m_nPort));
     return 1;
 }
 
-void CVeskServiceConnection::Disconnect() { platform::CloseSocket(m_socket); }
+void CVeskServiceConnection::Disconnect() {
+    platform::CloseSocket(m_socket);
+}
 
 // Reads up to the reply's zero byte, or until the service closes the
 // connection or pauses for longer than m_nPauseTimeoutMs.
@@ -68,7 +75,8 @@ int CVeskServiceConnection::Query(const std::string& command, std::string& reply
     return got;
 }
 
-int CVeskServiceConnection::Load(const std::string& reply, pugi::xml_document& document, const char* required) {
+int CVeskServiceConnection::Load(const std::string& reply, pugi::xml_document& document,
+                                 const char* required) {
     if (!document.load_string(reply.c_str())) return Fail(0, "Bad Response");
     if (const pugi::xml_node code = Find(document, "ErrorCode"))
         return Fail(code.text().as_int(), Find(document, "ErrorMsg").text().as_string());
@@ -81,8 +89,9 @@ int CVeskServiceConnection::QueryVersionStatus() {
     pugi::xml_document document;
     if (!Query("QUERY VERSIONSTATE", reply) || !Load(reply, document, "ServiceVersion")) return 0;
     const pugi::xml_node version = Find(document, "ServiceVersion");
-    m_version = {TextOf(version, "ProductType"), TextOf(version, "Version"), TextOf(version, "Machine"),
-                 TextOf(version, "Build"), TextOf(version, "BuildNumber")};
+    m_version = {TextOf(version, "ProductType"), TextOf(version, "Version"),
+                 TextOf(version, "Machine"), TextOf(version, "Build"),
+                 TextOf(version, "BuildNumber")};
     return 1;
 }
 

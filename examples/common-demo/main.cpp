@@ -18,18 +18,20 @@ void ShowCommandLine(const std::string& line) {
     std::vector<std::string> tokens;
     commandLine.SplitParameters(tokens);
     std::printf("%s\n  program   %s  (dir \"%s\", name \"%s\", ext \"%s\")\n", line.c_str(),
-                commandLine.GetProgram().c_str(), commandLine.GetDir().c_str(), commandLine.GetFileName().c_str(),
-                commandLine.GetExt().c_str());
+                commandLine.GetProgram().c_str(), commandLine.GetDir().c_str(),
+                commandLine.GetFileName().c_str(), commandLine.GetExt().c_str());
     for (const auto& token : tokens) std::printf("  token     %s\n", token.c_str());
 }
 
 void ShowSettings() {
     const int runs = GetProfileInt("Demo", "Runs", 0) + 1;
     const bool saved = WriteProfileInt("Demo", "Runs", runs);
-    std::printf("\nsettings  %s\n  run number %d%s\n", platform::registry::HiveFilePath(platform::registry::Hive::CurrentUser).c_str(),
+    std::printf("\nsettings  %s\n  run number %d%s\n",
+                platform::registry::HiveFilePath(platform::registry::Hive::CurrentUser).c_str(),
                 runs, saved ? "" : " (could not be saved)");
-    std::printf("  KeyDelay %d, StepDelay %d, ErrorLog \"%s\"\n", GetProfileInt("System", "KeyDelay", 1),
-                GetProfileInt("System", "StepDelay", 10), GetProfileString("System", "ErrorLog", "error.log").c_str());
+    std::printf("  KeyDelay %d, StepDelay %d, ErrorLog \"%s\"\n",
+                GetProfileInt("System", "KeyDelay", 1), GetProfileInt("System", "StepDelay", 10),
+                GetProfileString("System", "ErrorLog", "error.log").c_str());
 }
 
 void ShowDataSources() {

@@ -4,7 +4,6 @@
 #include <limits.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <thread>
 
 #include "platform/stop_request.h"
 
@@ -70,18 +70,22 @@ int ReadAll(int fd, std::string& contents, std::size_t maxBytes) {
 // A name beside the target for the moment between linking and renaming.
 std::string TempNameFor(const std::string& target) {
     static std::mt19937_64 random{std::random_device{}()};
-    return DirectoryOf(target) + "/." + BaseNameOf(target) + ".tmp-" + std::to_string(::getpid()) + "-" +
-           std::to_string(random() % 1000000000u);
+    return DirectoryOf(target) + "/." + BaseNameOf(target) + ".tmp-" + std::to_string(::getpid()) +
+           "-" + std::to_string(random() % 1000000000u);
 }
 
 }  // namespace
 
 std::string DescribeFileError(int error) {
     switch (error) {
-        case kErrorNotRegularFile: return "not a regular file";
-        case kErrorFileTooLarge: return "the file is larger than its limit";
-        case kErrorReadStopped: return "stopped by a stop request";
-        default: return std::strerror(error);
+        case kErrorNotRegularFile:
+            return "not a regular file";
+        case kErrorFileTooLarge:
+            return "the file is larger than its limit";
+        case kErrorReadStopped:
+            return "stopped by a stop request";
+        default:
+            return std::strerror(error);
     }
 }
 
@@ -93,7 +97,8 @@ int ReadWholeFile(const std::string& path, std::string& contents, std::size_t ma
     struct stat st {};
     int error = ::fstat(fd, &st) != 0 ? errno : 0;
     if (error == 0 && !S_ISREG(st.st_mode)) error = kErrorNotRegularFile;
-    if (error == 0 && static_cast<std::uintmax_t>(st.st_size) > maxBytes) error = kErrorFileTooLarge;
+    if (error == 0 && static_cast<std::uintmax_t>(st.st_size) > maxBytes)
+        error = kErrorFileTooLarge;
     if (error == 0) {
         contents.reserve(static_cast<std::size_t>(st.st_size));
         error = ReadAll(fd, contents, maxBytes);
@@ -115,7 +120,9 @@ int ResolveWriteTarget(const std::string& path, std::string& target) {
     return ELOOP;
 }
 
-AtomicFileWriter::~AtomicFileWriter() { Discard(); }
+AtomicFileWriter::~AtomicFileWriter() {
+    Discard();
+}
 
 void AtomicFileWriter::Discard() {
     if (m_fd >= 0) ::close(m_fd);
@@ -215,7 +222,8 @@ int AtomicFileWriter::PutInPlace(CommitMode mode) {
 // out: another version goes back at once, and the new file is dropped.
 int AtomicFileWriter::ExchangeIfUnchanged(const FileVersion& expected) {
     if (const int error = NameTempFile(); error != 0) return error;
-    if (::renameat2(AT_FDCWD, m_tempName.c_str(), AT_FDCWD, m_target.c_str(), RENAME_EXCHANGE) != 0) {
+    if (::renameat2(AT_FDCWD, m_tempName.c_str(), AT_FDCWD, m_target.c_str(), RENAME_EXCHANGE) !=
+        0) {
         if (errno == ENOENT) return kErrorFileChanged;
         if (errno != EINVAL) return errno;
         // No exchange on this file system: check, then rename.
@@ -227,7 +235,8 @@ int AtomicFileWriter::ExchangeIfUnchanged(const FileVersion& expected) {
     if (!same) {
         // Put theirs back; should that fail, keep both names rather than
         // remove the file that was someone else's.
-        if (::renameat2(AT_FDCWD, m_tempName.c_str(), AT_FDCWD, m_target.c_str(), RENAME_EXCHANGE) != 0)
+        if (::renameat2(AT_FDCWD, m_tempName.c_str(), AT_FDCWD, m_target.c_str(),
+                        RENAME_EXCHANGE) != 0)
             m_tempName.clear();
         return kErrorFileChanged;  // Discard removes the new file
     }
@@ -275,8 +284,9 @@ std::optional<FileVersion> FileVersion::Of(const std::string& path) {
 
 FileVersion FileVersion::Of(const struct stat& st) {
     constexpr std::int64_t kNsPerSecond = 1000000000;
-    return FileVersion{st.st_dev, st.st_ino, st.st_size,
-                       static_cast<std::int64_t>(st.st_mtim.tv_sec) * kNsPerSecond + st.st_mtim.tv_nsec};
+    return FileVersion{
+        st.st_dev, st.st_ino, st.st_size,
+        static_cast<std::int64_t>(st.st_mtim.tv_sec) * kNsPerSecond + st.st_mtim.tv_nsec};
 }
 
 int ReplaceFileAtomically(const std::string& path, const std::string& contents, mode_t mode) {

@@ -18,7 +18,9 @@ ProblemSink& Sink() {
 
 thread_local bool t_reporting = false;
 
-void WriteToStderr(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
+void WriteToStderr(const std::string& text) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+}
 
 }  // namespace
 

@@ -1,9 +1,10 @@
 #include "platform/event.h"
 
-#include <cerrno>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace platform {
 
@@ -27,7 +28,9 @@ void Event::Reset() {
     }
 }
 
-bool Event::IsSet() const { return Wait(0); }
+bool Event::IsSet() const {
+    return Wait(0);
+}
 
 bool Event::Wait(int timeoutMs) const {
     pollfd poller{m_fd, POLLIN, 0};

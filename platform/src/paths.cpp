@@ -1,9 +1,10 @@
 #include "platform/paths.h"
 
-#include <climits>
-#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
 #include <vector>
 
 namespace platform {
@@ -14,7 +15,9 @@ std::string EnvOr(const char* name, const std::string& fallback) {
     return (value != nullptr && *value != '\0') ? std::string(value) : fallback;
 }
 
-std::string HomeDirectory() { return EnvOr("HOME", "/tmp"); }
+std::string HomeDirectory() {
+    return EnvOr("HOME", "/tmp");
+}
 
 bool EndsWithExeNoCase(const std::string& name) {
     if (name.size() <= 4) return false;
@@ -48,7 +51,9 @@ std::string UserConfigDirectory() {
     return EnvOr("XDG_CONFIG_HOME", HomeDirectory() + "/.config") + "/orvandel";
 }
 
-std::string MachineConfigDirectory() { return EnvOr("ORVANDEL_MACHINE_DIR", "/var/lib/orvandel"); }
+std::string MachineConfigDirectory() {
+    return EnvOr("ORVANDEL_MACHINE_DIR", "/var/lib/orvandel");
+}
 
 std::string ProgramDirectory() {
     std::string buffer(256, '\0');

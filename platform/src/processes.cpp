@@ -1,8 +1,5 @@
 #include "platform/processes.h"
 
-#include <cerrno>
-#include <csignal>
-#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -11,6 +8,10 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
 
 #include "platform/atomic_file.h"
 
@@ -55,7 +56,8 @@ bool ReadProcess(std::uint32_t pid, ProcessInfo& info) {
     info.executable = ReadLink(dir + "/exe");
     constexpr std::string_view kDeleted = " (deleted)";  // the file was replaced while running
     if (info.executable.size() > kDeleted.size() &&
-        info.executable.compare(info.executable.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0)
+        info.executable.compare(info.executable.size() - kDeleted.size(), kDeleted.size(),
+                                kDeleted) == 0)
         info.executable.resize(info.executable.size() - kDeleted.size());
     if (info.executable.empty()) info.executable = info.commandName;
     return !info.executable.empty();
@@ -79,7 +81,8 @@ std::vector<ProcessInfo> ListProcesses() {
         const unsigned long pid = std::strtoul(entry->d_name, &end, 10);
         if (end == entry->d_name || *end != '\0') continue;
         ProcessInfo info;
-        if (ReadProcess(static_cast<std::uint32_t>(pid), info)) processes.push_back(std::move(info));
+        if (ReadProcess(static_cast<std::uint32_t>(pid), info))
+            processes.push_back(std::move(info));
     }
     ::closedir(proc);
     return processes;
@@ -91,11 +94,13 @@ bool ProcessExists(std::uint32_t pid) {
 }
 
 pid_t SpawnProcess(const SpawnRequest& request, int& error) {
-    std::vector<std::string> argv = request.argv.empty() ? std::vector<std::string>{request.executable} : request.argv;
+    std::vector<std::string> argv =
+        request.argv.empty() ? std::vector<std::string>{request.executable} : request.argv;
     auto args = PointersTo(argv);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (!request.directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, request.directory.c_str());
+    if (!request.directory.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, request.directory.c_str());
     // The program starts with no signal blocked and every signal at its
     // default, whatever this process blocks or handles on its own threads.
     posix_spawnattr_t attributes;
@@ -113,7 +118,8 @@ pid_t SpawnProcess(const SpawnRequest& request, int& error) {
     }
     posix_spawnattr_setflags(&attributes, flags);
     pid_t pid = -1;
-    error = ::posix_spawn(&pid, request.executable.c_str(), &actions, &attributes, args.data(), environ);
+    error = ::posix_spawn(&pid, request.executable.c_str(), &actions, &attributes, args.data(),
+                          environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return error == 0 ? pid : -1;

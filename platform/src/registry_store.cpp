@@ -51,18 +51,25 @@ std::array<HiveState, 5>& States() {
     return states;
 }
 
-HiveState& StateOf(Hive hive) { return States()[static_cast<size_t>(hive)]; }
+HiveState& StateOf(Hive hive) {
+    return States()[static_cast<size_t>(hive)];
+}
 
 std::atomic<std::uint64_t> g_parses{0};
 std::atomic<std::uint64_t> g_keysFormatted{0};
 
 std::string_view FileNameOf(Hive hive) {
     switch (hive) {
-        case Hive::ClassesRoot: return "classes_root.reg";
-        case Hive::CurrentUser: return "current_user.reg";
-        case Hive::LocalMachine: return "local_machine.reg";
-        case Hive::Users: return "users.reg";
-        case Hive::CurrentConfig: return "current_config.reg";
+        case Hive::ClassesRoot:
+            return "classes_root.reg";
+        case Hive::CurrentUser:
+            return "current_user.reg";
+        case Hive::LocalMachine:
+            return "local_machine.reg";
+        case Hive::Users:
+            return "users.reg";
+        case Hive::CurrentConfig:
+            return "current_config.reg";
     }
     return "unknown.reg";
 }
@@ -75,19 +82,21 @@ std::string DirectoryOf(Hive hive) {
 int StatFile(const std::string& path, FileIdentity& identity) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return errno;
-    identity = {st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
+    identity = {st.st_dev, st.st_ino, st.st_size,
+                st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
     return 0;
 }
 
 std::string AsidePathFor(const std::string& path) {
     char stamp[32];
     std::time_t now = std::time(nullptr);
-    std::tm local {};
+    std::tm local{};
     localtime_r(&now, &local);
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     std::string aside = path + ".damaged-" + stamp;
     FileIdentity unused;
-    for (int n = 2; StatFile(aside, unused) == 0; ++n) aside = path + ".damaged-" + stamp + "-" + std::to_string(n);
+    for (int n = 2; StatFile(aside, unused) == 0; ++n)
+        aside = path + ".damaged-" + stamp + "-" + std::to_string(n);
     return aside;
 }
 
@@ -95,8 +104,8 @@ std::string AsidePathFor(const std::string& path) {
 // The caller holds the hive's file lock.
 void SetDamagedFileAside(HiveState& state, const ParseOutcome& fault, std::string& report) {
     const std::string aside = AsidePathFor(state.path);
-    std::string what = "Settings file " + state.path + " is damaged at line " + std::to_string(fault.line) +
-                       " (" + fault.reason + ")";
+    std::string what = "Settings file " + state.path + " is damaged at line " +
+                       std::to_string(fault.line) + " (" + fault.reason + ")";
     if (::rename(state.path.c_str(), aside.c_str()) == 0) {
         report = what + "; it was kept as " + aside + " and defaults are used.";
         state.damagedInPlace = false;
@@ -234,7 +243,8 @@ std::string NewHiveText(HiveState& state, Hive hive, std::string_view changedPat
 ErrorCode ModifyLocked(HiveState& state, Hive hive, std::string_view path, const Change& change,
                        std::string& report) {
     const std::string directory = DirectoryOf(hive);
-    if (int error = MakeDirectories(directory, kDirectoryMode); error != 0) return ErrorFromErrno(error);
+    if (int error = MakeDirectories(directory, kDirectoryMode); error != 0)
+        return ErrorFromErrno(error);
     FileLock lock(directory + "/" + std::string(FileNameOf(hive)) + ".lock");
     if (!lock.Held()) return ErrorFromErrno(lock.Error());
     Refresh(state, hive, true, report);
@@ -273,11 +283,14 @@ StoreWork WorkDone() {
     return {g_parses.load(), g_keysFormatted.load()};
 }
 
-std::string HiveFilePath(Hive hive) { return DirectoryOf(hive) + "/" + std::string(FileNameOf(hive)); }
+std::string HiveFilePath(Hive hive) {
+    return DirectoryOf(hive) + "/" + std::string(FileNameOf(hive));
+}
 
 ErrorCode KeyExists(Hive hive, std::string_view path) {
     return Read(hive, [&](const HiveData& data) {
-        return (NormalizeKeyPath(path).empty() || data.Find(path) != nullptr) ? kErrorSuccess : kErrorFileNotFound;
+        return (NormalizeKeyPath(path).empty() || data.Find(path) != nullptr) ? kErrorSuccess
+                                                                              : kErrorFileNotFound;
     });
 }
 
@@ -312,7 +325,8 @@ ErrorCode QueryValue(Hive hive, std::string_view path, std::string_view name, Va
 }
 
 ErrorCode SetValue(Hive hive, std::string_view path, std::string_view name, const Value& value) {
-    if (ValidName(path) != kErrorSuccess || ValidName(name) != kErrorSuccess) return kErrorInvalidParameter;
+    if (ValidName(path) != kErrorSuccess || ValidName(name) != kErrorSuccess)
+        return kErrorInvalidParameter;
     return Modify(hive, path, [&](HiveData& data, bool& changed) {
         Key& key = data.Create(path);
         const NamedValue* existing = key.FindValue(name);
@@ -333,7 +347,8 @@ ErrorCode DeleteValue(Hive hive, std::string_view path, std::string_view name) {
 
 ErrorCode ListSubKeys(Hive hive, std::string_view path, std::vector<std::string>& names) {
     return Read(hive, [&](const HiveData& data) {
-        if (!NormalizeKeyPath(path).empty() && data.Find(path) == nullptr) return kErrorFileNotFound;
+        if (!NormalizeKeyPath(path).empty() && data.Find(path) == nullptr)
+            return kErrorFileNotFound;
         names = data.Children(path);
         return kErrorSuccess;
     });
@@ -343,7 +358,8 @@ ErrorCode ListValues(Hive hive, std::string_view path, std::vector<NamedValue>& 
     return Read(hive, [&](const HiveData& data) {
         const Key* key = data.Find(path);
         values = key != nullptr ? key->values : std::vector<NamedValue>{};
-        return (key != nullptr || NormalizeKeyPath(path).empty()) ? kErrorSuccess : kErrorFileNotFound;
+        return (key != nullptr || NormalizeKeyPath(path).empty()) ? kErrorSuccess
+                                                                  : kErrorFileNotFound;
     });
 }
 

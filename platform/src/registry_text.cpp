@@ -168,8 +168,9 @@ bool ParseData(std::string_view in, Value& value, Fault& fault) {
 }
 
 class Parser {
-public:
-    Parser(std::string_view text, Hive hive, HiveData& out) : m_text(text), m_hive(hive), m_out(out) {}
+  public:
+    Parser(std::string_view text, Hive hive, HiveData& out)
+        : m_text(text), m_hive(hive), m_out(out) {}
 
     ParseOutcome Run() {
         if (StartsWith(m_text, "\xEF\xBB\xBF")) m_text.remove_prefix(3);
@@ -178,9 +179,11 @@ public:
         bool sawHeader = false;
         bool sawTrailer = false;
         while (NextLogicalLine(line)) {
-            if (sawTrailer && !IsBlank(line)) return Failed(m_lineStart, "text after the closing line");
+            if (sawTrailer && !IsBlank(line))
+                return Failed(m_lineStart, "text after the closing line");
             if (!sawHeader) {
-                if (line != kHiveFileHeader) return Failed(m_lineStart, "the first line is not REGEDIT4");
+                if (line != kHiveFileHeader)
+                    return Failed(m_lineStart, "the first line is not REGEDIT4");
                 sawHeader = true;
                 continue;
             }
@@ -192,11 +195,12 @@ public:
             if (!ParseLine(line, fault)) return Failed(m_lineStart, fault.reason);
         }
         if (!m_complete) return Failed(m_lineNumber, "the last line is cut short");
-        if (!sawTrailer) return Failed(m_lineNumber, "the closing line \"; end of settings\" is missing");
+        if (!sawTrailer)
+            return Failed(m_lineNumber, "the closing line \"; end of settings\" is missing");
         return {};
     }
 
-private:
+  private:
     static bool IsBlank(std::string_view line) {
         return line.find_first_not_of(" \t") == std::string_view::npos;
     }
@@ -214,7 +218,8 @@ private:
             m_pos = end + (m_complete ? 1 : 0);
             ++m_lineNumber;
             if (!piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
-            if (!line.empty()) piece.remove_prefix(std::min(piece.find_first_not_of(" \t"), piece.size()));
+            if (!line.empty())
+                piece.remove_prefix(std::min(piece.find_first_not_of(" \t"), piece.size()));
             const bool continues = !piece.empty() && piece.back() == '\\' && IsHexLine(line, piece);
             if (continues) piece.remove_suffix(1);
             line.append(piece);
@@ -281,7 +286,9 @@ private:
         return true;
     }
 
-    ParseOutcome Failed(size_t line, std::string reason) { return {false, line, std::move(reason)}; }
+    ParseOutcome Failed(size_t line, std::string reason) {
+        return {false, line, std::move(reason)};
+    }
 
     std::string_view m_text;
     Hive m_hive;

@@ -21,17 +21,21 @@ constexpr std::array<RootNames, 5> kRoots{{
 
 bool IsUnder(std::string_view folded, std::string_view parentFolded) {
     if (parentFolded.empty()) return true;
-    return folded.size() > parentFolded.size() && folded.substr(0, parentFolded.size()) == parentFolded &&
+    return folded.size() > parentFolded.size() &&
+           folded.substr(0, parentFolded.size()) == parentFolded &&
            folded[parentFolded.size()] == '\\';
 }
 
 }  // namespace
 
-Value Value::String(std::string text) { return {ValueType::String, std::move(text)}; }
+Value Value::String(std::string text) {
+    return {ValueType::String, std::move(text)};
+}
 
 Value Value::DWord(std::uint32_t number) {
     std::string bytes(4, '\0');
-    for (int i = 0; i < 4; ++i) bytes[static_cast<size_t>(i)] = static_cast<char>((number >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        bytes[static_cast<size_t>(i)] = static_cast<char>((number >> (8 * i)) & 0xFF);
     return {ValueType::DWord, std::move(bytes)};
 }
 
@@ -42,7 +46,9 @@ std::optional<std::uint32_t> Value::AsDWord() const {
     return number;
 }
 
-Value Value::Binary(std::string bytes) { return {ValueType::Binary, std::move(bytes)}; }
+Value Value::Binary(std::string bytes) {
+    return {ValueType::Binary, std::move(bytes)};
+}
 
 const NamedValue* Key::FindValue(std::string_view name) const {
     const std::string folded = FoldCase(name);
@@ -152,7 +158,8 @@ std::string_view RootName(Hive hive) {
 std::optional<Hive> HiveFromRootName(std::string_view name) {
     const std::string folded = FoldCase(name);
     for (const auto& root : kRoots)
-        if (folded == FoldCase(root.longName) || folded == FoldCase(root.shortName)) return root.hive;
+        if (folded == FoldCase(root.longName) || folded == FoldCase(root.shortName))
+            return root.hive;
     return std::nullopt;
 }
 

@@ -2,4 +2,6 @@
 
 #include "common/version.h"
 
-std::string SchedulerDescription() { return std::string("VeskSched ") + ORVANDEL_VERSION; }
+std::string SchedulerDescription() {
+    return std::string("VeskSched ") + ORVANDEL_VERSION;
+}

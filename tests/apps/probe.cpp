@@ -17,8 +17,8 @@
 // False, no WM_TAKE_FOCUS); --hidden-owner makes the window transient for an
 // unmapped window, as toolkits do for dialogs without a parent;
 // --resize-step gives the window a size grid, as terminals have (base and
-// minimum 4x4), and keeps its size on it; --name-type sets only WM_NAME, of that type, with the title's
-// bytes as they are.
+// minimum 4x4), and keeps its size on it; --name-type sets only WM_NAME, of that type, with the
+// title's bytes as they are.
 #include <unistd.h>
 #include <xcb/xcb.h>
 // xcb/xkb.h names a structure member "explicit", a C++ keyword.
@@ -88,13 +88,13 @@ bool ParseOptions(int argc, char** argv, Options& o) {
 
 xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
     auto cookie = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(xcb_intern_atom_reply(c, cookie, nullptr),
-                                                                         &std::free);
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+        xcb_intern_atom_reply(c, cookie, nullptr), &std::free);
     return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
 
 class Probe {
-public:
+  public:
     Probe(xcb_connection_t* c, const Options& o) : m_c(c), m_options(o) {
         m_out = std::fopen(o.out.c_str(), "w");
         m_screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
@@ -115,9 +115,9 @@ public:
     bool Start() {
         if (!m_out) return false;
         std::uint8_t firstXkbEvent = 0;
-        if (!xkb_x11_setup_xkb_extension(m_c, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
-                                         XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &firstXkbEvent,
-                                         nullptr))
+        if (!xkb_x11_setup_xkb_extension(
+                m_c, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+                XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &firstXkbEvent, nullptr))
             return false;
         m_firstXkbEvent = firstXkbEvent;
         m_context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
@@ -146,27 +146,29 @@ public:
         return 1;
     }
 
-private:
+  private:
     xcb_window_t CreateWindow(const std::string& title, xcb_window_t owner) {
         xcb_window_t w = xcb_generate_id(m_c);
-        const std::uint32_t values[] = {m_screen->white_pixel,
-                                        XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_BUTTON_PRESS |
-                                            XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_EXPOSURE};
+        const std::uint32_t values[] = {
+            m_screen->white_pixel, XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_BUTTON_PRESS |
+                                       XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_EXPOSURE};
         xcb_create_window(m_c, XCB_COPY_FROM_PARENT, w, m_screen->root, 0, 0, 320, 200, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, m_screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK,
-                          values);
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, m_screen->root_visual,
+                          XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
         SetTitle(w, title);
         const auto pid = static_cast<std::uint32_t>(getpid());
         xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, w, m_pid, XCB_ATOM_CARDINAL, 32, 1, &pid);
         const xcb_atom_t protocols[] = {m_delete, m_ping};
-        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, w, m_protocols, XCB_ATOM_ATOM, 32, 2, protocols);
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, w, m_protocols, XCB_ATOM_ATOM, 32, 2,
+                            protocols);
         // InputHint: whether the window accepts the focus.
         const std::uint32_t hints[9] = {1, m_options.noFocus ? 0u : 1u, 0, 0, 0, 0, 0, 0, 0};
-        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints);
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32,
+                            9, hints);
         if (m_options.stepWidth > 0) SetSizeGrid(w);
         if (owner != XCB_WINDOW_NONE)
-            xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1,
-                                &owner);
+            xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_TRANSIENT_FOR,
+                                XCB_ATOM_WINDOW, 32, 1, &owner);
         return w;
     }
 
@@ -175,8 +177,10 @@ private:
         xcb_atom_t type = XCB_ATOM_STRING;
         if (m_options.nameType == "compound") type = Atom(m_c, "COMPOUND_TEXT");
         if (m_options.nameType.empty())
-            xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, w, m_netName, m_utf8, 8, length, title.data());
-        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, type, 8, length, title.data());
+            xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, w, m_netName, m_utf8, 8, length,
+                                title.data());
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, type, 8, length,
+                            title.data());
     }
 
     // WM_NORMAL_HINTS: minimum, increments and base size.
@@ -188,23 +192,25 @@ private:
         hints[9] = m_options.stepWidth;
         hints[10] = m_options.stepHeight;
         hints[15] = hints[16] = kBase;
-        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18,
-                            hints);
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NORMAL_HINTS,
+                            XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
     }
 
     void SelectKeymapEvents() {
-        const auto events =
-            static_cast<std::uint16_t>(XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY);
+        const auto events = static_cast<std::uint16_t>(XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY |
+                                                       XCB_XKB_EVENT_TYPE_MAP_NOTIFY);
         const auto parts = static_cast<std::uint16_t>(
             XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS | XCB_XKB_MAP_PART_MODIFIER_MAP |
-            XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS | XCB_XKB_MAP_PART_KEY_ACTIONS | XCB_XKB_MAP_PART_VIRTUAL_MODS |
-            XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP);
-        xcb_xkb_select_events(m_c, XCB_XKB_ID_USE_CORE_KBD, events, 0, events, parts, parts, nullptr);
+            XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS | XCB_XKB_MAP_PART_KEY_ACTIONS |
+            XCB_XKB_MAP_PART_VIRTUAL_MODS | XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP);
+        xcb_xkb_select_events(m_c, XCB_XKB_ID_USE_CORE_KBD, events, 0, events, parts, parts,
+                              nullptr);
     }
 
     bool LoadKeymap() {
         std::int32_t device = xkb_x11_get_core_keyboard_device_id(m_c);
-        xkb_keymap* keymap = xkb_x11_keymap_new_from_device(m_context, m_c, device, XKB_KEYMAP_COMPILE_NO_FLAGS);
+        xkb_keymap* keymap =
+            xkb_x11_keymap_new_from_device(m_context, m_c, device, XKB_KEYMAP_COMPILE_NO_FLAGS);
         if (!keymap) return false;
         xkb_state_unref(m_state);
         xkb_keymap_unref(m_keymap);
@@ -231,8 +237,8 @@ private:
             Key(reinterpret_cast<xcb_key_press_event_t*>(event));
         } else if (type == XCB_BUTTON_PRESS) {
             auto* button = reinterpret_cast<xcb_button_press_event_t*>(event);
-            Line("button " + std::to_string(button->detail) + " " + std::to_string(button->event_x) + " " +
-                 std::to_string(button->event_y));
+            Line("button " + std::to_string(button->detail) + " " +
+                 std::to_string(button->event_x) + " " + std::to_string(button->event_y));
         } else if (type == XCB_CLIENT_MESSAGE) {
             return ClientMessage(reinterpret_cast<xcb_client_message_event_t*>(event));
         }
@@ -262,9 +268,10 @@ private:
         }
         if (message->data.data32[0] == m_ping) {
             message->window = m_screen->root;
-            xcb_send_event(m_c, 0, m_screen->root,
-                           XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                           reinterpret_cast<const char*>(message));
+            xcb_send_event(
+                m_c, 0, m_screen->root,
+                XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                reinterpret_cast<const char*>(message));
             xcb_flush(m_c);
         }
         return true;
@@ -316,9 +323,11 @@ private:
 int main(int argc, char** argv) {
     Options options;
     if (!ParseOptions(argc, argv, options)) {
-        std::fprintf(stderr,
-                     "usage: vesk_probe --title TITLE --out FILE [--dialog TITLE] [--hidden] [--keep-open]\n"
-                     "                  [--no-focus] [--hidden-owner] [--resize-step W H] [--name-type compound|string]\n");
+        std::fprintf(
+            stderr,
+            "usage: vesk_probe --title TITLE --out FILE [--dialog TITLE] [--hidden] [--keep-open]\n"
+            "                  [--no-focus] [--hidden-owner] [--resize-step W H] [--name-type "
+            "compound|string]\n");
         return 2;
     }
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);

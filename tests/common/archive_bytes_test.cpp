@@ -41,13 +41,14 @@ TEST(ArchiveBytes, StringsUseTheirLengthEscapes) {
     struct Case {
         size_t length;
         const char* prefix;
-    } cases[] = {{0, "00"}, {3, "03616161"}, {0xFE, "fe61"}, {0xFF, "ffff0061"}, {0xFFFD, "fffdff61"},
-                 {0xFFFE, "fffffffeff000061"}};
+    } cases[] = {{0, "00"},          {3, "03616161"},      {0xFE, "fe61"},
+                 {0xFF, "ffff0061"}, {0xFFFD, "fffdff61"}, {0xFFFE, "fffffffeff000061"}};
     for (const auto& c : cases) {
         ArchiveWriter writer;
         const std::string text(c.length, 'a');
         writer.WriteString(text);
-        EXPECT_EQ(Hex(writer.Bytes(), 8).substr(0, std::string(c.prefix).size()), c.prefix) << c.length;
+        EXPECT_EQ(Hex(writer.Bytes(), 8).substr(0, std::string(c.prefix).size()), c.prefix)
+            << c.length;
         ArchiveReader reader(writer.Bytes());
         std::string back;
         ASSERT_TRUE(reader.ReadString(back));
@@ -67,9 +68,11 @@ TEST(ArchiveBytes, WideStringsBecomeUtf8) {
 
 TEST(ArchiveBytes, ShortDataIsRefusedNotOverrun) {
     const std::string cases[] = {
-        std::string("\x05" "abc", 4),                  // string longer than the data
+        std::string("\x05"
+                    "abc",
+                    4),                                  // string longer than the data
         std::string("\xFF\xFF\xFF\xFF\xFF\xFF\x7F", 7),  // huge length escape, no data
-        std::string("\xFF", 1),                         // escape cut short
+        std::string("\xFF", 1),                          // escape cut short
     };
     for (const auto& bytes : cases) {
         ArchiveReader reader(bytes);
@@ -99,7 +102,8 @@ TEST(ArchiveBytes, NumbersAreLittleEndian) {
     std::uint32_t d = 0;
     std::int32_t i = 0;
     double x = 0;
-    ASSERT_TRUE(reader.ReadWord(w) && reader.ReadDWord(d) && reader.ReadInt32(i) && reader.ReadDouble(x));
+    ASSERT_TRUE(reader.ReadWord(w) && reader.ReadDWord(d) && reader.ReadInt32(i) &&
+                reader.ReadDouble(x));
     EXPECT_EQ(w, 0x0102);
     EXPECT_EQ(d, 0x03040506u);
     EXPECT_EQ(i, -2);

@@ -87,8 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SplitCase{"", {}}, SplitCase{"-a\t-b", {"-a", "-b"}},
                       SplitCase{"plain words/x next", {"plain words", "/x", "next"}},
                       SplitCase{"\"a b\"c -d", {"\"a b\"", "c -d"}},
-                      SplitCase{"\"open quote", {"\"open quote"}},
-                      SplitCase{"/a/b", {"/a/b"}},
+                      SplitCase{"\"open quote", {"\"open quote"}}, SplitCase{"/a/b", {"/a/b"}},
                       SplitCase{"x/y", {"x", "/y"}}));
 
 TEST(CommandLine, LongTokensAreWhole) {

@@ -7,11 +7,8 @@ TEST(DateTimeSpan, PartsRoundHalfASecondAwayFromZero) {
         double days;
         int d, h, m, s;
     } cases[] = {
-        {1.5, 1, 12, 0, 0},
-        {0.99999999, 1, 0, 0, 0},         // a fraction of a second short of a day
-        {-1.25, -1, -6, 0, 0},
-        {59.6 / 86400.0, 0, 0, 1, 0},
-        {59.4 / 86400.0, 0, 0, 0, 59},
+        {1.5, 1, 12, 0, 0},    {0.99999999, 1, 0, 0, 0},  // a fraction of a second short of a day
+        {-1.25, -1, -6, 0, 0}, {59.6 / 86400.0, 0, 0, 1, 0}, {59.4 / 86400.0, 0, 0, 0, 59},
     };
     for (const auto& c : cases) {
         const COleDateTimeSpan span(c.days);

@@ -33,8 +33,8 @@ TEST(DriveInfo, PercentUsedRoundsAndNeverDividesByZero) {
     struct Case {
         std::uint64_t size, free;
         int percent;
-    } cases[] = {{0, 0, 0}, {100, 100, 0}, {100, 0, 100}, {1000, 994, 1}, {1000, 995, 1}, {1000, 996, 0},
-                 {3, 1, 67}, {100, 200, 0}};
+    } cases[] = {{0, 0, 0},      {100, 100, 0},  {100, 0, 100}, {1000, 994, 1},
+                 {1000, 995, 1}, {1000, 996, 0}, {3, 1, 67},    {100, 200, 0}};
     for (const auto& c : cases) {
         DriveInfo info;
         info.size = c.size;

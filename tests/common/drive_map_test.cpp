@@ -34,8 +34,8 @@ TEST(DriveMap, MappingsAreKeptInTheSettings) {
     EXPECT_FALSE(MapDriveLetter('X', "relative/dir"));
     ASSERT_TRUE(MapDriveLetter('x', "/mnt/share"));
     ASSERT_TRUE(MapDriveLetter('C', "/home/user"));
-    EXPECT_EQ(GetMappedDrives(),
-              (std::vector<std::pair<char, std::string>>{{'C', "/home/user"}, {'X', "/mnt/share"}}));
+    EXPECT_EQ(GetMappedDrives(), (std::vector<std::pair<char, std::string>>{{'C', "/home/user"},
+                                                                            {'X', "/mnt/share"}}));
     EXPECT_TRUE(UnmapDriveLetter('X'));
     EXPECT_FALSE(UnmapDriveLetter('X'));
     EXPECT_TRUE(UnmapDriveLetter('c'));

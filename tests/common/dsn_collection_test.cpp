@@ -1,7 +1,8 @@
 #include "common/dsn_collection.h"
 
-#include <algorithm>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "support/temp_dir.h"
 
@@ -10,20 +11,24 @@ namespace {
 // A test-local ODBC configuration: the SQLite driver, one system and two
 // user data sources.
 class DataSources : public ::testing::Test {
-protected:
-    DataSources() : m_system("ODBCSYSINI", m_dir.Path()), m_user("ODBCINI", m_dir.File("user-odbc.ini")) {
-        testsupport::WriteFile(m_dir.File("odbcinst.ini"),
-                               "[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=" SQLITE_ODBC_DRIVER "\n");
-        testsupport::WriteFile(m_dir.File("odbc.ini"),
-                               "[SystemBooks]\nDriver=SQLite3\nDatabase=" + m_dir.File("books.db") + "\n");
-        testsupport::WriteFile(m_dir.File("user-odbc.ini"),
-                               "[UserNotes]\nDriver=SQLite3\nDatabase=" + m_dir.File("notes.db") +
-                                   "\n\n[UserPhotos]\nDriver=SQLite3\nDatabase=" + m_dir.File("photos.db") + "\n");
+  protected:
+    DataSources()
+        : m_system("ODBCSYSINI", m_dir.Path()), m_user("ODBCINI", m_dir.File("user-odbc.ini")) {
+        testsupport::WriteFile(
+            m_dir.File("odbcinst.ini"),
+            "[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=" SQLITE_ODBC_DRIVER "\n");
+        testsupport::WriteFile(m_dir.File("odbc.ini"), "[SystemBooks]\nDriver=SQLite3\nDatabase=" +
+                                                           m_dir.File("books.db") + "\n");
+        testsupport::WriteFile(
+            m_dir.File("user-odbc.ini"),
+            "[UserNotes]\nDriver=SQLite3\nDatabase=" + m_dir.File("notes.db") +
+                "\n\n[UserPhotos]\nDriver=SQLite3\nDatabase=" + m_dir.File("photos.db") + "\n");
     }
 
     static std::vector<std::string> List(CDSNCollection& sources, unsigned char kind) {
         std::vector<std::string> names;
-        for (std::string name = sources.GetFirstDSNName(kind); !name.empty(); name = sources.GetNextDSNName())
+        for (std::string name = sources.GetFirstDSNName(kind); !name.empty();
+             name = sources.GetNextDSNName())
             names.push_back(name);
         std::sort(names.begin(), names.end());
         return names;
@@ -45,7 +50,8 @@ TEST_F(DataSources, ListsEachKind) {
     EXPECT_EQ(sources.GetErrorMessage(), "No more DSNs to enumerate");
     EXPECT_EQ(sources.GetLastSQLResult(), 100);
     EXPECT_EQ(List(sources, CDSNCollection::kSystem), std::vector<std::string>{"SystemBooks"});
-    EXPECT_EQ(List(sources, CDSNCollection::kUser), (std::vector<std::string>{"UserNotes", "UserPhotos"}));
+    EXPECT_EQ(List(sources, CDSNCollection::kUser),
+              (std::vector<std::string>{"UserNotes", "UserPhotos"}));
 }
 
 TEST_F(DataSources, AnUnknownKindIsAnError) {
@@ -63,7 +69,8 @@ TEST_F(DataSources, TheDriverManagerIsLoadedWithTheFirstObjectAndKept) {
         {
             CDSNCollection second(first);
             EXPECT_EQ(CDSNCollection::InstanceCount(), 2);
-            EXPECT_EQ(List(second, CDSNCollection::kSystem), std::vector<std::string>{"SystemBooks"});
+            EXPECT_EQ(List(second, CDSNCollection::kSystem),
+                      std::vector<std::string>{"SystemBooks"});
         }
         EXPECT_TRUE(CDSNCollection::LibraryLoaded());
         EXPECT_EQ(List(first, CDSNCollection::kSystem), std::vector<std::string>{"SystemBooks"});

@@ -18,11 +18,21 @@ TEST(FileQueries, ExistenceWithWindowsWildcards) {
         std::string path;
         int exists;
     } cases[] = {
-        {dir.File("*.txt"), 1},       {dir.File("*.*"), 1},         {dir.File("REPORT.???"), 1},
-        {dir.File("*.doc"), 0},       {dir.File("[a].*"), 1},       {dir.File("Report.TXT"), 1},
-        {dir.File("report.txt"), 0},  {"Q:\\*.txt", 1},             {"Q:\\noext", 1},
-        {"Z:\\*.txt", 0},             {dir.File("."), 0},           {dir.File(".."), 0},
-        {dir.File("missing/*.txt"), 0}, {"", 0},                    {dir.Path(), 1},
+        {dir.File("*.txt"), 1},
+        {dir.File("*.*"), 1},
+        {dir.File("REPORT.???"), 1},
+        {dir.File("*.doc"), 0},
+        {dir.File("[a].*"), 1},
+        {dir.File("Report.TXT"), 1},
+        {dir.File("report.txt"), 0},
+        {"Q:\\*.txt", 1},
+        {"Q:\\noext", 1},
+        {"Z:\\*.txt", 0},
+        {dir.File("."), 0},
+        {dir.File(".."), 0},
+        {dir.File("missing/*.txt"), 0},
+        {"", 0},
+        {dir.Path(), 1},
     };
     for (const auto& c : cases) EXPECT_EQ(FileExists(c.path.c_str()), c.exists) << c.path;
     EXPECT_EQ(FileExists(nullptr), 0);

@@ -17,7 +17,7 @@ using testsupport::WriteFile;
 namespace {
 
 class IniFile : public ::testing::Test {
-protected:
+  protected:
     std::string Path() const { return m_dir.File("settings.ini"); }
     testsupport::TempDir m_dir;
 };
@@ -43,7 +43,8 @@ TEST_F(IniFile, ReadsLikeUsersWriteThem) {
     EXPECT_EQ(ReadIniValue(Path(), "Nowhere", "key"), std::nullopt);
     EXPECT_EQ(ReadIniValue(m_dir.File("absent.ini"), "General", "Name"), std::nullopt);
     EXPECT_EQ(ListIniSections(Path()), (std::vector<std::string>{"General", "other"}));
-    EXPECT_EQ(ListIniKeys(Path(), "GENERAL"), (std::vector<std::string>{"Name", "Quoted", "empty", "name"}));
+    EXPECT_EQ(ListIniKeys(Path(), "GENERAL"),
+              (std::vector<std::string>{"Name", "Quoted", "empty", "name"}));
 }
 
 TEST_F(IniFile, WritesKeepEveryOtherByte) {
@@ -56,7 +57,8 @@ TEST_F(IniFile, WritesKeepEveryOtherByte) {
     ASSERT_EQ(WriteIniValue(Path(), "B", "z", "3"), IniResult::Ok);
     EXPECT_EQ(ReadFile(Path()), "# kept\n[A]\nx=changed\nnew=v\n\n[B]\ny=2\nz=3\n");
     ASSERT_EQ(WriteIniValue(Path(), "C", "w", " spaced "), IniResult::Ok);
-    EXPECT_EQ(ReadFile(Path()), "# kept\n[A]\nx=changed\nnew=v\n\n[B]\ny=2\nz=3\n[C]\nw=\" spaced \"\n");
+    EXPECT_EQ(ReadFile(Path()),
+              "# kept\n[A]\nx=changed\nnew=v\n\n[B]\ny=2\nz=3\n[C]\nw=\" spaced \"\n");
     EXPECT_EQ(ReadIniValue(Path(), "C", "w"), " spaced ");
 }
 
@@ -71,11 +73,13 @@ TEST_F(IniFile, NamesAndValuesThatWouldInjectLinesAreRefused) {
         const char* section;
         const char* key;
         const char* value;
-    } cases[] = {{"A", "k\r\n[Evil]", "v"}, {"A", "k", "v\nevil=1"}, {"A\n[B", "k", "v"}, {"A]x", "k", "v"},
-                 {"A", "k=v", "v"},         {"A", "[B]", "v"},       {"A", ";c", "v"},     {"", "k", "v"},
-                 {"A", "  ", "v"},          {"A", "k", "v\r"}};
+    } cases[] = {{"A", "k\r\n[Evil]", "v"}, {"A", "k", "v\nevil=1"}, {"A\n[B", "k", "v"},
+                 {"A]x", "k", "v"},         {"A", "k=v", "v"},       {"A", "[B]", "v"},
+                 {"A", ";c", "v"},          {"", "k", "v"},          {"A", "  ", "v"},
+                 {"A", "k", "v\r"}};
     for (const auto& c : cases)
-        EXPECT_EQ(WriteIniValue(Path(), c.section, c.key, c.value), IniResult::BadName) << c.key << "|" << c.value;
+        EXPECT_EQ(WriteIniValue(Path(), c.section, c.key, c.value), IniResult::BadName)
+            << c.key << "|" << c.value;
     EXPECT_EQ(ReadFile(Path()), "[A]\nx=1\n");
 }
 
@@ -104,8 +108,8 @@ TEST_F(IniFile, ConcurrentWritersLoseNothing) {
     for (int w = 0; w < 3; ++w)
         children.push_back(testsupport::ForkChild([&, w] {
             for (int i = 0; i < 40; ++i)
-                if (WriteIniValue(Path(), "S" + std::to_string(w), "k" + std::to_string(i), std::to_string(i)) !=
-                    IniResult::Ok)
+                if (WriteIniValue(Path(), "S" + std::to_string(w), "k" + std::to_string(i),
+                                  std::to_string(i)) != IniResult::Ok)
                     return 1;
             return 0;
         }));
@@ -118,8 +122,8 @@ TEST_F(IniFile, OddEndingsStillTakeNewKeys) {
         const char* contents;
         const char* after;
     } cases[] = {
-        {"[S]", "[S]\r\nk=v\r\n"},                 // a last section header without its line end
-        {"; c\r", "; c\r\r\n[S]\r\nk=v\r\n"},       // a stray CR, no LF
+        {"[S]", "[S]\r\nk=v\r\n"},             // a last section header without its line end
+        {"; c\r", "; c\r\r\n[S]\r\nk=v\r\n"},  // a stray CR, no LF
         {"[S]\nold=1", "[S]\nold=1\nk=v\n"},
     };
     for (const auto& c : cases) {

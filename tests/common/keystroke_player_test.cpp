@@ -1,14 +1,15 @@
 // Playing parsed keystrokes through a recording keyboard with a fixed clock.
+#include "common/keystroke_player.h"
+
 #include <gtest/gtest.h>
 
 #include "common/keystroke_parser.h"
-#include "common/keystroke_player.h"
 #include "common/utf8.h"
 
 namespace {
 
 class RecordingKeyboard : public platform::Keyboard {
-public:
+  public:
     bool Available() override { return true; }
     bool SendVirtualKey(std::uint8_t vk, bool down) override {
         log += (down ? "v" : "^") + std::to_string(vk) + " ";
@@ -111,7 +112,8 @@ TEST(KeystrokePlayer, WaitsTheKeyDelayBetweenProducedCharacters) {
 }
 
 TEST(KeystrokePlayer, SendsKeysModifiersPausesAndActivations) {
-    Played played = Play("^(ac){tab 2}{delay 500}{activate \"Editor\"}{a 3}~", At(2026, 7, 4, 13, 0, 0));
+    Played played =
+        Play("^(ac){tab 2}{delay 500}{activate \"Editor\"}{a 3}~", At(2026, 7, 4, 13, 0, 0));
     EXPECT_EQ(played.log, "v17 a c ^17 v9 ^9 v9 ^9 a a a v13 ^13 ");
     EXPECT_EQ(played.pauses, (std::vector<unsigned>{500}));
     EXPECT_EQ(played.activated, (std::vector<std::string>{"Editor"}));

@@ -1,16 +1,17 @@
 // The line-protocol server, the client connection and the finger server,
 // talking to each other over loopback.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+
 #include <memory>
 #include <regex>
-#include <sys/socket.h>
 #include <thread>
 
 #include "common/finger_server.h"
 #include "common/profile.h"
-#include "common/thread_handles.h"
 #include "common/simple_protocol_server.h"
 #include "common/socket_io.h"
+#include "common/thread_handles.h"
 #include "platform/sockets.h"
 #include "support/isolated_settings.h"
 
@@ -20,23 +21,25 @@ int Echo(CSimpleProtocolServer& server, const std::string& argument) {
     return server.Send("250 %zu [%s]\r\n", argument.size(), argument.c_str());
 }
 
-int Refuse(CSimpleProtocolServer&, const std::string&) { return 0; }
+int Refuse(CSimpleProtocolServer&, const std::string&) {
+    return 0;
+}
 
 class TestServer : public CSimpleProtocolServer {
-public:
+  public:
     TestServer(int socket, int idleSeconds)
         : CSimpleProtocolServer(socket, {{"ECHO", Echo}, {"refuse", Refuse}, {nullptr, nullptr}}) {
         m_nIdleTimeoutSeconds = idleSeconds;
     }
     ~TestServer() override { Stop(); }
 
-protected:
+  protected:
     void SendWelcome() override { Send("220 ready\r\n"); }
 };
 
 // A client connected to a served connection.
 class LineProtocol : public ::testing::Test {
-protected:
+  protected:
     void Connect(int idleSeconds = 900) {
         int error = 0;
         int listener = platform::ListenTcp("127.0.0.1", 0, 1, error);
@@ -82,7 +85,9 @@ TEST_F(LineProtocol, UnknownOrFailedCommandsGetTheCommandError) {
 TEST_F(LineProtocol, TelnetOptionRequestsAreRefusedAndDropped) {
     Connect();
     // IAC WILL ECHO, IAC DO SUPPRESS-GO-AHEAD, then a command with byte 242 in it.
-    m_client.Write(std::string("\xFF\xFB\x01\xFF\xFD\x03" "ec\xF2ho t\r\n"));
+    m_client.Write(
+        std::string("\xFF\xFB\x01\xFF\xFD\x03"
+                    "ec\xF2ho t\r\n"));
     char answer[6] = {};
     for (size_t got = 0; got < sizeof answer;) {
         const size_t n = m_client.Read(answer + got, sizeof answer - got);
@@ -149,7 +154,8 @@ std::string Finger(std::uint16_t port, const std::string& request) {
 }
 
 std::uint16_t WaitForPort(const CFingerServer& server) {
-    for (int i = 0; i < 500 && server.BoundPort() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 500 && server.BoundPort() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return server.BoundPort();
 }
 
@@ -162,7 +168,8 @@ TEST(FingerServer, AnswersItsRequests) {
     EXPECT_EQ(Finger(port, "status\r\n"), "Scheduler status.\r\n");
     EXPECT_EQ(Finger(port, "tasks\r"), "Scheduler tasks\n");
     EXPECT_EQ(Finger(port, "who\r"), "");
-    EXPECT_TRUE(std::regex_match(Finger(port, "\r\n"), std::regex(R"(\d\d/\d\d/\d\d \d\d:\d\d \r\n)")));
+    EXPECT_TRUE(
+        std::regex_match(Finger(port, "\r\n"), std::regex(R"(\d\d/\d\d/\d\d \d\d:\d\d \r\n)")));
 }
 
 TEST(FingerServer, ConcurrentRequestsEachGetTheirOwnAnswer) {
@@ -210,6 +217,7 @@ TEST(ThreadHandles, TerminateAllWithNoTimeLetsGoOfRunningWorkers) {
     ASSERT_TRUE(handles.CreateThread(WaitForFlag, &release));
     EXPECT_EQ(handles.TerminateAll(0), 1u);
     EXPECT_FALSE(handles.IsRunning());
-    EXPECT_NE(testsupport::ReadFile(settings.Dir().File("errors.log")).find("did not end in time"), std::string::npos);
+    EXPECT_NE(testsupport::ReadFile(settings.Dir().File("errors.log")).find("did not end in time"),
+              std::string::npos);
     release = true;
 }

@@ -1,10 +1,11 @@
 #include "common/logging.h"
 
-#include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
 #include <regex>
 #include <sstream>
-#include <sys/stat.h>
 
 #include "common/profile.h"
 #include "platform/diagnostics.h"
@@ -17,7 +18,7 @@ using testsupport::ReadFile;
 namespace {
 
 class Logging : public ::testing::Test {
-protected:
+  protected:
     std::string File(const char* name) const { return m_settings.Dir().File(name); }
     testsupport::IsolatedSettings m_settings;
 };
@@ -44,7 +45,8 @@ TEST_F(Logging, ByteFormats) {
     ASSERT_TRUE(LogToFile(File("t.txt"), "Start", true));
     std::smatch match;
     const std::string text = ReadFile(File("t.txt"));
-    ASSERT_TRUE(std::regex_match(text, std::regex(R"(\d\d/\d\d/\d\d \d\d:\d\d:\d\d Start\r\n)"))) << text;
+    ASSERT_TRUE(std::regex_match(text, std::regex(R"(\d\d/\d\d/\d\d \d\d:\d\d:\d\d Start\r\n)")))
+        << text;
     EXPECT_FALSE(LogToFile(File("no/such/dir/x.txt"), "x", true));
 }
 
@@ -78,7 +80,8 @@ TEST_F(Logging, ErrorLogFollowsTheSettings) {
 
 TEST_F(Logging, ADamagedSettingsFileIsReportedInTheErrorLog) {
     ASSERT_TRUE(WriteProfileString("System", "ErrorLog", File("errors.log")));
-    const std::string path = platform::registry::HiveFilePath(platform::registry::Hive::CurrentUser);
+    const std::string path =
+        platform::registry::HiveFilePath(platform::registry::Hive::CurrentUser);
     testsupport::WriteFile(path, "REGEDIT4\n[HKEY_CURRENT_USER\\Software\n");
     // The damaged file no longer names the log: the default, in the current directory.
     const std::string defaultLog = "error.log";

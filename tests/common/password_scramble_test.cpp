@@ -14,8 +14,9 @@
 
 TEST(PasswordScramble, RoundTripsInTheTextForm) {
     testsupport::IsolatedSettings settings;
-    for (const std::string& password : {std::string(""), std::string("secret"), std::string(32, 'x'),
-                                        std::string("p\xC3\xA4ss w\xE2\x82\xAC rd")}) {
+    for (const std::string& password :
+         {std::string(""), std::string("secret"), std::string(32, 'x'),
+          std::string("p\xC3\xA4ss w\xE2\x82\xAC rd")}) {
         std::string scrambled;
         ASSERT_TRUE(EncryptPassword(password, scrambled)) << password;
         EXPECT_TRUE(std::regex_match(scrambled, std::regex("<[0-9A-F]{64}>"))) << scrambled;
@@ -37,7 +38,7 @@ TEST(PasswordScramble, RefusesWhatItCannotHold) {
     EXPECT_FALSE(EncryptPassword(std::string(33, 'x'), scrambled));
     EXPECT_FALSE(EncryptPassword(std::string("a\0b", 3), scrambled));
     EXPECT_FALSE(EncryptPassword("tab\there", scrambled));
-    EXPECT_FALSE(EncryptPassword("\xFF\xFE", scrambled));     // not UTF-8
+    EXPECT_FALSE(EncryptPassword("\xFF\xFE", scrambled));      // not UTF-8
     EXPECT_FALSE(EncryptPassword("cut \xE2\x82", scrambled));  // a character cut short
     EXPECT_EQ(scrambled, "unchanged");
 }
@@ -46,8 +47,13 @@ TEST(PasswordScramble, DecryptAcceptsOnlyTheTextForm) {
     testsupport::IsolatedSettings settings;
     std::string good;
     ASSERT_TRUE(EncryptPassword("pw", good));
-    const std::string bad[] = {"", "pw", good.substr(1), good + ">", "[" + good.substr(1, 64) + "]",
-                               "<" + std::string(63, 'A') + "G>", good.substr(0, 65) + "x"};
+    const std::string bad[] = {"",
+                               "pw",
+                               good.substr(1),
+                               good + ">",
+                               "[" + good.substr(1, 64) + "]",
+                               "<" + std::string(63, 'A') + "G>",
+                               good.substr(0, 65) + "x"};
     for (const auto& text : bad) {
         std::string password = "unchanged";
         EXPECT_FALSE(DecryptPassword(text, password)) << text;
@@ -76,7 +82,8 @@ TEST(PasswordScramble, AnotherKeyDoesNotDecrypt) {
     EXPECT_FALSE(DecryptPassword(texts[0], password));  // no key here at all
     std::string other;
     ASSERT_TRUE(EncryptPassword("makes a key", other));
-    for (const auto& text : texts) EXPECT_FALSE(DecryptPassword(text, password)) << text;  // a different key
+    for (const auto& text : texts)
+        EXPECT_FALSE(DecryptPassword(text, password)) << text;  // a different key
     EXPECT_EQ(password, "unchanged");
 }
 
@@ -93,7 +100,8 @@ TEST(PasswordScramble, ProcessesRacingToMakeTheKeyShareOne) {
     for (pid_t child : children) ASSERT_EQ(testsupport::WaitChild(child), 0);
     for (int i = 0; i < 4; ++i) {
         std::string password;
-        EXPECT_TRUE(DecryptPassword(testsupport::ReadFile(settings.Dir().File("out" + std::to_string(i))), password));
+        EXPECT_TRUE(DecryptPassword(
+            testsupport::ReadFile(settings.Dir().File("out" + std::to_string(i))), password));
         EXPECT_EQ(password, "pw");
     }
 }

@@ -1,17 +1,16 @@
 #include "common/printers.h"
 
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <optional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "support/print_server.h"
 #include "support/temp_dir.h"
@@ -23,7 +22,8 @@ using testsupport::ScopedEnv;
 using testsupport::TempDir;
 
 // The names of `wanted` missing from `names`.
-std::vector<std::string> Missing(const std::vector<std::string>& names, const std::vector<std::string>& wanted) {
+std::vector<std::string> Missing(const std::vector<std::string>& names,
+                                 const std::vector<std::string>& wanted) {
     std::vector<std::string> missing;
     for (const std::string& name : wanted)
         if (std::find(names.begin(), names.end(), name) == names.end()) missing.push_back(name);
@@ -53,7 +53,7 @@ auto OnFreshThread(Fn fn) {
 // What the printer functions see: a server, a home without the user's
 // print options, no system-wide options, no default set in the environment.
 class Printers : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() { s_server = std::make_unique<PrintServer>(); }
     static void TearDownTestSuite() { s_server.reset(); }
 
@@ -81,14 +81,16 @@ std::unique_ptr<PrintServer> Printers::s_server;
 
 TEST_F(Printers, ListsTheServersQueues) {
     std::vector<std::string> names = OnFreshThread(EnumPrinters);
-    EXPECT_EQ(Missing(names, {"vesk_first", "vesk_second"}), std::vector<std::string>{}) << s_server->Log();
+    EXPECT_EQ(Missing(names, {"vesk_first", "vesk_second"}), std::vector<std::string>{})
+        << s_server->Log();
     EXPECT_EQ(std::count(names.begin(), names.end(), "vesk_first"), 1);
 }
 
 TEST_F(Printers, ListsTheUsersInstances) {
     WriteUserOptions("Dest vesk_first/draft sides=one-sided\n");
-    EXPECT_EQ(Missing(OnFreshThread(EnumPrinters), {"vesk_first", "vesk_first/draft", "vesk_second"}),
-              std::vector<std::string>{});
+    EXPECT_EQ(
+        Missing(OnFreshThread(EnumPrinters), {"vesk_first", "vesk_first/draft", "vesk_second"}),
+        std::vector<std::string>{});
 }
 
 struct DefaultCase {
@@ -110,11 +112,14 @@ TEST_P(DefaultPrinter, FollowsTheServerAndTheUser) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DefaultPrinter,
-    ::testing::Values(DefaultCase{"ServerDefault", nullptr, nullptr, "vesk_second"},
-                      DefaultCase{"UserDefault", "Default vesk_first\n", nullptr, "vesk_first"},
-                      DefaultCase{"UserInstance", "Default vesk_first/draft\n", nullptr, "vesk_first/draft"},
-                      DefaultCase{"Environment", "Default vesk_first\n", "vesk_second", "vesk_second"}),
-    [](const ::testing::TestParamInfo<DefaultCase>& param) { return std::string(param.param.name); });
+    ::testing::Values(
+        DefaultCase{"ServerDefault", nullptr, nullptr, "vesk_second"},
+        DefaultCase{"UserDefault", "Default vesk_first\n", nullptr, "vesk_first"},
+        DefaultCase{"UserInstance", "Default vesk_first/draft\n", nullptr, "vesk_first/draft"},
+        DefaultCase{"Environment", "Default vesk_first\n", "vesk_second", "vesk_second"}),
+    [](const ::testing::TestParamInfo<DefaultCase>& param) {
+        return std::string(param.param.name);
+    });
 
 TEST(PrintersWithoutServer, AnswerEmpty) {
     TempDir home;

@@ -1,8 +1,9 @@
 #include "common/process_mgr.h"
 
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <signal.h>
+
+#include <filesystem>
 
 #include "common/argument_vector.h"
 #include "common/profile.h"
@@ -56,17 +57,15 @@ TEST_P(ProcessCommandLanguage, Parses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProcessCommandLanguage,
-    ::testing::Values(ParseCase{"cd \"C:\\Work Dir\"; notepad.exe notes.txt", 1, "C:\\Work Dir", "notepad.exe", "notes.txt"},
+    ::testing::Values(ParseCase{"cd \"C:\\Work Dir\"; notepad.exe notes.txt", 1, "C:\\Work Dir",
+                                "notepad.exe", "notes.txt"},
                       ParseCase{"CD /tmp;prog a\tb", 1, "/tmp", "prog", "a b"},
                       ParseCase{"prog", 1, "", "prog", ""},
                       ParseCase{"\"my prog\" \"two words\" x", 1, "", "my prog", "\"two words\" x"},
                       ParseCase{"cd /tmp notepad.exe", 0, "", "", ""},
-                      ParseCase{"cd /tmp", 0, "", "", ""},
-                      ParseCase{"prog cd /tmp", 0, "", "", ""},
-                      ParseCase{"cd /tmp;", 0, "", "", ""},
-                      ParseCase{"", 0, "", "", ""},
-                      ParseCase{"; prog", 0, "", "", ""},
-                      ParseCase{"\"\" arg", 0, "", "", ""}));
+                      ParseCase{"cd /tmp", 0, "", "", ""}, ParseCase{"prog cd /tmp", 0, "", "", ""},
+                      ParseCase{"cd /tmp;", 0, "", "", ""}, ParseCase{"", 0, "", "", ""},
+                      ParseCase{"; prog", 0, "", "", ""}, ParseCase{"\"\" arg", 0, "", "", ""}));
 
 TEST(ArgumentVector, FollowsTheCommandLineRules) {
     struct Case {
@@ -95,7 +94,8 @@ TEST(ProcessManager, RunsAndWaitsForExitCodes) {
     testsupport::TempDir dir;
     const std::string command = "cd \"" + dir.Path() + "\"; sh -c \"pwd > out.txt\"";
     EXPECT_EQ(manager.Execute(command, 1), 0ul);
-    EXPECT_EQ(testsupport::ReadFile(dir.File("out.txt")), std::filesystem::canonical(dir.Path()).string() + "\n");
+    EXPECT_EQ(testsupport::ReadFile(dir.File("out.txt")),
+              std::filesystem::canonical(dir.Path()).string() + "\n");
 }
 
 TEST(ProcessManager, AProgramThatCannotStartIsReported) {
@@ -106,7 +106,9 @@ TEST(ProcessManager, AProgramThatCannotStartIsReported) {
     EXPECT_EQ(manager.Execute("no-such-program-anywhere.exe --flag", 1), CProcessMgr::kFailed);
     EXPECT_EQ(manager.Execute("cd /tmp prog", 1), 0ul);  // a syntax error starts nothing
     const std::string text = testsupport::ReadFile(log);
-    EXPECT_NE(text.find("no-such-program-anywhere.exe : No such file or directory"), std::string::npos) << text;
+    EXPECT_NE(text.find("no-such-program-anywhere.exe : No such file or directory"),
+              std::string::npos)
+        << text;
 }
 
 TEST(ProcessManager, FindsRunningProgramsByNameOrPath) {
@@ -117,8 +119,8 @@ TEST(ProcessManager, FindsRunningProgramsByNameOrPath) {
 
     Started started{manager.Execute(sleeper, "30", "", 0)};
     ASSERT_NE(started.pid, CProcessMgr::kFailed);
-    for (const std::string& name : {std::string("vesk-sleeper"), std::string("VESK-SLEEPER.EXE"), sleeper,
-                                    std::string("C:\\Tools\\Vesk-Sleeper.exe")})
+    for (const std::string& name : {std::string("vesk-sleeper"), std::string("VESK-SLEEPER.EXE"),
+                                    sleeper, std::string("C:\\Tools\\Vesk-Sleeper.exe")})
         EXPECT_EQ(manager.IsProgramRunning(name), started.pid) << name;
     EXPECT_EQ(manager.IsProgramRunning(started.pid), started.pid);
 

@@ -18,7 +18,8 @@ TEST(Profile, ReadsAndWritesTheApplicationKey) {
     EXPECT_EQ(GetProfileString("System", "ErrorLog"), "mine.log");
 
     store::Value value;
-    ASSERT_EQ(store::QueryValue(store::Hive::CurrentUser, "Software\\Quorvane\\Orvandel\\System", "StepDelay", value),
+    ASSERT_EQ(store::QueryValue(store::Hive::CurrentUser, "Software\\Quorvane\\Orvandel\\System",
+                                "StepDelay", value),
               platform::kErrorSuccess);
     EXPECT_EQ(value, store::Value::DWord(0xFFFFFFFB));
 }

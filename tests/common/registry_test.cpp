@@ -11,12 +11,13 @@ namespace store = platform::registry;
 namespace {
 
 class Registry : public ::testing::Test {
-protected:
+  protected:
     Registry() { m_registry.CreateKey(HKEY_CURRENT_USER, "Software\\Test"); }
 
     std::string StoredBytes(const char* name) {
         store::Value value;
-        EXPECT_EQ(store::QueryValue(store::Hive::CurrentUser, "Software\\Test", name, value), kErrorSuccess);
+        EXPECT_EQ(store::QueryValue(store::Hive::CurrentUser, "Software\\Test", name, value),
+                  kErrorSuccess);
         return value.data;
     }
 
@@ -77,7 +78,8 @@ TEST_F(Registry, RectangleLayout) {
     ASSERT_TRUE(m_registry.Write("Rect", rect));
     EXPECT_EQ(m_registry.GetLastType(), 3u);
     // Count 5, then top, bottom, left, right, 0.
-    EXPECT_EQ(StoredBytes("Rect"), std::string("\x05\x00", 2) + Le32({20, 40, 10, static_cast<std::uint32_t>(-30), 0}));
+    EXPECT_EQ(StoredBytes("Rect"),
+              std::string("\x05\x00", 2) + Le32({20, 40, 10, static_cast<std::uint32_t>(-30), 0}));
     RECT back{};
     ASSERT_TRUE(m_registry.Read("Rect", back));
     EXPECT_EQ(back, rect);
@@ -85,7 +87,8 @@ TEST_F(Registry, RectangleLayout) {
 
 TEST_F(Registry, PointAndSpanLayouts) {
     ASSERT_TRUE(m_registry.Write("Point", POINT{-5, 7}));
-    EXPECT_EQ(StoredBytes("Point"), std::string("\x05\x00", 2) + Le32({static_cast<std::uint32_t>(-5), 7, 0, 0, 0}));
+    EXPECT_EQ(StoredBytes("Point"),
+              std::string("\x05\x00", 2) + Le32({static_cast<std::uint32_t>(-5), 7, 0, 0, 0}));
     POINT point{};
     ASSERT_TRUE(m_registry.Read("Point", point));
     EXPECT_EQ(point, (POINT{-5, 7}));
@@ -103,7 +106,9 @@ TEST_F(Registry, ArraysKeepTheirOwnLayouts) {
     ASSERT_TRUE(m_registry.Write("Words", std::vector<std::uint16_t>{1, 0xABCD}));
     EXPECT_EQ(StoredBytes("Words"), std::string("\x02\x00\x01\x00\xCD\xAB", 6));
     ASSERT_TRUE(m_registry.Write("Strings", std::vector<std::string>{"ab", ""}));
-    EXPECT_EQ(StoredBytes("Strings"), std::string("\x02\x00\x02" "ab\x00", 6));
+    EXPECT_EQ(StoredBytes("Strings"), std::string("\x02\x00\x02"
+                                                  "ab\x00",
+                                                  6));
     ASSERT_TRUE(m_registry.Write("Bytes", std::vector<std::uint8_t>{9, 8, 7}));
 
     std::vector<std::uint16_t> words;

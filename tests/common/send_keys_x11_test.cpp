@@ -13,7 +13,7 @@ namespace {
 using testsupport::FocusedProbe;
 
 class SendKeysX11 : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(testsupport::UseTestDisplay()) << "no test X server"; }
     testsupport::IsolatedSettings m_settings;
 };
@@ -27,7 +27,7 @@ std::string ThisYear() {
 
 struct Case {
     std::string keys;
-    std::string text;                // the characters that arrive
+    std::string text;                  // the characters that arrive
     std::vector<std::string> presses;  // the keys pressed, when it matters
     int result = 0;
 };
@@ -43,7 +43,9 @@ TEST_F(SendKeysX11, TheProbeReceivesWhatEachTextTypes) {
          "",
          {"Tab", "Tab", "Tab", "Return", "BackSpace", "Escape", "F5", "Home", "Delete", "Next"}},
         {"{numpad1}{numpad0}{add}{subtract}{multiply}{divide}{decimal}", "10+-*/.", {}},
-        {"h\xC3\xA9llo \xE2\x82\xAC \xC3\xB1 \xC3\x9F \xD0\xB6 \xC3\xA4\xC3\xA9", "h\xC3\xA9llo \xE2\x82\xAC \xC3\xB1 \xC3\x9F \xD0\xB6 \xC3\xA4\xC3\xA9", {}},
+        {"h\xC3\xA9llo \xE2\x82\xAC \xC3\xB1 \xC3\x9F \xD0\xB6 \xC3\xA4\xC3\xA9",
+         "h\xC3\xA9llo \xE2\x82\xAC \xC3\xB1 \xC3\x9F \xD0\xB6 \xC3\xA4\xC3\xA9",
+         {}},
         {"\xE9t\xE9", "\xC3\xA9t\xC3\xA9", {}},  // Latin-1 bytes
         {"{year}/{fdate \"%Y+%%^\"}", ThisYear() + "/" + ThisYear() + "+%^", {}},
         {"ab{tab", "ab", {}, -16},

@@ -40,17 +40,17 @@ TEST_P(StringExReplace, ReplacesAndCounts) {
     EXPECT_EQ(count, c.count);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StringExReplace,
-                         ::testing::Values(ReplaceCase{"banana", "a", "aa", true, false, "baanaanaa", 3},
-                                           ReplaceCase{"xxx", "x", "y", false, false, "yxx", 1},
-                                           ReplaceCase{"abAB", "AB", "c", true, true, "cc", 2},
-                                           ReplaceCase{"aXa", "x", "", true, true, "aa", 1},
-                                           ReplaceCase{"one two one", "one", "three", true, false,
-                                                       "three two three", 2},
-                                           ReplaceCase{"ONE one", "one", "1", false, true, "1 one", 1},
-                                           ReplaceCase{"aaa", "", "b", true, false, "aaa", 0},
-                                           ReplaceCase{"aaa", "", "b", true, true, "aaa", 0},
-                                           ReplaceCase{"abc", "x", "y", true, false, "abc", 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StringExReplace,
+    ::testing::Values(ReplaceCase{"banana", "a", "aa", true, false, "baanaanaa", 3},
+                      ReplaceCase{"xxx", "x", "y", false, false, "yxx", 1},
+                      ReplaceCase{"abAB", "AB", "c", true, true, "cc", 2},
+                      ReplaceCase{"aXa", "x", "", true, true, "aa", 1},
+                      ReplaceCase{"one two one", "one", "three", true, false, "three two three", 2},
+                      ReplaceCase{"ONE one", "one", "1", false, true, "1 one", 1},
+                      ReplaceCase{"aaa", "", "b", true, false, "aaa", 0},
+                      ReplaceCase{"aaa", "", "b", true, true, "aaa", 0},
+                      ReplaceCase{"abc", "x", "y", true, false, "abc", 0}));
 
 TEST(StringEx, ReverseFind) {
     const CStringEx text("abab");
@@ -80,20 +80,20 @@ TEST_P(StringExFields, GetField) {
     EXPECT_EQ(CStringEx(c.text).GetField(std::string_view(c.delimiter), c.n), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StringExFields,
-                         ::testing::Values(FieldCase{"Hello,there", ",", 1, "there"},
-                                           FieldCase{"Hello,there", ",", 5, ""},
-                                           FieldCase{",x", ",", 0, ""}, FieldCase{"a,b", ",", -1, "a,b"},
-                                           FieldCase{"a::b::c", "::", 2, "c"}, FieldCase{"a::b::c", "::", 0, "a"},
-                                           FieldCase{"abc", "", 0, "abc"}, FieldCase{"abc", "", 1, ""},
-                                           FieldCase{"a,b", ",", 2147483647, ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StringExFields,
+    ::testing::Values(FieldCase{"Hello,there", ",", 1, "there"},
+                      FieldCase{"Hello,there", ",", 5, ""}, FieldCase{",x", ",", 0, ""},
+                      FieldCase{"a,b", ",", -1, "a,b"}, FieldCase{"a::b::c", "::", 2, "c"},
+                      FieldCase{"a::b::c", "::", 0, "a"}, FieldCase{"abc", "", 0, "abc"},
+                      FieldCase{"abc", "", 1, ""}, FieldCase{"a,b", ",", 2147483647, ""}));
 
 TEST(StringEx, GetFieldCount) {
     EXPECT_EQ(CStringEx("a,b,,c").GetFieldCount(','), 4);
     EXPECT_EQ(CStringEx("").GetFieldCount(','), 1);
     EXPECT_EQ(CStringEx("abc").GetFieldCount(','), 1);
     EXPECT_EQ(CStringEx("aaaa").GetFieldCount("aa"), 3);  // non-overlapping, left to right
-    EXPECT_EQ(CStringEx("abc").GetFieldCount(""), 1);    // an empty delimiter never occurs
+    EXPECT_EQ(CStringEx("abc").GetFieldCount(""), 1);     // an empty delimiter never occurs
     EXPECT_EQ(CStringEx("a,b").GetField(',', 1), "b");
 }
 

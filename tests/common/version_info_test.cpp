@@ -9,36 +9,37 @@ namespace {
 // Builds a small program image with one resource section holding a version
 // resource (type 16, name 1, language 0x409) for the version a.b.c.d.
 class ImageBuilder {
-public:
+  public:
     explicit ImageBuilder(bool wide = false) : m_wide(wide), m_bytes(0x400, '\0') {}
 
     std::string Build(std::uint16_t a, std::uint16_t b, std::uint16_t c, std::uint16_t d) {
         Put16(0x00, 0x5A4D);
         Put32(0x3C, 0x40);
         Put32(0x40, 0x00004550);
-        Put16(0x46, 1);                           // one section
-        Put16(0x54, m_wide ? 0xF0 : 0xE0);        // optional header size
+        Put16(0x46, 1);                     // one section
+        Put16(0x54, m_wide ? 0xF0 : 0xE0);  // optional header size
         const std::size_t optional = 0x58;
         Put16(optional, m_wide ? 0x20B : 0x10B);
         const std::size_t directories = optional + (m_wide ? 112 : 96);
-        Put32(directories + 16, 0x1000);          // resources at 0x1000
+        Put32(directories + 16, 0x1000);  // resources at 0x1000
         Put32(directories + 20, 0x100);
         const std::size_t section = optional + (m_wide ? 0xF0 : 0xE0);
-        Put32(section + 8, 0x200);                // virtual size
-        Put32(section + 12, 0x1000);              // virtual address
-        Put32(section + 16, 0x200);               // raw size
-        Put32(section + 20, 0x200);               // raw offset
+        Put32(section + 8, 0x200);    // virtual size
+        Put32(section + 12, 0x1000);  // virtual address
+        Put32(section + 16, 0x200);   // raw size
+        Put32(section + 20, 0x200);   // raw offset
         const std::size_t res = 0x200;
         Directory(res + 0x00, 16, 0x80000000 | 0x18);
         Directory(res + 0x18, 1, 0x80000000 | 0x30);
         Directory(res + 0x30, 0x409, 0x48);
-        Put32(res + 0x48, 0x1000 + 0x58);         // data entry: where the version info is
+        Put32(res + 0x48, 0x1000 + 0x58);  // data entry: where the version info is
         Put32(res + 0x4C, 0x5C);
         const std::size_t info = res + 0x58;
         Put16(info, 0x5C);
         Put16(info + 2, 52);
         const char* key = "VS_VERSION_INFO";
-        for (std::size_t i = 0; key[i] != '\0'; ++i) Put16(info + 6 + 2 * i, static_cast<std::uint16_t>(key[i]));
+        for (std::size_t i = 0; key[i] != '\0'; ++i)
+            Put16(info + 6 + 2 * i, static_cast<std::uint16_t>(key[i]));
         const std::size_t fixed = info + 40;
         Put32(fixed, 0xFEEF04BD);
         Put32(fixed + 4, 0x00010000);
@@ -56,7 +57,7 @@ public:
         Put16(at + 2, static_cast<std::uint16_t>(v >> 16));
     }
 
-private:
+  private:
     void Directory(std::size_t at, std::uint32_t id, std::uint32_t target) {
         Put16(at + 14, 1);
         Put32(at + 16, id);

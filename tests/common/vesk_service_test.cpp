@@ -1,13 +1,13 @@
 // The module-service client against a stand-in service on loopback (the real
 // service is not part of this system).
-#include "common/vesk_service_connection.h"
-
 #include <gtest/gtest.h>
-#include <map>
 #include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
 
+#include <map>
+#include <thread>
+
+#include "common/vesk_service_connection.h"
 #include "platform/sockets.h"
 
 namespace {
@@ -15,8 +15,9 @@ namespace {
 // Answers each command from a table, then closes the connection; records
 // what it was sent.
 class StandInService {
-public:
-    explicit StandInService(std::map<std::string, std::string> replies) : m_replies(std::move(replies)) {
+  public:
+    explicit StandInService(std::map<std::string, std::string> replies)
+        : m_replies(std::move(replies)) {
         int error = 0;
         m_listener = platform::ListenTcp("127.0.0.1", 0, 4, error);
         m_port = platform::LocalPort(m_listener);
@@ -31,7 +32,7 @@ public:
     std::uint16_t Port() const { return m_port; }
     std::vector<std::string> m_received;
 
-private:
+  private:
     void Serve() {
         while (platform::WaitReadable(m_listener, -1, &m_stop) == platform::WaitResult::Ready) {
             int connection = ::accept(m_listener, nullptr, nullptr);
@@ -53,9 +54,12 @@ private:
     std::thread m_thread;
 };
 
-const std::string kVersionCommand = "<ServiceCommands><Command>QUERY VERSIONSTATE</Command></ServiceCommands>";
-const std::string kLockCommand = "<ServiceCommands><Command>QUERY LOCKSTATE</Command></ServiceCommands>";
-const std::string kModulesCommand = "<ServiceCommands><Command>QUERY MODULES</Command></ServiceCommands>";
+const std::string kVersionCommand =
+    "<ServiceCommands><Command>QUERY VERSIONSTATE</Command></ServiceCommands>";
+const std::string kLockCommand =
+    "<ServiceCommands><Command>QUERY LOCKSTATE</Command></ServiceCommands>";
+const std::string kModulesCommand =
+    "<ServiceCommands><Command>QUERY MODULES</Command></ServiceCommands>";
 const std::string kLock = "<ServiceCommands><Command>LOCK key-1</Command></ServiceCommands>";
 const std::string kUnlock = "<ServiceCommands><Command>UNLOCK key-1</Command></ServiceCommands>";
 
@@ -66,9 +70,11 @@ TEST(VeskServiceConnection, ReadsVersionLockStateAndModules) {
         {kVersionCommand,
          std::string("<Results><ServiceVersion><ProductType>Pro</ProductType><Version>4.1</Version>"
                      "<Machine>host</Machine><Build>Release</Build><BuildNumber>77</BuildNumber>"
-                     "</ServiceVersion></Results>") + '\0' + "trailing bytes are ignored"},
+                     "</ServiceVersion></Results>") +
+             '\0' + "trailing bytes are ignored"},
         {kLockCommand, "<Results><LockState>Locked</LockState></Results>"},
-        {kModulesCommand, "<Results><Module><Name>Mail</Name></Module><Module><Name>FTP</Name></Module></Results>"},
+        {kModulesCommand,
+         "<Results><Module><Name>Mail</Name></Module><Module><Name>FTP</Name></Module></Results>"},
         {kLock, "<Results/>"},
         {kUnlock, "<Results><ErrorCode>12</ErrorCode><ErrorMsg>Wrong key</ErrorMsg></Results>"},
     });

@@ -13,12 +13,14 @@ using testsupport::ProbeWindow;
 using testsupport::WaitForWindow;
 
 class WindowLookupX11 : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(testsupport::UseTestDisplay()) << "no test X server";
-        m_main = std::make_unique<ProbeWindow>("Lookup Editor - Alpha",
-                                               ProbeWindow::Options{.dialogTitle = "Lookup Find [dialog]", .hidden = false});
-        m_hidden = std::make_unique<ProbeWindow>("Lookup Hidden", ProbeWindow::Options{.dialogTitle = "", .hidden = true});
+        m_main = std::make_unique<ProbeWindow>(
+            "Lookup Editor - Alpha",
+            ProbeWindow::Options{.dialogTitle = "Lookup Find [dialog]", .hidden = false});
+        m_hidden = std::make_unique<ProbeWindow>(
+            "Lookup Hidden", ProbeWindow::Options{.dialogTitle = "", .hidden = true});
         ASSERT_TRUE(m_main->WaitForLine("ready"));
         ASSERT_TRUE(m_hidden->WaitForLine("ready"));
         m_mainId = WaitForWindow("Lookup Editor - Alpha").id;
@@ -58,9 +60,12 @@ TEST_F(WindowLookupX11, FindsByExactTitlePatternAndExpression) {
         {"(unbalanced", 1, 1, 1, kNone},
     };
     for (const Case& c : cases) {
-        const HWND expected = c.expected == kMain ? m_mainId : c.expected == kDialog ? m_dialogId : kNoWindow;
+        const HWND expected = c.expected == kMain     ? m_mainId
+                              : c.expected == kDialog ? m_dialogId
+                                                      : kNoWindow;
         EXPECT_EQ(LookupWindowByTitle(c.title, c.children, c.wildcards, c.regex), expected)
-            << c.title << " children=" << c.children << " wildcards=" << c.wildcards << " regex=" << c.regex;
+            << c.title << " children=" << c.children << " wildcards=" << c.wildcards
+            << " regex=" << c.regex;
     }
 }
 

@@ -63,9 +63,8 @@ TEST(ChooseFromListTest, OkWithoutSelectionStaysOpenThenTakesTheSelectedEntry) {
 
 TEST(ChooseFromListTest, DoubleClickTakesTheEntry) {
     IDialogHost& host = dialogtest::OffscreenHost();
-    CModalDriver driver([](QDialog& dialog) {
-        dialogtest::DoubleClickRow(*dialog.findChild<QListWidget*>(), 2);
-    });
+    CModalDriver driver(
+        [](QDialog& dialog) { dialogtest::DoubleClickRow(*dialog.findChild<QListWidget*>(), 2); });
     int chosen = -1;
     EXPECT_EQ(host.ChooseFromList("Which one?", "Pick", kItems, chosen), kIdOk);
     EXPECT_EQ(chosen, 2);
@@ -84,9 +83,11 @@ TEST(ChooseFromListTest, CancelLeavesTheChoiceAsItWas) {
 
 TEST(ChoosePrinterTest, EnterTakesThePreselectedDefault) {
     IDialogHost& host = dialogtest::OffscreenHost();
-    CModalDriver driver([](QDialog& dialog) { QTest::keyClick(dialog.findChild<QTreeWidget*>(), Qt::Key_Return); });
+    CModalDriver driver(
+        [](QDialog& dialog) { QTest::keyClick(dialog.findChild<QTreeWidget*>(), Qt::Key_Return); });
     int chosen = -1;
-    EXPECT_EQ(host.ChoosePrinter("Print on:", "Printers", {"Office", "Basement", "PDF"}, 2, chosen), kIdOk);
+    EXPECT_EQ(host.ChoosePrinter("Print on:", "Printers", {"Office", "Basement", "PDF"}, 2, chosen),
+              kIdOk);
     EXPECT_EQ(chosen, 2);
 }
 
@@ -124,14 +125,16 @@ TEST(ChoosePrinterTest, WithoutDefaultOkWaitsAndDoubleClickTakes) {
 
 TEST(ChooseDriveTest, ShowsOneRowPerDriveAndTakesTheChosenOne) {
     IDialogHost& host = dialogtest::OffscreenHost();
-    const std::vector<DriveRow> drives = {{"C:", "Fixed"}, {"D:", "CD-ROM"}, {"N:", "(no connection)"}};
+    const std::vector<DriveRow> drives = {
+        {"C:", "Fixed"}, {"D:", "CD-ROM"}, {"N:", "(no connection)"}};
     CModalDriver driver([](QDialog& dialog) {
         auto* tree = dialog.findChild<QTreeWidget*>();
         ASSERT_NE(tree, nullptr);
         EXPECT_EQ(HeaderOf(*tree), (std::vector<std::string>{"Drive", "Status"}));
         EXPECT_EQ(tree->columnWidth(0), 50);
-        EXPECT_EQ(RowsOf(*tree), (std::vector<std::vector<std::string>>{
-                                     {"C:", "Fixed"}, {"D:", "CD-ROM"}, {"N:", "(no connection)"}}));
+        EXPECT_EQ(RowsOf(*tree),
+                  (std::vector<std::vector<std::string>>{
+                      {"C:", "Fixed"}, {"D:", "CD-ROM"}, {"N:", "(no connection)"}}));
         dialogtest::ClickRow(*tree, 2);
         dialogtest::Click(FindButton(dialog, B::Ok));
     });
@@ -142,7 +145,8 @@ TEST(ChooseDriveTest, ShowsOneRowPerDriveAndTakesTheChosenOne) {
 
 TEST(ShowVariablesTest, ListsNameAndValueOfEachVariable) {
     IDialogHost& host = dialogtest::OffscreenHost();
-    const std::vector<VariableRow> variables = {{"%count%", "3"}, {"%name%", "Grüße"}, {"%empty%", ""}};
+    const std::vector<VariableRow> variables = {
+        {"%count%", "3"}, {"%name%", "Grüße"}, {"%empty%", ""}};
     bool shown = false;
     CModalDriver driver([&shown](QDialog& dialog) {
         shown = true;
@@ -191,8 +195,10 @@ TEST(ChooseDateTimeTest, PartsEnableTheirPickersAndOnlyThoseChange) {
         DialogDateTime chosen = given;
         EXPECT_EQ(host.ChooseDateTime("When?", "Schedule", c.parts, chosen), kIdOk);
         const DialogDateTime& want = c.answer;
-        EXPECT_EQ((std::vector<int>{chosen.year, chosen.month, chosen.day, chosen.hour, chosen.minute, chosen.second}),
-                  (std::vector<int>{want.year, want.month, want.day, want.hour, want.minute, want.second}));
+        EXPECT_EQ((std::vector<int>{chosen.year, chosen.month, chosen.day, chosen.hour,
+                                    chosen.minute, chosen.second}),
+                  (std::vector<int>{want.year, want.month, want.day, want.hour, want.minute,
+                                    want.second}));
     }
 }
 
@@ -203,7 +209,8 @@ TEST(ChooseDateTimeTest, CancelLeavesTheMomentAsGiven) {
         dialogtest::Click(FindButton(dialog, B::Cancel));
     });
     DialogDateTime chosen{2024, 2, 29, 23, 59, 58};
-    EXPECT_EQ(host.ChooseDateTime("When?", "Schedule", DateTimeParts::kDateAndTime, chosen), kIdCancel);
+    EXPECT_EQ(host.ChooseDateTime("When?", "Schedule", DateTimeParts::kDateAndTime, chosen),
+              kIdCancel);
     EXPECT_EQ(chosen.year, 2024);
     EXPECT_EQ(chosen.month, 2);
 }

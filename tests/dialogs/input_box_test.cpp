@@ -24,18 +24,26 @@ struct InputCase {
 };
 
 const InputCase kCases[] = {
-    {false, Finish::kOkButton, kIdOk},   {false, Finish::kEnter, kIdOk},
+    {false, Finish::kOkButton, kIdOk},         {false, Finish::kEnter, kIdOk},
     {false, Finish::kCancelButton, kIdCancel}, {false, Finish::kEscape, kIdCancel},
-    {true, Finish::kOkButton, kIdOk},    {true, Finish::kEnter, kIdOk},
+    {true, Finish::kOkButton, kIdOk},          {true, Finish::kEnter, kIdOk},
     {true, Finish::kCancelButton, kIdCancel},
 };
 
 void FinishWith(QDialog& dialog, QLineEdit& edit, Finish finish) {
     switch (finish) {
-        case Finish::kOkButton: dialogtest::Click(dialogtest::FindButton(dialog, B::Ok)); break;
-        case Finish::kEnter: QTest::keyClick(&edit, Qt::Key_Return); break;
-        case Finish::kCancelButton: dialogtest::Click(dialogtest::FindButton(dialog, B::Cancel)); break;
-        case Finish::kEscape: QTest::keyClick(&edit, Qt::Key_Escape); break;
+        case Finish::kOkButton:
+            dialogtest::Click(dialogtest::FindButton(dialog, B::Ok));
+            break;
+        case Finish::kEnter:
+            QTest::keyClick(&edit, Qt::Key_Return);
+            break;
+        case Finish::kCancelButton:
+            dialogtest::Click(dialogtest::FindButton(dialog, B::Cancel));
+            break;
+        case Finish::kEscape:
+            QTest::keyClick(&edit, Qt::Key_Escape);
+            break;
     }
 }
 
@@ -43,7 +51,8 @@ TEST(InputBoxTest, TypedTextIsTheAnswerOfOkOnly) {
     IDialogHost& host = dialogtest::OffscreenHost();
     const QString typed = QStringLiteral("Grüße, 42 ");
     for (const InputCase& c : kCases) {
-        SCOPED_TRACE(std::to_string(c.password) + " finish " + std::to_string(static_cast<int>(c.finish)));
+        SCOPED_TRACE(std::to_string(c.password) + " finish " +
+                     std::to_string(static_cast<int>(c.finish)));
         CModalDriver driver([&](QDialog& dialog) {
             EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Name"));
             auto* edit = dialog.findChild<QLineEdit*>();

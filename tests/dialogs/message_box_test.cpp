@@ -92,8 +92,12 @@ struct EscapeCase {
 };
 
 const EscapeCase kEscapes[] = {
-    {kMbOk, kIdOk},        {kMbOkCancel, kIdCancel}, {kMbYesNoCancel, kIdCancel},
-    {kMbRetryCancel, kIdCancel}, {kMbYesNo, -1},     {kMbAbortRetryIgnore, -1},
+    {kMbOk, kIdOk},
+    {kMbOkCancel, kIdCancel},
+    {kMbYesNoCancel, kIdCancel},
+    {kMbRetryCancel, kIdCancel},
+    {kMbYesNo, -1},
+    {kMbAbortRetryIgnore, -1},
 };
 
 TEST(MessageBoxTest, EscapeAnswersCancelOrOkOrNothing) {
@@ -126,8 +130,10 @@ TEST(MessageBoxTest, CloseBoxAnswersCancelOrOkOrNothing) {
 
 TEST(MessageBoxTest, EnterTakesTheFirstButton) {
     IDialogHost& host = dialogtest::OffscreenHost();
-    const std::pair<unsigned, int> cases[] = {
-        {kMbOk, kIdOk}, {kMbYesNo, kIdYes}, {kMbAbortRetryIgnore, kIdAbort}, {kMbRetryCancel, kIdRetry}};
+    const std::pair<unsigned, int> cases[] = {{kMbOk, kIdOk},
+                                              {kMbYesNo, kIdYes},
+                                              {kMbAbortRetryIgnore, kIdAbort},
+                                              {kMbRetryCancel, kIdRetry}};
     for (const auto& [set, answer] : cases) {
         SCOPED_TRACE("set " + std::to_string(set));
         CModalDriver driver([](QDialog& box) { QTest::keyClick(&box, Qt::Key_Return); });
@@ -187,8 +193,9 @@ TEST(MessageBoxTest, TimeOutClosesTheBoxAndCountsTheTitleDown) {
         std::vector<std::string> titles;
         CModalDriver driver([&titles](QDialog& box) {
             titles.push_back(box.windowTitle().toStdString());
-            QObject::connect(&box, &QWidget::windowTitleChanged, &box,
-                             [&titles](const QString& title) { titles.push_back(title.toStdString()); });
+            QObject::connect(
+                &box, &QWidget::windowTitleChanged, &box,
+                [&titles](const QString& title) { titles.push_back(title.toStdString()); });
         });
         MessageBoxRequest request = Box(kMbYesNo, c.caption);
         request.timeoutMs = c.timeoutMs;

@@ -19,15 +19,15 @@ TEST(DialogModuleTest, ExportsTheEntryPointWhoseHostShowsDialogs) {
     dialogtest::OffscreenHost();
     void* module = LoadModule();
     ASSERT_NE(module, nullptr) << dlerror();
-    auto create = reinterpret_cast<CreateDialogHostFunction>(dlsym(module, kCreateDialogHostSymbol));
+    auto create =
+        reinterpret_cast<CreateDialogHostFunction>(dlsym(module, kCreateDialogHostSymbol));
     ASSERT_NE(create, nullptr);
     IDialogHost* host = create();
     ASSERT_NE(host, nullptr);
     EXPECT_EQ(create(), host);  // one host for the process
 
-    dialogtest::CModalDriver driver([](QDialog& box) {
-        dialogtest::Click(dialogtest::FindButton(box, QDialogButtonBox::No));
-    });
+    dialogtest::CModalDriver driver(
+        [](QDialog& box) { dialogtest::Click(dialogtest::FindButton(box, QDialogButtonBox::No)); });
     MessageBoxRequest request;
     request.text = "Loaded?";
     request.caption = "Module";

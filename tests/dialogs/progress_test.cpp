@@ -79,7 +79,8 @@ TEST_F(ProgressTest, IndexIsHeldWithinTheLimits) {
     host.ProgressShow(ProgressStyle{});
     auto* bar = TheProgressWindow()->findChild<QProgressBar*>();
     for (const BarCase& c : cases) {
-        SCOPED_TRACE(std::to_string(c.low) + ".." + std::to_string(c.high) + " at " + std::to_string(c.index));
+        SCOPED_TRACE(std::to_string(c.low) + ".." + std::to_string(c.high) + " at " +
+                     std::to_string(c.index));
         host.ProgressLimits(c.low, c.high);
         host.ProgressIndex(c.index);
         EXPECT_EQ(bar->minimum(), c.minimum);

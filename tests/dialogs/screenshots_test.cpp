@@ -3,6 +3,7 @@
 // under VESK_SCREENSHOT_DIR, for a person to look at), then answered.
 // A time-out box closes by itself without sending a key anywhere.
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 #include <QApplication>
 #include <QDialog>
@@ -12,14 +13,11 @@
 #include <QListWidget>
 #include <QScreen>
 #include <QSet>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QTreeWidget>
 #include <cstdlib>
 #include <optional>
-
-#include <xcb/xcb.h>
-
-#include <QSystemTrayIcon>
 
 #include "engine/macro.h"
 #include "harness/tray_host.h"
@@ -80,7 +78,8 @@ std::optional<QRect> WindowManagerFrame(WId window) {
     xcb_window_t outer = static_cast<xcb_window_t>(window);
     std::optional<QRect> frame;
     for (int depth = 0; depth < 16; ++depth) {
-        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, outer), nullptr);
+        xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, outer), nullptr);
         if (!tree) break;
         const xcb_window_t parent = tree->parent;
         const bool atTop = parent == tree->root;
@@ -92,7 +91,8 @@ std::optional<QRect> WindowManagerFrame(WId window) {
         if (outer == window) break;  // not framed yet
         if (xcb_get_geometry_reply_t* g =
                 xcb_get_geometry_reply(connection, xcb_get_geometry(connection, outer), nullptr)) {
-            frame = QRect(g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width);
+            frame =
+                QRect(g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width);
             free(g);
         }
         break;
@@ -105,8 +105,8 @@ std::optional<QRect> WindowManagerFrame(WId window) {
 // on the screen, then saves the frame's area of the screen.
 void Photograph(QWidget& window, const char* kind) {
     std::optional<QRect> frame;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (frame = WindowManagerFrame(window.winId())).has_value(); },
-                                kFrameWaitMs))
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (frame = WindowManagerFrame(window.winId())).has_value(); }, kFrameWaitMs))
         << kind << " was never framed by the window manager";
     window.repaint();
     // Placed once the frame stays where it is from one look to the next.
@@ -123,7 +123,8 @@ void Photograph(QWidget& window, const char* kind) {
     frame = WindowManagerFrame(window.winId());
     ASSERT_TRUE(frame.has_value());
     QImage image;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return DistinctColours(image = GrabScreen(*frame)) > 8; }, kFrameWaitMs))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return DistinctColours(image = GrabScreen(*frame)) > 8; },
+                                kFrameWaitMs))
         << kind << " never showed on the screen";
     ASSERT_TRUE(QDir().mkpath(QStringLiteral(VESK_SCREENSHOT_DIR)));
     EXPECT_TRUE(image.save(QStringLiteral(VESK_SCREENSHOT_DIR "/%1.png").arg(QLatin1String(kind))));
@@ -131,7 +132,8 @@ void Photograph(QWidget& window, const char* kind) {
 
 // A modal dialog opens active, on top, ready for a person.
 void PhotographModal(QDialog& dialog, const char* kind) {
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog, kFrameWaitMs)) << kind << " did not become active";
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog, kFrameWaitMs))
+        << kind << " did not become active";
     EXPECT_EQ(QApplication::activeWindow(), &dialog);
     Photograph(dialog, kind);
 }
@@ -141,8 +143,8 @@ HWND TransientFor(WId window) {
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     HWND owner = kNoWindow;
     const xcb_get_property_cookie_t cookie =
-        xcb_get_property(connection, 0, static_cast<xcb_window_t>(window), XCB_ATOM_WM_TRANSIENT_FOR,
-                         XCB_ATOM_WINDOW, 0, 1);
+        xcb_get_property(connection, 0, static_cast<xcb_window_t>(window),
+                         XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1);
     if (xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr)) {
         if (xcb_get_property_value_length(reply) == sizeof(xcb_window_t))
             owner = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
@@ -163,12 +165,14 @@ struct BoxCase {
 
 TEST_F(ScreenshotTest, MessageBoxes) {
     const BoxCase cases[] = {
-        {"message_box_question", kMbYesNoCancel, kMbIconQuestion, "Save the changes to the report?", B::No, kIdNo},
+        {"message_box_question", kMbYesNoCancel, kMbIconQuestion, "Save the changes to the report?",
+         B::No, kIdNo},
         {"message_box_stop", kMbAbortRetryIgnore, kMbIconStop,
          "The file could not be copied because the disk is full. Free some space on the disk and "
          "choose Retry, or choose Ignore to go on without it.",
          B::Retry, kIdRetry},
-        {"message_box_warning", kMbOkCancel, kMbIconExclamation, "Overwrite\nC:\\data\\old.txt?", B::Ok, kIdOk},
+        {"message_box_warning", kMbOkCancel, kMbIconExclamation, "Overwrite\nC:\\data\\old.txt?",
+         B::Ok, kIdOk},
         {"message_box_information", kMbOk, kMbIconInformation, "Done.", B::Ok, kIdOk},
     };
     for (const BoxCase& c : cases) {
@@ -227,7 +231,8 @@ TEST_F(ScreenshotTest, BoxStaysWithTheWindowThatOwnsIt) {
         QTest::keyClick(&box, Qt::Key_Return);
     });
     CMessageBoxEx box;
-    EXPECT_EQ(box.DoMessageBox(owner, "Owned by the probe.", "Owned box", unsigned{kMbOk} | unsigned{kMbIconInformation}, 0, 0),
+    EXPECT_EQ(box.DoMessageBox(owner, "Owned by the probe.", "Owned box",
+                               unsigned{kMbOk} | unsigned{kMbIconInformation}, 0, 0),
               kIdOk);
 }
 
@@ -249,15 +254,16 @@ TEST_F(ScreenshotTest, ClickOnTheStopIconStopsTheMacros) {
     testsupport::TrayHost tray;
     ASSERT_TRUE(tray.Ready()) << tray.Log();
     CMacro::ClearStopRequest();
-    ASSERT_TRUE(QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, kTrayWaitMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, kTrayWaitMs));
     host->ShowStopIcon("Stop the macro");
     const HWND icon = SettledIcon(tray);
     ASSERT_NE(icon, kNoWindow) << "no stop icon docked: " << tray.Log();
     EXPECT_EQ(tray.Read().icons.size(), 1u);
     const std::optional<POINT> centre = testsupport::TrayHost::ScreenCentre(icon);
     ASSERT_TRUE(centre.has_value());
-    const QRect around =
-        QRect(centre->x - 20, centre->y - 20, 40, 40) & QGuiApplication::primaryScreen()->geometry();
+    const QRect around = QRect(centre->x - 20, centre->y - 20, 40, 40) &
+                         QGuiApplication::primaryScreen()->geometry();
     EXPECT_TRUE(GrabScreen(around).save(QStringLiteral(VESK_SCREENSHOT_DIR "/stop_icon.png")));
     EXPECT_EQ(CMacro::IsStopRequested(), 0);
     ASSERT_TRUE(platform::MovePointer(centre->x, centre->y));
@@ -289,13 +295,14 @@ TEST_F(ScreenshotTest, InputBoxesTakeWhatIsTypedOnTheKeyboard) {
             auto* edit = dialog.findChild<QLineEdit*>();
             EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog, kFrameWaitMs));
             TypeOnKeyboard(U"Typed text");
-            EXPECT_TRUE(QTest::qWaitFor([edit] { return edit->text() == QStringLiteral("Typed text"); },
-                                        kFrameWaitMs));
+            EXPECT_TRUE(QTest::qWaitFor(
+                [edit] { return edit->text() == QStringLiteral("Typed text"); }, kFrameWaitMs));
             PhotographModal(dialog, kind);
             PressReturn();
         });
         std::string answer;
-        EXPECT_EQ(host->InputBox("Enter the name of the report:", "Report", password, answer), kIdOk);
+        EXPECT_EQ(host->InputBox("Enter the name of the report:", "Report", password, answer),
+                  kIdOk);
         EXPECT_EQ(answer, "Typed text");
     }
 }
@@ -309,7 +316,8 @@ TEST_F(ScreenshotTest, ListChooser) {
     });
     int chosen = -1;
     EXPECT_EQ(host->ChooseFromList("Choose the customer:", "Customers",
-                                   {"Alder & Sons", "Birchwood Ltd", "Cedar Point", "Dogwood Farm"}, chosen),
+                                   {"Alder & Sons", "Birchwood Ltd", "Cedar Point", "Dogwood Farm"},
+                                   chosen),
               kIdOk);
     EXPECT_EQ(chosen, 1);
 }
@@ -320,7 +328,8 @@ TEST_F(ScreenshotTest, DateTimeChooser) {
         dialogtest::Click(FindButton(dialog, B::Ok));
     });
     DialogDateTime moment{2026, 12, 13, 6, 30, 0};
-    EXPECT_EQ(host->ChooseDateTime("When should the task run?", "Schedule", DateTimeParts::kDateAndTime, moment),
+    EXPECT_EQ(host->ChooseDateTime("When should the task run?", "Schedule",
+                                   DateTimeParts::kDateAndTime, moment),
               kIdOk);
 }
 
@@ -330,8 +339,8 @@ TEST_F(ScreenshotTest, PrinterChooser) {
         dialogtest::Click(FindButton(dialog, B::Ok));
     });
     int chosen = -1;
-    EXPECT_EQ(host->ChoosePrinter("Print the report on:", "Print", {"Office-Laser", "Basement-Color", "PDF"}, 0,
-                                  chosen),
+    EXPECT_EQ(host->ChoosePrinter("Print the report on:", "Print",
+                                  {"Office-Laser", "Basement-Color", "PDF"}, 0, chosen),
               kIdOk);
     EXPECT_EQ(chosen, 0);
 }
@@ -343,9 +352,10 @@ TEST_F(ScreenshotTest, DriveChooser) {
         dialogtest::Click(FindButton(dialog, B::Ok));
     });
     int chosen = -1;
-    EXPECT_EQ(host->ChooseDrive("Save to drive:", "Drives",
-                                {{"C:", "Fixed"}, {"D:", "CD-ROM"}, {"N:", "(no connection)"}}, chosen),
-              kIdOk);
+    EXPECT_EQ(
+        host->ChooseDrive("Save to drive:", "Drives",
+                          {{"C:", "Fixed"}, {"D:", "CD-ROM"}, {"N:", "(no connection)"}}, chosen),
+        kIdOk);
 }
 
 TEST_F(ScreenshotTest, VariablesList) {
@@ -353,7 +363,8 @@ TEST_F(ScreenshotTest, VariablesList) {
         PhotographModal(dialog, "variables");
         dialogtest::Click(FindButton(dialog, B::Ok));
     });
-    host->ShowVariables({{"%count%", "3"}, {"%customer%", "Birchwood Ltd"}, {"%path%", "/home/ann/reports"}});
+    host->ShowVariables(
+        {{"%count%", "3"}, {"%customer%", "Birchwood Ltd"}, {"%path%", "/home/ann/reports"}});
 }
 
 TEST_F(ScreenshotTest, DirectoryAndFileChoosers) {
@@ -371,7 +382,8 @@ TEST_F(ScreenshotTest, DirectoryAndFileChoosers) {
     }
     {
         CModalDriver driver([](QDialog& dialog) {
-            dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("summary.txt"));
+            dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+                ->setText(QStringLiteral("summary.txt"));
             PhotographModal(dialog, "choose_file");
             dialog.accept();
         });

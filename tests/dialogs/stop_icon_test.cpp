@@ -1,11 +1,12 @@
 // The stop icon: a click on it asks every macro to stop; other activations
 // do not. No notification area exists offscreen, so the icon's signal is
 // raised directly.
+#include "qtdialogs/stop_icon.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/macro.h"
 #include "offscreen_host.h"
-#include "qtdialogs/stop_icon.h"
 
 namespace {
 

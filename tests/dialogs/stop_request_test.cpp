@@ -1,6 +1,8 @@
 // A stop request (SIGINT, SIGTERM, the stop icon) closes the open dialog,
 // answered Cancel, even one that Esc cannot close; and a dialog asked for
 // after the request never opens.
+#include "platform/stop_request.h"
+
 #include <gtest/gtest.h>
 
 #include <QDialog>
@@ -10,7 +12,6 @@
 
 #include "modal_driver.h"
 #include "offscreen_host.h"
-#include "platform/stop_request.h"
 
 namespace {
 

@@ -38,9 +38,14 @@ class OvDialogs : public ::testing::Test {
         WriteFile(m_settings.UserDirectory() + "/current_user.reg",
                   "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quorvane\\Orvandel\\System]\n"
                   "\"StepDelay\"=dword:00000000\n"
-                  "\"ErrorLog\"=\"" + File("error.log") + "\"\n"
-                  "\"EventLog\"=\"" + File("event.log") + "\"\n"
-                  "\"TraceLog\"=\"" + File("trace.log") + "\"\n\n; end of settings\n");
+                  "\"ErrorLog\"=\"" +
+                      File("error.log") +
+                      "\"\n"
+                      "\"EventLog\"=\"" +
+                      File("event.log") +
+                      "\"\n"
+                      "\"TraceLog\"=\"" +
+                      File("trace.log") + "\"\n\n; end of settings\n");
     }
 
     std::string File(const std::string& name) const { return m_settings.Dir().File(name); }
@@ -113,16 +118,17 @@ TEST_F(OvDialogs, AMessageBoxIsAnsweredFromTheKeyboard) {
 
 TEST_F(OvDialogs, TheWindowTheMacroDrivesGetsTheKeyboardBackAfterTheBox) {
     testsupport::FocusedProbe driven("Driven window");
-    EXPECT_EQ(RunAnswered("MessageBox(\"Typing goes on\")\r\nSendKeys(\"after\")\r\n",
-                          {"key Return"}),
-              0);
+    EXPECT_EQ(
+        RunAnswered("MessageBox(\"Typing goes on\")\r\nSendKeys(\"after\")\r\n", {"key Return"}),
+        0);
     EXPECT_TRUE(driven.Settle());
     EXPECT_EQ(driven.Probe().Text(), "after");
 }
 
 TEST_F(OvDialogs, TheInputBoxTextReachesTheMacro) {
     EXPECT_EQ(RunAnswered("InputBox(\"Your name?\", %NAME)\r\n"
-                          "WriteToFile(\"" + File("name.txt") + "\",%NAME)\r\n",
+                          "WriteToFile(\"" +
+                              File("name.txt") + "\",%NAME)\r\n",
                           {"type --delay 20 'Ann Example'", "key Return"}),
               0);
     EXPECT_EQ(ReadFile(File("name.txt")), "Ann Example");
@@ -151,10 +157,11 @@ TEST_F(OvDialogs, ThePrinterChooserOffersTheServersPrintersWithTheDefaultSelecte
     // ending. Leaks of this path are checked where only one of them is
     // loaded (the printer and dialog tests).
     const char* sanitizer = std::getenv("ASAN_OPTIONS");
-    testsupport::ScopedEnv noLeakCheck(
-        "ASAN_OPTIONS", std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0");
+    testsupport::ScopedEnv noLeakCheck("ASAN_OPTIONS",
+                                       std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0");
     EXPECT_EQ(RunAnswered("ChoosePrinter(\"Print on?\",%PRINTER)\r\n"
-                          "WriteToFile(\"" + File("printer.txt") + "\",%PRINTER)\r\n",
+                          "WriteToFile(\"" +
+                              File("printer.txt") + "\",%PRINTER)\r\n",
                           {"key Return"}),
               0);
     EXPECT_EQ(ReadFile(File("printer.txt")), "vesk_second");

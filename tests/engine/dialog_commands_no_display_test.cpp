@@ -18,9 +18,9 @@ namespace {
 struct Case {
     const char* line;
     int result;
-    int lastResponse;       // -1: not written
-    const char* variable;   // stays undefined; nullptr: none
-    const char* logged;     // in the error log
+    int lastResponse;      // -1: not written
+    const char* variable;  // stays undefined; nullptr: none
+    const char* logged;    // in the error log
 };
 
 TEST(DialogCommandsWithoutDisplay, AnswerCancelAtOnceAndLogTheDialog) {
@@ -63,7 +63,8 @@ TEST(DialogCommandsWithoutDisplay, AnswerCancelAtOnceAndLogTheDialog) {
         if (c.logged) {
             const std::string log = ReadFile(errorLog);
             EXPECT_NE(log.find(std::string("No display for the ") + c.logged), std::string::npos)
-                << c.line << "\n" << log;
+                << c.line << "\n"
+                << log;
         }
     }
     // The run's own error report is logged too, never shown and waited for.

@@ -44,15 +44,16 @@ class ScriptedDialogHost final : public IDialogHost {
         box = request;
         return Answer();
     }
-    int InputBox(const std::string& p, const std::string& c, bool secret, std::string& answer) override {
+    int InputBox(const std::string& p, const std::string& c, bool secret,
+                 std::string& answer) override {
         prompt = p;
         caption = c;
         password = secret;
         if (response == kIdOk) answer = answerText;
         return Answer();
     }
-    int ChooseFromList(const std::string& p, const std::string& c, const std::vector<std::string>& list,
-                       int& chosen) override {
+    int ChooseFromList(const std::string& p, const std::string& c,
+                       const std::vector<std::string>& list, int& chosen) override {
         prompt = p;
         caption = c;
         items = list;
@@ -65,8 +66,9 @@ class ScriptedDialogHost final : public IDialogHost {
         if (response == kIdOk) chosen = answerMoment;
         return Answer();
     }
-    int ChoosePrinter(const std::string& p, const std::string&, const std::vector<std::string>& printers,
-                      int preselect, int& chosen) override {
+    int ChoosePrinter(const std::string& p, const std::string&,
+                      const std::vector<std::string>& printers, int preselect,
+                      int& chosen) override {
         prompt = p;
         items = printers;
         preselected = preselect;
@@ -83,7 +85,8 @@ class ScriptedDialogHost final : public IDialogHost {
         if (response == kIdOk) chosen = answerText;
         return Answer();
     }
-    int ChooseFile(const std::string& directory, const std::string& filter, std::string& chosen) override {
+    int ChooseFile(const std::string& directory, const std::string& filter,
+                   std::string& chosen) override {
         start = directory;
         mask = filter;
         if (response == kIdOk) chosen = answerText;
@@ -104,7 +107,9 @@ class ScriptedDialogHost final : public IDialogHost {
     void ProgressLimits(long low, long high) override {
         progress.push_back("limits " + std::to_string(low) + " " + std::to_string(high));
     }
-    void ProgressIndex(long index) override { progress.push_back("index " + std::to_string(index)); }
+    void ProgressIndex(long index) override {
+        progress.push_back("index " + std::to_string(index));
+    }
     bool ProgressCancelled() override { return cancelled; }
     void ShowStopIcon(const std::string&) override {}
     void HideStopIcon() override {}
@@ -139,7 +144,9 @@ class DialogCommands : public ::testing::Test {
 
     int Run(const std::string& line) { return m_macro.Execute(line); }
     static std::string Var(std::string name) { return COVEngine::GetVariable(name); }
-    static bool Defined(const std::string& upperName) { return COVEngine::FindVariable(upperName) != nullptr; }
+    static bool Defined(const std::string& upperName) {
+        return COVEngine::FindVariable(upperName) != nullptr;
+    }
 
     testsupport::IsolatedSettings m_settings;
     ScriptedDialogHost m_host;
@@ -162,13 +169,18 @@ TEST_F(DialogCommands, MessageBoxesAskForTheirIconButtonsAndTimeOut) {
         {"MessageBoxOkCancel(\"Go on?\")", kMbIconQuestion, kMbOkCancel, false, 0},
         {"MessageBoxOkCancel(\"Go on?\", EXCLAMATION)", kMbIconExclamation, kMbOkCancel, false, 0},
         {"MessageBoxOkCancel(\"Go on?\", Whatever)", kMbIconInformation, kMbOkCancel, false, 0},
-        {"MessageBoxEx(\"Save?\", Question, YesNoCancel)", kMbIconQuestion, kMbYesNoCancel, false, 0},
-        {"MessageBoxEx(\"Disk\", Stop, abortretryignore)", kMbIconStop, kMbAbortRetryIgnore, false, 0},
-        {"MessageBoxEx(\"Again?\", Information, RetryCancel)", kMbIconInformation, kMbRetryCancel, false, 0},
+        {"MessageBoxEx(\"Save?\", Question, YesNoCancel)", kMbIconQuestion, kMbYesNoCancel, false,
+         0},
+        {"MessageBoxEx(\"Disk\", Stop, abortretryignore)", kMbIconStop, kMbAbortRetryIgnore, false,
+         0},
+        {"MessageBoxEx(\"Again?\", Information, RetryCancel)", kMbIconInformation, kMbRetryCancel,
+         false, 0},
         {"MessageBoxEx(\"Sure?\", Exclamation, yesno)", kMbIconExclamation, kMbYesNo, false, 0},
         {"MessageBoxEx(\"Hm\", , Nonsense)", kMbIconInformation, kMbOk, false, 0},
-        {"TimeoutMessageBox(\"Send now?\", 5, Question)", kMbIconQuestion, kMbOkCancel, false, 5000},
-        {"TimeoutMessageBox(\"Send now?\", 9999999, Stop)", kMbIconStop, kMbOkCancel, false, 2147483647},
+        {"TimeoutMessageBox(\"Send now?\", 5, Question)", kMbIconQuestion, kMbOkCancel, false,
+         5000},
+        {"TimeoutMessageBox(\"Send now?\", 9999999, Stop)", kMbIconStop, kMbOkCancel, false,
+         2147483647},
     };
     for (const Case& c : cases) {
         m_host.box = {};
@@ -187,9 +199,9 @@ TEST_F(DialogCommands, TheButtonPressedIsTheLastResponse) {
         int answer;
         const char* check;  // a Response line that must be TRUE
     };
-    const Case cases[] = {{kIdOk, "ResponseOk()"},          {kIdCancel, "ResponseCancel()"},
-                          {kIdYes, "Response(Yes)"},        {kIdNo, "Response(no)"},
-                          {kIdAbort, "Response(Abort)"},    {kIdRetry, "Response(Retry)"},
+    const Case cases[] = {{kIdOk, "ResponseOk()"},        {kIdCancel, "ResponseCancel()"},
+                          {kIdYes, "Response(Yes)"},      {kIdNo, "Response(no)"},
+                          {kIdAbort, "Response(Abort)"},  {kIdRetry, "Response(Retry)"},
                           {kIdIgnore, "Response(Ignore)"}};
     for (const Case& c : cases) {
         m_host.response = c.answer;

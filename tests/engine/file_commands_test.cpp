@@ -38,11 +38,13 @@ TEST_F(FileCommands, CopyNeverOverwritesAndMoveNeverReplaces) {
     EXPECT_EQ(Run("DeleteFile(" + Quoted("e.txt") + ")"), 0);
     // No temp files are left behind.
     for (const auto& entry : std::filesystem::directory_iterator(m_settings.Dir().Path()))
-        EXPECT_EQ(entry.path().filename().string().find(".copy-"), std::string::npos) << entry.path();
+        EXPECT_EQ(entry.path().filename().string().find(".copy-"), std::string::npos)
+            << entry.path();
 }
 
 TEST_F(FileCommands, MoveWorksAcrossFileSystems) {
-    struct stat here {}, there {};
+    struct stat here {
+    }, there{};
     if (::stat(m_settings.Dir().Path().c_str(), &here) != 0 || ::stat("/dev/shm", &there) != 0 ||
         here.st_dev == there.st_dev)
         GTEST_SKIP() << "no second file system at hand";
@@ -71,7 +73,8 @@ TEST_F(FileCommands, ReadBuffersReadWholeLines) {
     EXPECT_EQ(Run("ReadLine(2,%LINE)"), 0);  // never opened
     EXPECT_EQ(Run("CloseFile(1)"), 1);
     EXPECT_EQ(Run("CloseFile(1)"), 0);
-    EXPECT_NE(ReadFile(File("common-error.log")).find("OpenFile " + File("missing.txt")), std::string::npos);
+    EXPECT_NE(ReadFile(File("common-error.log")).find("OpenFile " + File("missing.txt")),
+              std::string::npos);
 }
 
 TEST_F(FileCommands, AppendingWritersKeepTheirByteFormats) {
@@ -96,7 +99,8 @@ TEST_F(FileCommands, DirectoriesAndTheirSearch) {
     EXPECT_EQ(Run("GetNextFileInDirectory(%F)"), 0);
 
     std::vector<std::string> all;
-    for (int ok = Run("GetFirstFileInDirectory(" + Quoted("sub") + ",\"*\",%F)"); ok; ok = Run("GetNextFileInDirectory(%F)"))
+    for (int ok = Run("GetFirstFileInDirectory(" + Quoted("sub") + ",\"*\",%F)"); ok;
+         ok = Run("GetNextFileInDirectory(%F)"))
         all.push_back(Var("%F"));
     EXPECT_EQ(all, (std::vector<std::string>{".", "..", "a.txt", "b.txt", "c.log"}));
     EXPECT_EQ(Run("GetFirstFileInDirectory(" + Quoted("sub") + ",\"*.doc\",%F)"), 0);
@@ -144,10 +148,12 @@ TEST_F(FileCommands, Attributes) {
     EXPECT_TRUE(testsupport::FileExists(File("plain.txt")));
 
     EXPECT_EQ(Run("GetFileAttribute(" + Quoted("missing") + ",ReadOnly)"), 0);
-    EXPECT_NE(ReadFile(File("common-error.log")).find("GetFileAttributes Error " + File("missing") + ": 2"),
+    EXPECT_NE(ReadFile(File("common-error.log"))
+                  .find("GetFileAttributes Error " + File("missing") + ": 2"),
               std::string::npos);
 
-    if (::setxattr(File("plain.txt").c_str(), "user.probe", "1", 1, 0) != 0) GTEST_SKIP() << "no user xattrs here";
+    if (::setxattr(File("plain.txt").c_str(), "user.probe", "1", 1, 0) != 0)
+        GTEST_SKIP() << "no user xattrs here";
     EXPECT_EQ(Run("GetFileAttribute(" + Quoted("plain.txt") + ",Archive)"), 0);
     EXPECT_EQ(Run("SetFileAttribute(" + Quoted("plain.txt") + ",Archive,ON)"), 1);
     EXPECT_EQ(Run("GetFileAttribute(" + Quoted("plain.txt") + ",Archive)"), 1);
@@ -209,7 +215,7 @@ TEST_F(FileCommands, DrivesMapToDirectories) {
     EXPECT_EQ(Run("MapDrive(\"99\"," + Quoted("") + ",Default)"), 0);
     EXPECT_EQ(m_macro.GetLastError(), 114u);
     EXPECT_EQ(Run("MapDrive(\"R\",\"\\\\server\\share\",UseVariables)"), 0);  // not mounted here
-    EXPECT_EQ(Run("MapDrive(\"R\"," + Quoted("data.txt") + ",None)"), 0);  // not a directory
+    EXPECT_EQ(Run("MapDrive(\"R\"," + Quoted("data.txt") + ",None)"), 0);     // not a directory
 
     EXPECT_EQ(Run("SetDriveLabel(\"C:\\\",\"Label\")"), 0);
     EXPECT_EQ(m_macro.GetLastError(), 116u);
@@ -227,7 +233,8 @@ TEST_F(FileCommands, LocksAndSearches) {
     ::close(holder);
     EXPECT_EQ(Run("IsFileLocked(" + Quoted("held.txt") + ")"), 0);
 
-    EXPECT_EQ(Run("FindFile(\"free.txt\",\"/nonexistent;" + m_settings.Dir().Path() + "\",%WHERE)"), 1);
+    EXPECT_EQ(Run("FindFile(\"free.txt\",\"/nonexistent;" + m_settings.Dir().Path() + "\",%WHERE)"),
+              1);
     EXPECT_EQ(Var("%WHERE"), File("free.txt"));
     EXPECT_EQ(Run("FindFile(\"sh\",\"PATH\",%WHERE)"), 1);
     EXPECT_EQ(Run("FindFile(\"no-such-file\",\"\")"), 0);

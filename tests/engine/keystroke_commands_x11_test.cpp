@@ -71,7 +71,8 @@ TEST_F(WindowCommands, KeysAreTypedOnlyIntoAWindowThatTakesTheFocus) {
     Settle(holder);
     EXPECT_EQ(holder.Text(), "");
     EXPECT_EQ(refuser.Text(), "");
-    EXPECT_NE(testsupport::ReadFile(m_settings.Dir().File("error.log")).find("does not take the keyboard focus"),
+    EXPECT_NE(testsupport::ReadFile(m_settings.Dir().File("error.log"))
+                  .find("does not take the keyboard focus"),
               std::string::npos);
 }
 

@@ -1,7 +1,8 @@
 #include "engine/math_expression.h"
 
-#include <cmath>
 #include <gtest/gtest.h>
+
+#include <cmath>
 #include <map>
 
 #include "engine/catalogue.h"
@@ -9,13 +10,16 @@
 namespace {
 
 const std::map<std::string, std::string> kVariables = {
-    {"%ANGLE", "0"}, {"%X", "2.5"}, {"%BASE", "10"}, {"%TEXT", "abc"}, {"%LEADING", "  42 apples"}, {"%EMPTY", ""}};
+    {"%ANGLE", "0"}, {"%X", "2.5"}, {"%BASE", "10"}, {"%TEXT", "abc"}, {"%LEADING", "  42 apples"},
+    {"%EMPTY", ""}};
 
 MathResult Eval(const std::string& text) {
     return EvaluateMathExpression(text, [](std::string_view name) -> std::optional<std::string> {
         for (const auto& [key, value] : kVariables)
-            if (key.size() == name.size() && std::equal(key.begin(), key.end(), name.begin(), [](char a, char b) {
-                    return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+            if (key.size() == name.size() &&
+                std::equal(key.begin(), key.end(), name.begin(), [](char a, char b) {
+                    return std::toupper(static_cast<unsigned char>(a)) ==
+                           std::toupper(static_cast<unsigned char>(b));
                 }))
                 return value;
         return std::nullopt;
@@ -70,11 +74,51 @@ TEST(MathExpression, Evaluates) {
 
 TEST(MathExpression, FailsInsteadOfGivingInfinityOrNaN) {
     const char* failing[] = {
-        "ln(-1)", "ln(0)", "log(0)", "logb(0, 10)", "logb(10, 1)", "acos(2)", "asin(-2)", "sqrt(-1)", "1/0",
-        "5 % 0", "fact(171)", "fact(1e300)", "power(10, 400)", "10^400", "exp(1000)", "sec(pi()/2) * 0 + csc(0)",
-        "cot(0)", "asec(0)", "acsc(0)", "acot(0)", "coth(0)", "csch(0)", "acosh(0)", "atanh(1)", "acoth(1)",
-        "asech(0)", "asech(2)", "1e400", "%NOPE", "unknown(1)", "cos", "cos(", "cos(1,2)", "logb(1)", "1 +",
-        "(1", "1)", "", "   ", "%", "0x10", "2 3", "cos(1))", "nan", "inf",
+        "ln(-1)",
+        "ln(0)",
+        "log(0)",
+        "logb(0, 10)",
+        "logb(10, 1)",
+        "acos(2)",
+        "asin(-2)",
+        "sqrt(-1)",
+        "1/0",
+        "5 % 0",
+        "fact(171)",
+        "fact(1e300)",
+        "power(10, 400)",
+        "10^400",
+        "exp(1000)",
+        "sec(pi()/2) * 0 + csc(0)",
+        "cot(0)",
+        "asec(0)",
+        "acsc(0)",
+        "acot(0)",
+        "coth(0)",
+        "csch(0)",
+        "acosh(0)",
+        "atanh(1)",
+        "acoth(1)",
+        "asech(0)",
+        "asech(2)",
+        "1e400",
+        "%NOPE",
+        "unknown(1)",
+        "cos",
+        "cos(",
+        "cos(1,2)",
+        "logb(1)",
+        "1 +",
+        "(1",
+        "1)",
+        "",
+        "   ",
+        "%",
+        "0x10",
+        "2 3",
+        "cos(1))",
+        "nan",
+        "inf",
     };
     for (const char* text : failing) {
         const MathResult result = Eval(text);

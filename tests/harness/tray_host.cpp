@@ -1,7 +1,5 @@
 #include "harness/tray_host.h"
 
-#include "harness/x11_test_display.h"
-
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -15,11 +13,12 @@
 #include <memory>
 #include <thread>
 
+#include "harness/x11_test_display.h"
+
 extern char** environ;
 
 namespace testsupport {
 namespace {
-
 
 template <class T>
 struct Freed {
@@ -32,7 +31,7 @@ struct Freed {
 // A connection of our own, so that the harness never disturbs the state of
 // the code under test.
 class Display {
-public:
+  public:
     Display() : m_xcb(xcb_connect(nullptr, &m_screen)) {
         if (xcb_connection_has_error(m_xcb)) return;
         xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(m_xcb));
@@ -48,19 +47,21 @@ public:
     xcb_window_t Root() const { return m_root; }
 
     xcb_atom_t Atom(const std::string& name) const {
-        auto cookie = xcb_intern_atom(m_xcb, 0, static_cast<std::uint16_t>(name.size()), name.c_str());
+        auto cookie =
+            xcb_intern_atom(m_xcb, 0, static_cast<std::uint16_t>(name.size()), name.c_str());
         Freed<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(m_xcb, cookie, nullptr));
         return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
     }
 
     xcb_window_t TraySelectionOwner() const {
         xcb_atom_t selection = Atom("_NET_SYSTEM_TRAY_S" + std::to_string(m_screen));
-        Freed<xcb_get_selection_owner_reply_t> reply(
-            xcb_get_selection_owner_reply(m_xcb, xcb_get_selection_owner(m_xcb, selection), nullptr));
+        Freed<xcb_get_selection_owner_reply_t> reply(xcb_get_selection_owner_reply(
+            m_xcb, xcb_get_selection_owner(m_xcb, selection), nullptr));
         return reply ? reply->owner : xcb_window_t{XCB_WINDOW_NONE};
     }
 
-    std::vector<std::uint32_t> Cardinals(xcb_window_t window, xcb_atom_t property, xcb_atom_t type) const {
+    std::vector<std::uint32_t> Cardinals(xcb_window_t window, xcb_atom_t property,
+                                         xcb_atom_t type) const {
         auto cookie = xcb_get_property(m_xcb, 0, window, property, type, 0, 1024);
         Freed<xcb_get_property_reply_t> reply(xcb_get_property_reply(m_xcb, cookie, nullptr));
         if (!reply || reply->format != 32 || reply->type != type) return {};
@@ -75,13 +76,14 @@ public:
     }
 
     std::vector<xcb_window_t> Children(xcb_window_t window) const {
-        Freed<xcb_query_tree_reply_t> reply(xcb_query_tree_reply(m_xcb, xcb_query_tree(m_xcb, window), nullptr));
+        Freed<xcb_query_tree_reply_t> reply(
+            xcb_query_tree_reply(m_xcb, xcb_query_tree(m_xcb, window), nullptr));
         if (!reply) return {};
         xcb_window_t* children = xcb_query_tree_children(reply.reply.get());
         return {children, children + xcb_query_tree_children_length(reply.reply.get())};
     }
 
-private:
+  private:
     int m_screen = 0;
     xcb_connection_t* m_xcb;
     xcb_window_t m_root = XCB_WINDOW_NONE;
@@ -90,7 +92,8 @@ private:
 // The managed window that the process put up: the tray's panel.
 xcb_window_t PanelOf(const Display& display, pid_t pid) {
     const xcb_atom_t pidAtom = display.Atom("_NET_WM_PID");
-    for (std::uint32_t window : display.Cardinals(display.Root(), display.Atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW)) {
+    for (std::uint32_t window :
+         display.Cardinals(display.Root(), display.Atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW)) {
         std::vector<std::uint32_t> owner = display.Cardinals(window, pidAtom, XCB_ATOM_CARDINAL);
         if (!owner.empty() && static_cast<pid_t>(owner[0]) == pid) return window;
     }
@@ -118,16 +121,17 @@ std::vector<HWND> IconsBelow(const Display& display, xcb_window_t tray) {
 }  // namespace
 
 TrayHost::TrayHost() {
-    std::vector<std::string> args = {"trayer",       "--edge",      "top",  "--align",        "right",
-                                     "--widthtype",  "request",     "--height", "24",         "--SetDockType",
-                                     "true",         "--transparent", "false"};
+    std::vector<std::string> args = {
+        "trayer",   "--edge", "top",           "--align", "right",         "--widthtype", "request",
+        "--height", "24",     "--SetDockType", "true",    "--transparent", "false"};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&files, 1, m_dir.File("log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&files, 1, m_dir.File("log").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&files, 1, 2);
     if (posix_spawnp(&m_pid, "trayer", &files, nullptr, argv.data(), environ) != 0) m_pid = -1;
     posix_spawn_file_actions_destroy(&files);
@@ -135,11 +139,14 @@ TrayHost::TrayHost() {
     Display display;
     // Owning the selection comes last in the tray's start; the panel is up by then.
     m_ready = display.Ok() && WaitUntil([&] {
-                  return display.TraySelectionOwner() != XCB_WINDOW_NONE && PanelOf(display, m_pid) != XCB_WINDOW_NONE;
+                  return display.TraySelectionOwner() != XCB_WINDOW_NONE &&
+                         PanelOf(display, m_pid) != XCB_WINDOW_NONE;
               });
 }
 
-TrayHost::~TrayHost() { Stop(); }
+TrayHost::~TrayHost() {
+    Stop();
+}
 
 bool TrayHost::Stop() {
     if (m_pid <= 0) return true;
@@ -149,7 +156,8 @@ bool TrayHost::Stop() {
     m_pid = -1;
     m_ready = false;
     Display display;
-    return display.Ok() && WaitUntil([&] { return display.TraySelectionOwner() == XCB_WINDOW_NONE; });
+    return display.Ok() &&
+           WaitUntil([&] { return display.TraySelectionOwner() == XCB_WINDOW_NONE; });
 }
 
 TrayHost::Contents TrayHost::Read() const {
@@ -174,11 +182,14 @@ std::optional<POINT> TrayHost::ScreenCentre(HWND window) {
     Display display;
     if (!display.Ok()) return std::nullopt;
     xcb_connection_t* xcb = display.Xcb();
-    Freed<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(xcb, xcb_get_geometry(xcb, window), nullptr));
+    Freed<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(xcb, xcb_get_geometry(xcb, window), nullptr));
     if (!geometry) return std::nullopt;
-    auto cookie = xcb_translate_coordinates(xcb, window, display.Root(), static_cast<std::int16_t>(geometry->width / 2),
+    auto cookie = xcb_translate_coordinates(xcb, window, display.Root(),
+                                            static_cast<std::int16_t>(geometry->width / 2),
                                             static_cast<std::int16_t>(geometry->height / 2));
-    Freed<xcb_translate_coordinates_reply_t> at(xcb_translate_coordinates_reply(xcb, cookie, nullptr));
+    Freed<xcb_translate_coordinates_reply_t> at(
+        xcb_translate_coordinates_reply(xcb, cookie, nullptr));
     if (!at) return std::nullopt;
     return POINT{at->dst_x, at->dst_y};
 }
@@ -207,6 +218,8 @@ bool TrayHost::IsViewable(HWND window) {
     return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
-std::string TrayHost::Log() const { return FileExists(m_dir.File("log")) ? ReadFile(m_dir.File("log")) : ""; }
+std::string TrayHost::Log() const {
+    return FileExists(m_dir.File("log")) ? ReadFile(m_dir.File("log")) : "";
+}
 
 }  // namespace testsupport

@@ -14,7 +14,7 @@
 namespace testsupport {
 
 class TrayHost {
-public:
+  public:
     // Starts the tray and waits (up to a generous limit) until it owns the
     // tray selection; Ready() tells whether it did.
     TrayHost();
@@ -28,8 +28,8 @@ public:
     bool Stop();
 
     struct Contents {
-        HWND tray = kNoWindow;     // the tray's panel, the icons' ancestor
-        std::vector<HWND> icons;   // the docked icon windows, outermost first
+        HWND tray = kNoWindow;    // the tray's panel, the icons' ancestor
+        std::vector<HWND> icons;  // the docked icon windows, outermost first
     };
     Contents Read() const;
     // Waits until at least `count` icons are docked; what the tray then holds.
@@ -46,7 +46,7 @@ public:
     // The tray's log (its stderr), for failure messages.
     std::string Log() const;
 
-private:
+  private:
     TempDir m_dir;
     pid_t m_pid = -1;
     bool m_ready = false;

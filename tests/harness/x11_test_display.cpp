@@ -1,5 +1,6 @@
 #include "harness/x11_test_display.h"
 
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -10,8 +11,6 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "platform/keyboard.h"
 
@@ -25,9 +24,11 @@ constexpr std::chrono::seconds kGenerousLimit{20};
 constexpr std::chrono::milliseconds kLookInterval{10};
 
 bool IsModifierKey(const std::string& name) {
-    static const char* const kModifiers[] = {"Shift_L", "Shift_R", "Control_L", "Control_R", "Alt_L",
-                                             "Alt_R",   "Meta_L",  "Caps_Lock", "Num_Lock",  "Scroll_Lock"};
-    const std::string base = name.substr(name.rfind('+') == std::string::npos ? 0 : name.rfind('+') + 1);
+    static const char* const kModifiers[] = {"Shift_L",  "Shift_R",    "Control_L", "Control_R",
+                                             "Alt_L",    "Alt_R",      "Meta_L",    "Caps_Lock",
+                                             "Num_Lock", "Scroll_Lock"};
+    const std::string base =
+        name.substr(name.rfind('+') == std::string::npos ? 0 : name.rfind('+') + 1);
     for (const char* m : kModifiers)
         if (base == m) return true;
     return false;
@@ -45,7 +46,8 @@ bool UseTestDisplay() {
     return display && *display;
 }
 
-ProbeWindow::ProbeWindow(const std::string& title, const Options& options) : m_out(m_dir.File("events")) {
+ProbeWindow::ProbeWindow(const std::string& title, const Options& options)
+    : m_out(m_dir.File("events")) {
     std::vector<std::string> args = {VESK_PROBE_PATH, "--title", title, "--out", m_out};
     if (!options.dialogTitle.empty()) {
         args.push_back("--dialog");
@@ -56,7 +58,8 @@ ProbeWindow::ProbeWindow(const std::string& title, const Options& options) : m_o
     if (options.noFocus) args.push_back("--no-focus");
     if (options.hiddenOwner) args.push_back("--hidden-owner");
     if (options.stepWidth > 0) {
-        args.insert(args.end(), {"--resize-step", std::to_string(options.stepWidth), std::to_string(options.stepHeight)});
+        args.insert(args.end(), {"--resize-step", std::to_string(options.stepWidth),
+                                 std::to_string(options.stepHeight)});
     }
     if (!options.nameType.empty()) args.insert(args.end(), {"--name-type", options.nameType});
     std::vector<char*> argv;
@@ -77,7 +80,8 @@ ProbeWindow::ProbeWindow(const std::string& title, const Options& options) : m_o
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
-    if (posix_spawn(&m_pid, VESK_PROBE_PATH, nullptr, nullptr, argv.data(), envp.data()) != 0) m_pid = -1;
+    if (posix_spawn(&m_pid, VESK_PROBE_PATH, nullptr, nullptr, argv.data(), envp.data()) != 0)
+        m_pid = -1;
 }
 
 ProbeWindow::~ProbeWindow() {
@@ -120,7 +124,8 @@ std::string ProbeWindow::Text() const {
 std::vector<std::string> ProbeWindow::Keys() const {
     std::vector<std::string> keys;
     for (const std::string& line : Lines())
-        if (line.rfind("key ", 0) == 0 && !IsModifierKey(line.substr(4))) keys.push_back(line.substr(4));
+        if (line.rfind("key ", 0) == 0 && !IsModifierKey(line.substr(4)))
+            keys.push_back(line.substr(4));
     return keys;
 }
 

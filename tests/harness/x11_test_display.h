@@ -1,8 +1,9 @@
 #pragma once
 // The shared test X server and the probe window that tests type into.
+#include <sys/types.h>
+
 #include <functional>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 #include "platform/display.h"
@@ -18,15 +19,15 @@ bool UseTestDisplay();
 // One probe process: a window with the given title that records what it
 // receives (see tests/apps/probe.cpp for the lines it writes).
 class ProbeWindow {
-public:
+  public:
     struct Options {
         std::string dialogTitle;  // an owned second window, when not empty
         bool hidden = false;
-        bool keepOpen = false;  // records a close request and stays open
-        bool noFocus = false;   // never takes the keyboard focus
-        bool hiddenOwner = false;  // transient for a window that is never shown
+        bool keepOpen = false;              // records a close request and stays open
+        bool noFocus = false;               // never takes the keyboard focus
+        bool hiddenOwner = false;           // transient for a window that is never shown
         int stepWidth = 0, stepHeight = 0;  // a size grid, as a terminal's
-        std::string nameType;  // "compound" or "string": only WM_NAME, raw bytes
+        std::string nameType;               // "compound" or "string": only WM_NAME, raw bytes
     };
 
     explicit ProbeWindow(const std::string& title) : ProbeWindow(title, Options{}) {}
@@ -45,7 +46,7 @@ public:
     // keys left out.
     std::vector<std::string> Keys() const;
 
-private:
+  private:
     TempDir m_dir;
     std::string m_out;
     pid_t m_pid = -1;
@@ -61,7 +62,7 @@ platform::TopLevelWindow WaitForWindow(const std::string& title, bool visible = 
 
 // A probe window that holds the keyboard focus.
 class FocusedProbe {
-public:
+  public:
     explicit FocusedProbe(const std::string& title);
     // Sends a marker key (F12) and waits until the probe has it: everything
     // sent before has arrived.
@@ -69,7 +70,7 @@ public:
     const ProbeWindow& Probe() const { return m_probe; }
     HWND Window() const { return m_window; }
 
-private:
+  private:
     ProbeWindow m_probe;
     HWND m_window = kNoWindow;
 };

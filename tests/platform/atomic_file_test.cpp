@@ -1,12 +1,11 @@
 #include "platform/atomic_file.h"
 
-#include <gtest/gtest.h>
+#include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <dirent.h>
 
 #include "platform/stop_request.h"
 #include "support/file_size_limit.h"
@@ -19,7 +18,8 @@ namespace {
 int CountEntries(const std::string& dir) {
     int count = 0;
     DIR* d = ::opendir(dir.c_str());
-    while (dirent* e = ::readdir(d)) count += std::string(e->d_name) != "." && std::string(e->d_name) != "..";
+    while (dirent* e = ::readdir(d))
+        count += std::string(e->d_name) != "." && std::string(e->d_name) != "..";
     ::closedir(d);
     return count;
 }
@@ -82,7 +82,8 @@ TEST(AtomicFile, RefusesToReplaceWhatIsNotARegularFile) {
     ASSERT_EQ(::mkdir(dir.File("sub").c_str(), 0700), 0);
     for (const char* name : {"fifo", "to-fifo", "sub"}) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(platform::ReplaceFileAtomically(dir.File(name), "x", 0600), platform::kErrorNotRegularFile);
+        EXPECT_EQ(platform::ReplaceFileAtomically(dir.File(name), "x", 0600),
+                  platform::kErrorNotRegularFile);
     }
     EXPECT_TRUE(S_ISFIFO(ModeOf(dir.File("fifo"))));
     EXPECT_TRUE(S_ISDIR(ModeOf(dir.File("sub"))));
@@ -127,13 +128,17 @@ TEST(AtomicFile, ReplacesOnlyTheVersionItExpects) {
         int error;
     } cases[] = {
         {"unchanged", [](const std::string&) {}, "ours", 0},
-        {"renamed over", [](const std::string& p) {
+        {"renamed over",
+         [](const std::string& p) {
              testsupport::WriteFile(p + ".theirs", "theirs");
              ::rename((p + ".theirs").c_str(), p.c_str());
-         }, "theirs", platform::kErrorFileChanged},
-        {"rewritten in place", [](const std::string& p) { testsupport::WriteFile(p, "theirs, longer"); },
+         },
+         "theirs", platform::kErrorFileChanged},
+        {"rewritten in place",
+         [](const std::string& p) { testsupport::WriteFile(p, "theirs, longer"); },
          "theirs, longer", platform::kErrorFileChanged},
-        {"removed", [](const std::string& p) { ::unlink(p.c_str()); }, nullptr, platform::kErrorFileChanged},
+        {"removed", [](const std::string& p) { ::unlink(p.c_str()); }, nullptr,
+         platform::kErrorFileChanged},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,8 +1,9 @@
 #include "platform/paths.h"
 
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+
+#include <filesystem>
 
 #include "support/temp_dir.h"
 
@@ -46,7 +47,9 @@ TEST(Paths, SearchProgramFromLooksInTheStartDirectoryFirst) {
     testsupport::ScopedEnv path("PATH", dir.File("bin"));
     EXPECT_EQ(platform::SearchProgramFrom("tool.exe", dir.Path()), dir.Path() + "/tool");
     EXPECT_EQ(platform::SearchProgramFrom("bin\\helper", dir.Path()), dir.Path() + "/bin/helper");
-    EXPECT_EQ(platform::SearchProgramFrom("helper", dir.Path()), dir.File("bin") + "/helper");  // then PATH
-    EXPECT_EQ(platform::SearchProgramFrom("bin/missing", dir.Path()), "");  // a relative path: only there
+    EXPECT_EQ(platform::SearchProgramFrom("helper", dir.Path()),
+              dir.File("bin") + "/helper");  // then PATH
+    EXPECT_EQ(platform::SearchProgramFrom("bin/missing", dir.Path()),
+              "");  // a relative path: only there
     EXPECT_EQ(platform::SearchProgramFrom("tool", ""), "");
 }

@@ -1,6 +1,7 @@
 // What several processes do to one settings file at the same moment.
-#include <csignal>
 #include <gtest/gtest.h>
+
+#include <csignal>
 #include <random>
 #include <thread>
 
@@ -15,7 +16,7 @@ using namespace platform;
 namespace {
 
 class RegistryStoreProcesses : public ::testing::Test {
-protected:
+  protected:
     RegistryStoreProcesses() : m_env("XDG_CONFIG_HOME", m_dir.Path()) {}
 
     testsupport::TempDir m_dir;
@@ -24,8 +25,8 @@ protected:
 
 int WriteMany(const std::string& prefix, int count) {
     for (int i = 0; i < count; ++i)
-        if (SetValue(Hive::CurrentUser, "Shared", prefix + std::to_string(i), Value::DWord(static_cast<std::uint32_t>(i))) !=
-            kErrorSuccess)
+        if (SetValue(Hive::CurrentUser, "Shared", prefix + std::to_string(i),
+                     Value::DWord(static_cast<std::uint32_t>(i))) != kErrorSuccess)
             return 1;
     return 0;
 }
@@ -37,7 +38,8 @@ TEST_F(RegistryStoreProcesses, ConcurrentWritersLoseNothing) {
     constexpr int kValuesEach = 150;
     std::vector<pid_t> children;
     for (int w = 0; w < kWriters; ++w)
-        children.push_back(testsupport::ForkChild([w] { return WriteMany("w" + std::to_string(w) + "-", kValuesEach); }));
+        children.push_back(testsupport::ForkChild(
+            [w] { return WriteMany("w" + std::to_string(w) + "-", kValuesEach); }));
     for (pid_t child : children) ASSERT_EQ(testsupport::WaitChild(child), 0);
 
     std::vector<NamedValue> values;
@@ -46,7 +48,8 @@ TEST_F(RegistryStoreProcesses, ConcurrentWritersLoseNothing) {
     for (int w = 0; w < kWriters; ++w) {
         for (int i = 0; i < kValuesEach; i += 37) {
             Value value;
-            ASSERT_EQ(QueryValue(Hive::CurrentUser, "Shared", "w" + std::to_string(w) + "-" + std::to_string(i), value),
+            ASSERT_EQ(QueryValue(Hive::CurrentUser, "Shared",
+                                 "w" + std::to_string(w) + "-" + std::to_string(i), value),
                       kErrorSuccess);
             EXPECT_EQ(value, Value::DWord(static_cast<std::uint32_t>(i)));
         }
@@ -69,8 +72,8 @@ TEST_F(RegistryStoreProcesses, AWriterKilledMidWriteLeavesAWholeFile) {
         testsupport::WaitChild(child);
 
         HiveData data;
-        const ParseOutcome outcome =
-            ParseHiveText(testsupport::ReadFile(HiveFilePath(Hive::CurrentUser)), Hive::CurrentUser, data);
+        const ParseOutcome outcome = ParseHiveText(
+            testsupport::ReadFile(HiveFilePath(Hive::CurrentUser)), Hive::CurrentUser, data);
         ASSERT_TRUE(outcome.ok) << "round " << round << ": " << outcome.reason;
         ASSERT_NE(data.Find("Kill"), nullptr);
         EXPECT_EQ(data.Find("Kill")->FindValue("first")->value, Value::String("kept"));

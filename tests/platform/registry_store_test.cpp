@@ -18,7 +18,7 @@ namespace {
 
 // Each test gets empty hives of its own, and the problems reported.
 class RegistryStore : public ::testing::Test {
-protected:
+  protected:
     RegistryStore() : m_dir(m_settings.Dir()) {
         SetProblemSink([this](const std::string& text) { m_problems.push_back(text); });
     }
@@ -45,15 +45,18 @@ TEST_F(RegistryStore, HivesLiveWhereTheEnvironmentSays) {
 }
 
 TEST_F(RegistryStore, ValuesRoundTripAndSurviveAFreshRead) {
-    ASSERT_EQ(SetValue(Hive::CurrentUser, "Software\\App", "Text", Value::String("hello")), kErrorSuccess);
-    ASSERT_EQ(SetValue(Hive::CurrentUser, "Software\\App", "Number", Value::DWord(42)), kErrorSuccess);
+    ASSERT_EQ(SetValue(Hive::CurrentUser, "Software\\App", "Text", Value::String("hello")),
+              kErrorSuccess);
+    ASSERT_EQ(SetValue(Hive::CurrentUser, "Software\\App", "Number", Value::DWord(42)),
+              kErrorSuccess);
     Value value;
     ASSERT_EQ(QueryValue(Hive::CurrentUser, "SOFTWARE\\APP", "text", value), kErrorSuccess);
     EXPECT_EQ(value, Value::String("hello"));
 
     // Another process would see the file: check it holds both values.
     HiveData onDisk;
-    ASSERT_TRUE(ParseHiveText(ReadFile(HiveFilePath(Hive::CurrentUser)), Hive::CurrentUser, onDisk).ok);
+    ASSERT_TRUE(
+        ParseHiveText(ReadFile(HiveFilePath(Hive::CurrentUser)), Hive::CurrentUser, onDisk).ok);
     ASSERT_NE(onDisk.Find("Software\\App"), nullptr);
     EXPECT_EQ(onDisk.Find("Software\\App")->values.size(), 2u);
     EXPECT_EQ(std::filesystem::status(HiveFilePath(Hive::CurrentUser)).permissions() &
@@ -81,12 +84,15 @@ TEST_F(RegistryStore, KeysWithChildrenAreNotDeleted) {
 }
 
 TEST_F(RegistryStore, NamesThatWouldBreakTheFileAreRefused) {
-    EXPECT_EQ(SetValue(Hive::CurrentUser, "A", "two\nlines", Value::DWord(1)), kErrorInvalidParameter);
+    EXPECT_EQ(SetValue(Hive::CurrentUser, "A", "two\nlines", Value::DWord(1)),
+              kErrorInvalidParameter);
     EXPECT_EQ(SetValue(Hive::CurrentUser, "A\r\n[HKEY_CURRENT_USER\\B]", "x", Value::DWord(1)),
               kErrorInvalidParameter);
     EXPECT_EQ(CreateKey(Hive::CurrentUser, "A\nB"), kErrorInvalidParameter);
     // Values may hold anything: they are written in hex when needed.
-    EXPECT_EQ(SetValue(Hive::CurrentUser, "A", "x", Value::String("line\r\n[HKEY_CURRENT_USER\\B]")), kErrorSuccess);
+    EXPECT_EQ(
+        SetValue(Hive::CurrentUser, "A", "x", Value::String("line\r\n[HKEY_CURRENT_USER\\B]")),
+        kErrorSuccess);
     EXPECT_EQ(KeyExists(Hive::CurrentUser, "B"), kErrorFileNotFound);
 }
 
@@ -95,7 +101,8 @@ TEST_F(RegistryStore, AnOutsideEditIsSeenAtTheNextRead) {
     HiveData edited;
     edited.Create("App").SetValue("n", Value::DWord(2));
     WriteFile(HiveFilePath(Hive::CurrentUser) + ".new", FormatHiveText(edited, Hive::CurrentUser));
-    std::filesystem::rename(HiveFilePath(Hive::CurrentUser) + ".new", HiveFilePath(Hive::CurrentUser));
+    std::filesystem::rename(HiveFilePath(Hive::CurrentUser) + ".new",
+                            HiveFilePath(Hive::CurrentUser));
     Value value;
     ASSERT_EQ(QueryValue(Hive::CurrentUser, "App", "n", value), kErrorSuccess);
     EXPECT_EQ(value, Value::DWord(2));
@@ -129,8 +136,9 @@ TEST_F(RegistryStore, ADamagedFileThatCannotBeMovedIsNeverOverwritten) {
     ASSERT_EQ(SetValue(Hive::CurrentUser, "App", "n", Value::DWord(1)), kErrorSuccess);
     const std::string path = HiveFilePath(Hive::CurrentUser);
     WriteFile(path, "REGEDIT4\n[garbage");
-    std::filesystem::permissions(m_dir.File("config/orvandel"), std::filesystem::perms::owner_read |
-                                                                     std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(
+        m_dir.File("config/orvandel"),
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     EXPECT_EQ(SetValue(Hive::CurrentUser, "App", "n", Value::DWord(2)), kErrorRegistryCorrupt);
     std::filesystem::permissions(m_dir.File("config/orvandel"), std::filesystem::perms::owner_all);
     EXPECT_EQ(ReadFile(path), "REGEDIT4\n[garbage");

@@ -17,7 +17,7 @@ using platform::TopLevelWindow;
 using testsupport::ProbeWindow;
 
 class X11Platform : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(testsupport::UseTestDisplay()) << "no test X server";
         ASSERT_TRUE(platform::DisplayAvailable());
@@ -25,7 +25,8 @@ protected:
 };
 
 std::ptrdiff_t PositionOf(const std::vector<TopLevelWindow>& list, HWND id) {
-    auto it = std::find_if(list.begin(), list.end(), [&](const TopLevelWindow& w) { return w.id == id; });
+    auto it =
+        std::find_if(list.begin(), list.end(), [&](const TopLevelWindow& w) { return w.id == id; });
     return it - list.begin();
 }
 
@@ -90,7 +91,8 @@ TEST_F(X11Platform, TypesCharactersWithAndWithoutKeymapEntries) {
     const std::u32string text = U"aZ1!~ \u00e9\u00e4\u20ac\u00df\u00e9\u0436\u4e2d\u20ac";
     for (char32_t ch : text) EXPECT_TRUE(platform::SystemKeyboard().TypeCharacter(ch));
     EXPECT_TRUE(target.Settle());
-    EXPECT_EQ(target.Probe().Text(), "aZ1!~ \xC3\xA9\xC3\xA4\xE2\x82\xAC\xC3\x9F\xC3\xA9\xD0\xB6\xE4\xB8\xAD\xE2\x82\xAC");
+    EXPECT_EQ(target.Probe().Text(),
+              "aZ1!~ \xC3\xA9\xC3\xA4\xE2\x82\xAC\xC3\x9F\xC3\xA9\xD0\xB6\xE4\xB8\xAD\xE2\x82\xAC");
 }
 
 TEST_F(X11Platform, MoreMissingCharactersThanSpareKeysAllArrive) {
@@ -127,7 +129,8 @@ TEST_F(X11Platform, KeypadKeysIgnoreTheNumLockState) {
     }
     EXPECT_TRUE(target.Settle());
     EXPECT_EQ(keyboard.IsLockOn(platform::kVkNumLock), wasOn);
-    std::vector<std::string> expected = {"KP_1", "KP_Decimal", "KP_Add", "KP_1", "KP_Decimal", "KP_Add", "F12"};
+    std::vector<std::string> expected = {"KP_1",       "KP_Decimal", "KP_Add", "KP_1",
+                                         "KP_Decimal", "KP_Add",     "F12"};
     EXPECT_EQ(target.Probe().Keys(), expected);
 }
 
@@ -150,7 +153,8 @@ TEST_F(X11Platform, ClicksReachTheWindowUnderThePointer) {
     ASSERT_TRUE(platform::SendButton(1, false));
     EXPECT_TRUE(target.Settle());
     auto lines = target.Probe().Lines();
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("button 1 ", 0) == 0; }));
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.rfind("button 1 ", 0) == 0; }));
 }
 
 }  // namespace

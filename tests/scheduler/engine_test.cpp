@@ -270,7 +270,8 @@ TEST_F(SchedulerEngine, AbortEndsTheProgramTheTaskWaitsOn) {
                            Shell("touch '" + Out("after") + "'")});
     m_scheduler.AddTask(task);
     m_scheduler.Run(0);
-    ASSERT_TRUE(Eventually([&] { return Task(1)->IsRunning() == 1 && FileExists(Out("started")); }));
+    ASSERT_TRUE(
+        Eventually([&] { return Task(1)->IsRunning() == 1 && FileExists(Out("started")); }));
     m_scheduler.AbortRunningTasks();
     EXPECT_EQ(Task(1)->IsRunning(), 0);
     EXPECT_EQ(Task(1)->GetLastActionResult(), 128u + 15u);

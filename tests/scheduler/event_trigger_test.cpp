@@ -146,8 +146,8 @@ TEST(StartupTrigger, TrueDuringTheFirstPassOnly) {
 
 namespace {
 
-CExitCodeTrigger ExitCodeTriggerFor(const std::string& commandLine, std::int32_t op, std::uint32_t code,
-                                    std::int32_t requireToggle) {
+CExitCodeTrigger ExitCodeTriggerFor(const std::string& commandLine, std::int32_t op,
+                                    std::uint32_t code, std::int32_t requireToggle) {
     CRunProgram program;
     program.SetCommandLine(commandLine);
     CExitCodeTrigger trigger;
@@ -178,7 +178,8 @@ TEST(ExitCodeTrigger, ComparesTheProgramsExitCode) {
     };
     for (const auto& c : cases) {
         CExitCodeTrigger trigger = ExitCodeTriggerFor(c.commandLine, c.op, c.code, 1);
-        EXPECT_EQ(trigger.CheckTrigger(), c.fires) << c.commandLine << " op " << c.op << " code " << c.code;
+        EXPECT_EQ(trigger.CheckTrigger(), c.fires)
+            << c.commandLine << " op " << c.op << " code " << c.code;
     }
 }
 

@@ -1,8 +1,9 @@
 #include "support/child_process.h"
 
-#include <cstdlib>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 namespace testsupport {
 

@@ -1,8 +1,9 @@
 #pragma once
 // Runs a function in a forked child process, for tests of what several
 // processes do to one file at the same moment.
-#include <functional>
 #include <sys/types.h>
+
+#include <functional>
 
 namespace testsupport {
 

@@ -2,13 +2,14 @@
 // Fault injection for writers: while it lives, no file of this process can
 // grow past `bytes` (RLIMIT_FSIZE); writes beyond it fail with EFBIG instead
 // of raising SIGXFSZ.
-#include <csignal>
 #include <sys/resource.h>
+
+#include <csignal>
 
 namespace testsupport {
 
 class FileSizeLimit {
-public:
+  public:
     explicit FileSizeLimit(rlim_t bytes) {
         ::getrlimit(RLIMIT_FSIZE, &m_old);
         m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
@@ -23,7 +24,7 @@ public:
     FileSizeLimit(const FileSizeLimit&) = delete;
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
-private:
+  private:
     rlimit m_old{};
     void (*m_oldHandler)(int) = nullptr;
 };

@@ -6,14 +6,15 @@
 namespace testsupport {
 
 class IsolatedSettings {
-public:
+  public:
     IsolatedSettings()
-        : m_user("XDG_CONFIG_HOME", m_dir.File("config")), m_machine("ORVANDEL_MACHINE_DIR", m_dir.File("machine")) {}
+        : m_user("XDG_CONFIG_HOME", m_dir.File("config")),
+          m_machine("ORVANDEL_MACHINE_DIR", m_dir.File("machine")) {}
 
     const TempDir& Dir() const { return m_dir; }
     std::string UserDirectory() const { return m_dir.File("config/orvandel"); }
 
-private:
+  private:
     TempDir m_dir;
     ScopedEnv m_user;
     ScopedEnv m_machine;

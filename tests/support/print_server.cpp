@@ -14,10 +14,14 @@ PrintServer::~PrintServer() {
     if (m_started) Run("stop");
 }
 
-std::string PrintServer::Log() const { return ReadFile(m_state.File("log/error_log")); }
+std::string PrintServer::Log() const {
+    return ReadFile(m_state.File("log/error_log"));
+}
 
 int PrintServer::Run(const std::string& command) const {
-    return std::system(("'" VESK_CUPS_SERVER_SCRIPT "' " + command + " '" + m_state.Path() + "' >/dev/null").c_str());
+    return std::system(
+        ("'" VESK_CUPS_SERVER_SCRIPT "' " + command + " '" + m_state.Path() + "' >/dev/null")
+            .c_str());
 }
 
 }  // namespace testsupport

@@ -8,7 +8,7 @@
 namespace testsupport {
 
 class PrintServer {
-public:
+  public:
     PrintServer();
     ~PrintServer();
     PrintServer(const PrintServer&) = delete;
@@ -18,7 +18,7 @@ public:
     const std::string& Address() const { return m_address; }
     std::string Log() const;
 
-private:
+  private:
     int Run(const std::string& command) const;
 
     TempDir m_state;

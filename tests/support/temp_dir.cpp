@@ -45,6 +45,8 @@ void WriteFile(const std::string& path, const std::string& contents) {
     out << contents;
 }
 
-bool FileExists(const std::string& path) { return std::filesystem::exists(path); }
+bool FileExists(const std::string& path) {
+    return std::filesystem::exists(path);
+}
 
 }  // namespace testsupport

@@ -20,7 +20,7 @@
 #include <string_view>
 
 class ArchiveWriter {
-public:
+  public:
     void WriteByte(std::uint8_t value) { m_bytes += static_cast<char>(value); }
     void WriteWord(std::uint16_t value);
     void WriteDWord(std::uint32_t value);
@@ -33,12 +33,12 @@ public:
 
     const std::string& Bytes() const { return m_bytes; }
 
-private:
+  private:
     std::string m_bytes;
 };
 
 class ArchiveReader {
-public:
+  public:
     explicit ArchiveReader(std::string_view bytes) : m_bytes(bytes) {}
 
     bool ReadByte(std::uint8_t& value);
@@ -56,7 +56,7 @@ public:
     std::size_t Remaining() const { return m_bytes.size() - m_position; }
     std::size_t Position() const { return m_position; }
 
-private:
+  private:
     bool Take(std::size_t size, const char*& start);
     bool ReadStringLength(std::uint64_t& length, bool& wide);
 

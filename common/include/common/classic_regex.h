@@ -10,7 +10,7 @@
 #include <vector>
 
 class ClassicRegex {
-public:
+  public:
     // Null when the pattern is not a valid expression (unmatched parenthesis
     // or bracket, a repetition that follows nothing or another repetition, a
     // trailing backslash, more than 9 groups, an inverted range).
@@ -25,7 +25,7 @@ public:
     ClassicRegex(const ClassicRegex&) = delete;
     ClassicRegex& operator=(const ClassicRegex&) = delete;
 
-private:
+  private:
     ClassicRegex();
     std::vector<Instruction> m_program;
     friend class RegexCompiler;

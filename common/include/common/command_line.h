@@ -10,7 +10,7 @@
 #include <vector>
 
 class TCommandLine {
-public:
+  public:
     explicit TCommandLine(const char* commandLine);
 
     const std::string& GetCommandLine() const { return m_strCommandLine; }
@@ -26,7 +26,7 @@ public:
     // any other runs to the next "/" or the end. No token length limit.
     void SplitParameters(std::vector<std::string>& tokens) const;
 
-private:
+  private:
     void Parse();
     void SplitProgramPath();
 

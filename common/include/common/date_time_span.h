@@ -4,10 +4,11 @@
 #include <cstdint>
 
 class COleDateTimeSpan {
-public:
+  public:
     COleDateTimeSpan() = default;
     explicit COleDateTimeSpan(double days) : m_span(days) {}
-    COleDateTimeSpan(std::int32_t days, std::int32_t hours, std::int32_t minutes, std::int32_t seconds);
+    COleDateTimeSpan(std::int32_t days, std::int32_t hours, std::int32_t minutes,
+                     std::int32_t seconds);
 
     double GetTotalDays() const { return m_span; }
     // Whole parts, truncated toward zero; hours within a day, minutes within
@@ -19,6 +20,6 @@ public:
 
     bool operator==(const COleDateTimeSpan&) const = default;
 
-private:
+  private:
     double m_span = 0.0;
 };

@@ -10,7 +10,9 @@
 #include <vector>
 
 // A-Z in either case.
-inline bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+inline bool IsDriveLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 // The directory a letter maps to, or nullopt for an unmapped letter.
 std::optional<std::string> GetDriveDirectory(char letter);

@@ -6,7 +6,7 @@
 #include <string>
 
 class CDSNCollection {
-public:
+  public:
     enum Kind : unsigned char { kSystem = 1, kUser = 2, kAll = 3 };
 
     CDSNCollection();
@@ -27,7 +27,7 @@ public:
     static int InstanceCount();
     static bool LibraryLoaded();
 
-private:
+  private:
     void AllocateEnvironment();
     void FreeEnvironment();
     std::string Fetch(unsigned short direction);

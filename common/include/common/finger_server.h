@@ -7,8 +7,8 @@
 // answers tell about the scheduler. While the port cannot be bound the
 // listener retries every second. At most kMaxRequests are answered at once;
 // further connections are closed unanswered.
-#include <cstdint>
 #include <atomic>
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -18,7 +18,7 @@
 #include "common/simple_thread.h"
 
 class CFingerServer : public CSimpleThread {
-public:
+  public:
     static constexpr std::size_t kMaxRequestLength = 1023;
     static constexpr std::size_t kMaxRequests = 16;
 
@@ -37,11 +37,11 @@ public:
     // chose for port 0); 0 before.
     std::uint16_t BoundPort() const { return m_nBoundPort.load(); }
 
-protected:
+  protected:
     void Go() override;
     virtual void CommandHandler(const std::string& request);
 
-private:
+  private:
     void Answer(int connection);
     void ReapFinishedRequests();
     int BindWithRetry();

@@ -20,9 +20,9 @@
 
 enum class IniResult {
     Ok,
-    NotFound,      // no such file, section or key
-    BadName,       // a section, key or value that the format cannot hold
-    WriteFailed,   // the file could not be written; it is unchanged
+    NotFound,     // no such file, section or key
+    BadName,      // a section, key or value that the format cannot hold
+    WriteFailed,  // the file could not be written; it is unchanged
 };
 
 // The value, or nullopt when the file, section or key is missing. A file

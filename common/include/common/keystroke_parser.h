@@ -12,12 +12,12 @@ struct KeyAction {
     enum class Kind : std::uint8_t {
         ModifierDown,  // code: the virtual key of Shift, Control or Alt
         ModifierUp,
-        Key,           // code: virtual key, pressed and released `number` times
-        Character,     // character, typed `number` times
-        Pause,         // number: milliseconds
-        Value,         // code: kKeyDate..kKeySecond; number: the offset when hasNumber
-        Activate,      // text: the exact title of the window to bring forward
-        FormatDate,    // text: a strftime format for the local time
+        Key,         // code: virtual key, pressed and released `number` times
+        Character,   // character, typed `number` times
+        Pause,       // number: milliseconds
+        Value,       // code: kKeyDate..kKeySecond; number: the offset when hasNumber
+        Activate,    // text: the exact title of the window to bring forward
+        FormatDate,  // text: a strftime format for the local time
     };
     Kind kind = Kind::Key;
     std::uint8_t code = 0;

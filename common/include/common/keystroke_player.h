@@ -10,8 +10,8 @@
 #include "platform/keyboard.h"
 
 struct KeystrokeHooks {
-    std::function<std::tm()> localTime;                     // now, local time
-    std::function<void(unsigned int ms)> pause;             // waits
+    std::function<std::tm()> localTime;                      // now, local time
+    std::function<void(unsigned int ms)> pause;              // waits
     std::function<void(const std::string& title)> activate;  // brings a window forward
 };
 
@@ -19,13 +19,13 @@ struct KeystrokeHooks {
 KeystrokeHooks SystemKeystrokeHooks();
 
 class KeystrokePlayer {
-public:
+  public:
     KeystrokePlayer(platform::Keyboard& keyboard, unsigned int keyDelay, KeystrokeHooks hooks)
         : m_keyboard(keyboard), m_keyDelay(keyDelay), m_hooks(std::move(hooks)) {}
 
     void Play(const std::vector<KeyAction>& actions);
 
-private:
+  private:
     void TypeText(const std::string& text);
 
     platform::Keyboard& m_keyboard;

@@ -12,7 +12,7 @@ struct CProcess {
 };
 
 class CProcessList {
-public:
+  public:
     virtual ~CProcessList() = default;
     // The list for this system (read from /proc).
     static std::unique_ptr<CProcessList> Create();
@@ -22,7 +22,7 @@ public:
     // The next process, or null at the end.
     virtual const CProcess* GetNextProcess();
 
-protected:
+  protected:
     std::vector<CProcess> m_processes;
     std::size_t m_nCursor = 0;
 };

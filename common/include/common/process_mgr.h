@@ -10,7 +10,7 @@
 #include <string>
 
 class CProcessMgr {
-public:
+  public:
     static constexpr unsigned long kFailed = 0xFFFFFFFF;
 
     virtual ~CProcessMgr() = default;
@@ -30,8 +30,8 @@ public:
     // Start the program; with `wait`, answer its exit code, otherwise its
     // process id. kFailed when it could not start; 0 for a syntax error.
     unsigned long Execute(const std::string& command, int wait);
-    unsigned long Execute(const std::string& program, const std::string& arguments, const std::string& directory,
-                          int wait);
+    unsigned long Execute(const std::string& program, const std::string& arguments,
+                          const std::string& directory, int wait);
 
     // The exit code of a process this program started; kFailed for one that
     // does not exist. For another program's process, waits for its end and
@@ -42,10 +42,10 @@ public:
     int SwitchProcessIntoForeground(unsigned long processId) const;
     int SwitchProcessIntoForeground(const std::string& program) const;
 
-protected:
+  protected:
     // Reports a program that could not start: to the error log by default.
     virtual void OnExecError(int systemError, const std::string& program);
 
-private:
+  private:
     int GetErrorText(int systemError, std::string& text);
 };

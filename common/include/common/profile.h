@@ -11,7 +11,8 @@ std::string GetProfileString(const std::string& section, const std::string& entr
                              const std::string& defaultValue = "");
 // True when the value was stored.
 bool WriteProfileInt(const std::string& section, const std::string& entry, int value);
-bool WriteProfileString(const std::string& section, const std::string& entry, const std::string& value);
+bool WriteProfileString(const std::string& section, const std::string& entry,
+                        const std::string& value);
 
 // For readers outside the application (the keystroke settings): never fails,
 // whatever state the store is in; answers the default when unsure.

@@ -31,7 +31,7 @@ inline constexpr HKEY HKEY_USERS = platform::registry::Hive::Users;
 inline constexpr HKEY HKEY_CURRENT_CONFIG = platform::registry::Hive::CurrentConfig;
 
 class CRegistry {
-public:
+  public:
     explicit CRegistry(HKEY root = HKEY_LOCAL_MACHINE);
     virtual ~CRegistry();
     CRegistry(const CRegistry&) = default;
@@ -78,7 +78,7 @@ public:
     const std::string& GetSubKey() const { return m_strSubKey; }
     bool IsOpen() const { return m_hKey.has_value(); }
 
-private:
+  private:
     struct OpenKey {
         HKEY root;
         std::string path;

@@ -19,7 +19,7 @@ class CSimpleProtocolServer;
 // The reading of the protocol apart from the socket: the bytes a client
 // sends go in one at a time, and come out as lines and Telnet refusals.
 class ProtocolLineReader {
-public:
+  public:
     enum class Step { more, line, refuse };
 
     // Takes one byte: `line` when a line ended (Line() has it until the next
@@ -29,7 +29,7 @@ public:
     const std::string& Line() const { return m_line; }
     const std::array<unsigned char, 3>& Refusal() const { return m_refusal; }
 
-private:
+  private:
     enum class State { text, telnetVerb, telnetOption };
 
     State m_state = State::text;
@@ -51,7 +51,7 @@ struct ProtocolCommand {
 };
 
 class CSimpleProtocolServer : public CSimpleThread {
-public:
+  public:
     static constexpr std::size_t kMaxLineLength = 1023;
 
     // Takes ownership of the connected socket.
@@ -64,7 +64,7 @@ public:
     void InitiateShutdown() override;
     std::chrono::steady_clock::time_point LastCommandTime() const { return m_lastCommand; }
 
-protected:
+  protected:
     void Go() override;
     void ForceStop() override;
 
@@ -78,7 +78,7 @@ protected:
 
     int m_nIdleTimeoutSeconds = 900;
 
-private:
+  private:
     enum class ByteResult { Got, TimedOut, Ended };
 
     bool ReadLine(std::string& line);

@@ -13,7 +13,7 @@
 // A derived class calls Stop() in its own destructor: the thread must end
 // while the object it runs in is still whole.
 class CSimpleThread {
-public:
+  public:
     CSimpleThread() = default;
     virtual ~CSimpleThread();
     CSimpleThread(const CSimpleThread&) = delete;
@@ -28,14 +28,14 @@ public:
     bool IsRunning() const { return m_running.load(); }
     std::thread::id GetThreadId() const { return m_thread.get_id(); }
 
-protected:
+  protected:
     virtual void Go() = 0;
     // Called when the thread did not end within the stop time-out.
     virtual void ForceStop() {}
     platform::Event m_stopEvent;
     int m_nStopTimeoutMs = 1000;
 
-private:
+  private:
     void Run();
 
     std::thread m_thread;

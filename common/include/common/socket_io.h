@@ -5,7 +5,7 @@
 #include <string>
 
 class CSocketIO {
-public:
+  public:
     CSocketIO() = default;
     virtual ~CSocketIO();
     CSocketIO(const CSocketIO&) = delete;
@@ -38,10 +38,10 @@ public:
     int GetLastError() const { return m_nLastError; }
     int GetOption() const { return m_nOption; }
 
-protected:
+  protected:
     virtual bool CheckAbort() { return false; }
 
-private:
+  private:
     bool Fill(int timeoutMs);
 
     static constexpr std::size_t kBufferSize = 1024;

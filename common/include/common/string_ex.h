@@ -7,7 +7,7 @@
 #include <string_view>
 
 class CStringEx : public std::string {
-public:
+  public:
     CStringEx() = default;
     CStringEx(const std::string& text) : std::string(text) {}  // NOLINT: implicit on purpose
     CStringEx(std::string&& text) : std::string(std::move(text)) {}

@@ -16,7 +16,7 @@
 using ThreadRoutine = unsigned (*)(void* argument);
 
 class CThreadHandles {
-public:
+  public:
     CThreadHandles() = default;
     ~CThreadHandles();
     CThreadHandles(const CThreadHandles&) = delete;
@@ -30,7 +30,7 @@ public:
     // Waits up to `milliseconds` for every thread; the number left running.
     std::size_t TerminateAll(unsigned long milliseconds);
 
-private:
+  private:
     struct Worker {
         std::thread thread;
         std::shared_ptr<std::atomic<bool>> done;

@@ -28,7 +28,7 @@ struct SVC_VERSIONINFO {
 };
 
 class CVeskServiceConnection {
-public:
+  public:
     static constexpr std::uint16_t kDefaultPort = 4021;
 
     void SetHostName(const std::string& host) { m_strHost = host; }
@@ -53,7 +53,7 @@ public:
     int m_nReplyTimeoutMs = 10000;
     int m_nPauseTimeoutMs = 1000;
 
-private:
+  private:
     // Sends the command and reads the reply; 0 on failure.
     int Query(const std::string& command, std::string& reply);
     int ReadReply(std::string& reply);

@@ -10,7 +10,8 @@
 // empty, that is visible, that has no owner (unless `includeChildren`), and
 // whose title equals `title` (case-sensitive) or, with `wildcards`, matches
 // it through WildcardCompare.
-HWND LookupWindowByTitle(const char* title, int includeChildren, int wildcards, int regularExpressions);
+HWND LookupWindowByTitle(const char* title, int includeChildren, int wildcards,
+                         int regularExpressions);
 
 // The first visible window without owner whose non-empty title matches the
 // regular expression `pattern`.

@@ -47,7 +47,7 @@ Node Leaf(Node::Kind kind, char32_t ch = 0) {
 }  // namespace
 
 class RegexCompiler {
-public:
+  public:
     explicit RegexCompiler(std::string_view pattern) : m_pattern(DecodeCodePoints(pattern)) {}
 
     bool Compile(std::vector<Instruction>& program) {
@@ -60,7 +60,7 @@ public:
         return true;
     }
 
-private:
+  private:
     bool AtEnd() const { return m_pos >= m_pattern.size(); }
     char32_t Peek() const { return m_pattern[m_pos]; }
 
@@ -89,7 +89,9 @@ private:
                 const char32_t op = m_pattern[m_pos++];
                 if (!AtEnd() && IsRepetition(Peek())) return false;  // nested repetition
                 Node repeated;
-                repeated.kind = op == U'*' ? Node::Kind::Star : op == U'+' ? Node::Kind::Plus : Node::Kind::Quest;
+                repeated.kind = op == U'*'   ? Node::Kind::Star
+                                : op == U'+' ? Node::Kind::Plus
+                                             : Node::Kind::Quest;
                 repeated.kids.push_back(std::move(atom));
                 atom = std::move(repeated);
             }
@@ -105,11 +107,19 @@ private:
         switch (c) {
             case U'*':
             case U'+':
-            case U'?': return false;  // repetition of nothing
-            case U'^': out = Leaf(Node::Kind::Bol); return true;
-            case U'$': out = Leaf(Node::Kind::Eol); return true;
-            case U'.': out = Leaf(Node::Kind::Any); return true;
-            case U'[': return Bracket(out);
+            case U'?':
+                return false;  // repetition of nothing
+            case U'^':
+                out = Leaf(Node::Kind::Bol);
+                return true;
+            case U'$':
+                out = Leaf(Node::Kind::Eol);
+                return true;
+            case U'.':
+                out = Leaf(Node::Kind::Any);
+                return true;
+            case U'[':
+                return Bracket(out);
             case U'(':
                 if (++m_groups > kMaxGroups) return false;
                 if (!Alternation(out)) return false;
@@ -120,7 +130,9 @@ private:
                 if (AtEnd()) return false;
                 out = Leaf(Node::Kind::Char, m_pattern[m_pos++]);
                 return true;
-            default: out = Leaf(Node::Kind::Char, c); return true;
+            default:
+                out = Leaf(Node::Kind::Char, c);
+                return true;
         }
     }
 
@@ -161,10 +173,18 @@ private:
 
     void EmitNode(const Node& node) {
         switch (node.kind) {
-            case Node::Kind::Char: At(Emit(Op::Char)).ch = node.ch; break;
-            case Node::Kind::Any: Emit(Op::Any); break;
-            case Node::Kind::Bol: Emit(Op::Bol); break;
-            case Node::Kind::Eol: Emit(Op::Eol); break;
+            case Node::Kind::Char:
+                At(Emit(Op::Char)).ch = node.ch;
+                break;
+            case Node::Kind::Any:
+                Emit(Op::Any);
+                break;
+            case Node::Kind::Bol:
+                Emit(Op::Bol);
+                break;
+            case Node::Kind::Eol:
+                Emit(Op::Eol);
+                break;
             case Node::Kind::Class: {
                 const std::size_t at = Emit(Op::Class);
                 At(at).negated = node.negated;
@@ -239,7 +259,7 @@ bool InClass(const Instruction& cls, char32_t c) {
 
 // The threads waiting for the next character, each program position once.
 class ThreadSet {
-public:
+  public:
     explicit ThreadSet(std::size_t size) : m_mark(size, 0) {}
     void Clear() {
         m_list.clear();
@@ -253,7 +273,7 @@ public:
     }
     const std::vector<std::size_t>& List() const { return m_list; }
 
-private:
+  private:
     std::vector<std::size_t> m_mark;
     std::vector<std::size_t> m_list;
     std::size_t m_generation = 1;
@@ -276,7 +296,9 @@ bool ClassicRegex::Search(std::string_view text) const {
             if (!set.Insert(p)) continue;
             const Instruction& ins = m_program[p];
             switch (ins.op) {
-                case Op::Jump: pending.push_back(ins.x); break;
+                case Op::Jump:
+                    pending.push_back(ins.x);
+                    break;
                 case Op::Split:
                     pending.push_back(ins.y);
                     pending.push_back(ins.x);
@@ -287,8 +309,11 @@ bool ClassicRegex::Search(std::string_view text) const {
                 case Op::Eol:
                     if (at == chars.size()) pending.push_back(p + 1);
                     break;
-                case Op::Match: matched = true; break;
-                default: break;
+                case Op::Match:
+                    matched = true;
+                    break;
+                default:
+                    break;
             }
         }
     };

@@ -9,8 +9,9 @@
 
 namespace {
 
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 std::string_view TrimBlanks(std::string_view s) {
     while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
@@ -97,7 +98,8 @@ void ParseNamedKey(std::string_view inner, std::vector<KeyAction>& out) {
         }
         case kKeyActivate:
         case kKeyFormatDate: {
-            KeyAction a = Make(key->nKeyCode == kKeyActivate ? KeyAction::Kind::Activate : KeyAction::Kind::FormatDate);
+            KeyAction a = Make(key->nKeyCode == kKeyActivate ? KeyAction::Kind::Activate
+                                                             : KeyAction::Kind::FormatDate);
             a.text = std::string(Unquote(TrimBlanks(argument)));
             out.push_back(a);
             return;
@@ -135,28 +137,39 @@ int ParseBraces(std::string_view text, std::size_t& pos, std::vector<KeyAction>&
 int ParseSimpleUnit(std::string_view text, std::size_t& pos, std::vector<KeyAction>& out) {
     if (pos >= text.size()) return kUnitEndOfText;
     switch (text[pos]) {
-        case ')': ++pos; return kUnitSent;
+        case ')':
+            ++pos;
+            return kUnitSent;
         case '~':
             ++pos;
             out.push_back(Make(KeyAction::Kind::Key, platform::vk::kReturn, 1));
             return kUnitSent;
-        case '{': return ParseBraces(text, pos, out);
-        default: out.push_back(TypeCharacter(NextCodePoint(text, pos), 1)); return kUnitSent;
+        case '{':
+            return ParseBraces(text, pos, out);
+        default:
+            out.push_back(TypeCharacter(NextCodePoint(text, pos), 1));
+            return kUnitSent;
     }
 }
 
 std::uint8_t ModifierKey(char c) {
     switch (c) {
-        case '+': return platform::vk::kShift;
-        case '^': return platform::vk::kControl;
-        case '%': return platform::vk::kMenu;
-        default: return 0;
+        case '+':
+            return platform::vk::kShift;
+        case '^':
+            return platform::vk::kControl;
+        case '%':
+            return platform::vk::kMenu;
+        default:
+            return 0;
     }
 }
 
 // A group runs until the next character is ')' or the text ends; the ')'
 // is left for the following unit.
-bool GroupEnds(std::string_view text, std::size_t pos) { return pos >= text.size() || text[pos] == ')'; }
+bool GroupEnds(std::string_view text, std::size_t pos) {
+    return pos >= text.size() || text[pos] == ')';
+}
 
 struct Frame {
     bool group;

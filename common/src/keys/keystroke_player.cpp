@@ -52,7 +52,9 @@ std::tm AddDays(std::tm when, std::int32_t days) {
     return copy;
 }
 
-std::int64_t Wrapped(std::int64_t value, std::int64_t limit) { return value >= limit ? value % limit : value; }
+std::int64_t Wrapped(std::int64_t value, std::int64_t limit) {
+    return value >= limit ? value % limit : value;
+}
 
 }  // namespace
 
@@ -67,15 +69,24 @@ KeystrokeHooks SystemKeystrokeHooks() {
 std::string ValueText(const KeyAction& action, const std::tm& now) {
     const std::int64_t n = action.number;
     switch (action.code) {
-        case kKeyDate: return Strftime("%m/%d/%y", AddDays(now, action.number));
-        case kKeyTime: return Strftime("%H:%M:%S", AddSeconds(now, n));
-        case kKeyDay: return std::to_string(now.tm_mday + n);
-        case kKeyMonth: return std::to_string(now.tm_mon + 1 + n);
-        case kKeyYear: return std::to_string(now.tm_year + 1900 + n);
-        case kKeyHour: return std::to_string(Wrapped(now.tm_hour + n, 24));
-        case kKeyMinute: return std::to_string(Wrapped(now.tm_min + n, 60));
-        case kKeySecond: return std::to_string(Wrapped(now.tm_sec + n, 60));
-        default: return {};
+        case kKeyDate:
+            return Strftime("%m/%d/%y", AddDays(now, action.number));
+        case kKeyTime:
+            return Strftime("%H:%M:%S", AddSeconds(now, n));
+        case kKeyDay:
+            return std::to_string(now.tm_mday + n);
+        case kKeyMonth:
+            return std::to_string(now.tm_mon + 1 + n);
+        case kKeyYear:
+            return std::to_string(now.tm_year + 1900 + n);
+        case kKeyHour:
+            return std::to_string(Wrapped(now.tm_hour + n, 24));
+        case kKeyMinute:
+            return std::to_string(Wrapped(now.tm_min + n, 60));
+        case kKeySecond:
+            return std::to_string(Wrapped(now.tm_sec + n, 60));
+        default:
+            return {};
     }
 }
 
@@ -95,8 +106,12 @@ void KeystrokePlayer::Play(const std::vector<KeyAction>& actions) {
     using Kind = KeyAction::Kind;
     for (const KeyAction& action : actions) {
         switch (action.kind) {
-            case Kind::ModifierDown: m_keyboard.SendVirtualKey(action.code, true); break;
-            case Kind::ModifierUp: m_keyboard.SendVirtualKey(action.code, false); break;
+            case Kind::ModifierDown:
+                m_keyboard.SendVirtualKey(action.code, true);
+                break;
+            case Kind::ModifierUp:
+                m_keyboard.SendVirtualKey(action.code, false);
+                break;
             case Kind::Key:
                 for (std::int32_t i = 0; i < action.number; ++i) {
                     if (!m_keyboard.SendVirtualKey(action.code, true)) break;
@@ -107,10 +122,18 @@ void KeystrokePlayer::Play(const std::vector<KeyAction>& actions) {
                 for (std::int32_t i = 0; i < action.number; ++i)
                     if (!m_keyboard.TypeCharacter(action.character)) break;
                 break;
-            case Kind::Pause: m_hooks.pause(static_cast<unsigned int>(action.number)); break;
-            case Kind::Value: TypeText(ValueText(action, m_hooks.localTime())); break;
-            case Kind::FormatDate: TypeText(FormatDateText(action.text, m_hooks.localTime())); break;
-            case Kind::Activate: m_hooks.activate(action.text); break;
+            case Kind::Pause:
+                m_hooks.pause(static_cast<unsigned int>(action.number));
+                break;
+            case Kind::Value:
+                TypeText(ValueText(action, m_hooks.localTime()));
+                break;
+            case Kind::FormatDate:
+                TypeText(FormatDateText(action.text, m_hooks.localTime()));
+                break;
+            case Kind::Activate:
+                m_hooks.activate(action.text);
+                break;
         }
     }
 }

@@ -64,9 +64,13 @@ void SetLockKey(int virtualKey, bool on) {
     keyboard.Flush();
 }
 
-bool GetCapsLock() { return platform::SystemKeyboard().IsLockOn(platform::kVkCapital); }
+bool GetCapsLock() {
+    return platform::SystemKeyboard().IsLockOn(platform::kVkCapital);
+}
 
-void SetCapsLock(int on) { SetLockKey(platform::kVkCapital, on != 0); }
+void SetCapsLock(int on) {
+    SetLockKey(platform::kVkCapital, on != 0);
+}
 
 int SendKeys(const char* keys) {
     if (keys == nullptr) return kUnitEndOfText;

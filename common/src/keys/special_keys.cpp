@@ -9,8 +9,12 @@ namespace {
 
 namespace vk = platform::vk;
 
-constexpr std::uint8_t F(int n) { return static_cast<std::uint8_t>(vk::kF1 + n - 1); }
-constexpr std::uint8_t Numpad(int n) { return static_cast<std::uint8_t>(vk::kNumpad0 + n); }
+constexpr std::uint8_t F(int n) {
+    return static_cast<std::uint8_t>(vk::kF1 + n - 1);
+}
+constexpr std::uint8_t Numpad(int n) {
+    return static_cast<std::uint8_t>(vk::kNumpad0 + n);
+}
 
 constexpr std::array<SENDKEYINFO, 76> kSpecialKeys = {{
     {"Backspace", "{bksp}", "bksp", vk::kBack},
@@ -93,7 +97,9 @@ constexpr std::array<SENDKEYINFO, 76> kSpecialKeys = {{
 
 }  // namespace
 
-int GetSpecialSendKeysArraySize() { return static_cast<int>(kSpecialKeys.size()); }
+int GetSpecialSendKeysArraySize() {
+    return static_cast<int>(kSpecialKeys.size());
+}
 
 bool GetSpecialSendKeysArrayElement(unsigned int index, SENDKEYINFO* out) {
     if (out == nullptr || index >= kSpecialKeys.size()) return false;

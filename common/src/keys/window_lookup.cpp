@@ -14,13 +14,14 @@ constexpr std::size_t kTitleCharacters = 255;
 // Titles are read as into a 256-byte buffer of characters: longer ones are cut.
 std::string CutTitle(const std::string& title) {
     std::size_t pos = 0;
-    for (std::size_t n = 0; n < kTitleCharacters && pos < title.size(); ++n) NextCodePoint(title, pos);
+    for (std::size_t n = 0; n < kTitleCharacters && pos < title.size(); ++n)
+        NextCodePoint(title, pos);
     return title.substr(0, pos);
 }
 
 // One pattern compiled once for a whole scan.
 class TitleMatcher {
-public:
+  public:
     TitleMatcher(std::string_view pattern, bool wildcards, bool regularExpression)
         : m_pattern(pattern), m_wildcards(wildcards), m_regex(wildcards && regularExpression) {
         if (m_regex)
@@ -34,7 +35,7 @@ public:
         return MatchTitlePattern(DecodeCodePoints(title), m_codePoints);
     }
 
-private:
+  private:
     std::string m_pattern;
     bool m_wildcards;
     bool m_regex;
@@ -56,9 +57,11 @@ HWND FirstMatch(const TitleMatcher& matcher, bool includeOwned) {
 
 }  // namespace
 
-HWND LookupWindowByTitle(const char* title, int includeChildren, int wildcards, int regularExpressions) {
+HWND LookupWindowByTitle(const char* title, int includeChildren, int wildcards,
+                         int regularExpressions) {
     if (title == nullptr) return kNoWindow;
-    return FirstMatch(TitleMatcher(title, wildcards != 0, regularExpressions != 0), includeChildren != 0);
+    return FirstMatch(TitleMatcher(title, wildcards != 0, regularExpressions != 0),
+                      includeChildren != 0);
 }
 
 HWND WildcardFindWindow(const char* pattern) {

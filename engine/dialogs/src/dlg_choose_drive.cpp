@@ -12,7 +12,8 @@ constexpr int kDriveColumnWidth = 50;
 }  // namespace
 
 CDlgChooseDrive::CDlgChooseDrive(const std::string& caption, QWidget* parent)
-    : CPickOneDialog(caption, parent), m_tree(qtdialogs::MakeRowList(this, {QStringLiteral("Drive"), QStringLiteral("Status")})) {
+    : CPickOneDialog(caption, parent),
+      m_tree(qtdialogs::MakeRowList(this, {QStringLiteral("Drive"), QStringLiteral("Status")})) {
     m_tree->setColumnWidth(0, kDriveColumnWidth);
     SetView(m_tree);
 }

@@ -6,7 +6,8 @@
 #include "qtdialogs/row_list.h"
 
 CDlgPrinters::CDlgPrinters(const std::string& caption, QWidget* parent)
-    : CPickOneDialog(caption, parent), m_tree(qtdialogs::MakeRowList(this, {QStringLiteral("Printers")})) {
+    : CPickOneDialog(caption, parent),
+      m_tree(qtdialogs::MakeRowList(this, {QStringLiteral("Printers")})) {
     SetView(m_tree);
 }
 

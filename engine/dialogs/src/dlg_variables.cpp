@@ -16,7 +16,9 @@ constexpr int kListMinHeight = 260;
 
 }  // namespace
 
-CDlgVariables::CDlgVariables(QWidget* parent) : QDialog(parent), m_tree(qtdialogs::MakeRowList(this, {QStringLiteral("Variable"), QStringLiteral("Value")})) {
+CDlgVariables::CDlgVariables(QWidget* parent)
+    : QDialog(parent),
+      m_tree(qtdialogs::MakeRowList(this, {QStringLiteral("Variable"), QStringLiteral("Value")})) {
     setWindowTitle(QStringLiteral("Variables"));
     m_tree->setColumnWidth(0, kNameColumnWidth);
     m_tree->setMinimumSize(kListMinWidth, kListMinHeight);

@@ -22,13 +22,18 @@ struct ButtonAnswer {
 std::vector<ButtonAnswer> ButtonsOfSet(unsigned buttons) {
     using B = QDialogButtonBox;
     switch (buttons) {
-        case kMbOkCancel: return {{B::Ok, kIdOk}, {B::Cancel, kIdCancel}};
+        case kMbOkCancel:
+            return {{B::Ok, kIdOk}, {B::Cancel, kIdCancel}};
         case kMbAbortRetryIgnore:
             return {{B::Abort, kIdAbort}, {B::Retry, kIdRetry}, {B::Ignore, kIdIgnore}};
-        case kMbYesNoCancel: return {{B::Yes, kIdYes}, {B::No, kIdNo}, {B::Cancel, kIdCancel}};
-        case kMbYesNo: return {{B::Yes, kIdYes}, {B::No, kIdNo}};
-        case kMbRetryCancel: return {{B::Retry, kIdRetry}, {B::Cancel, kIdCancel}};
-        default: return {{B::Ok, kIdOk}};
+        case kMbYesNoCancel:
+            return {{B::Yes, kIdYes}, {B::No, kIdNo}, {B::Cancel, kIdCancel}};
+        case kMbYesNo:
+            return {{B::Yes, kIdYes}, {B::No, kIdNo}};
+        case kMbRetryCancel:
+            return {{B::Retry, kIdRetry}, {B::Cancel, kIdCancel}};
+        default:
+            return {{B::Ok, kIdOk}};
     }
 }
 
@@ -47,10 +52,14 @@ bool HasIcon(unsigned icon) {
 
 QStyle::StandardPixmap PixmapOfIcon(unsigned icon) {
     switch (icon) {
-        case kMbIconStop: return QStyle::SP_MessageBoxCritical;
-        case kMbIconQuestion: return QStyle::SP_MessageBoxQuestion;
-        case kMbIconExclamation: return QStyle::SP_MessageBoxWarning;
-        default: return QStyle::SP_MessageBoxInformation;
+        case kMbIconStop:
+            return QStyle::SP_MessageBoxCritical;
+        case kMbIconQuestion:
+            return QStyle::SP_MessageBoxQuestion;
+        case kMbIconExclamation:
+            return QStyle::SP_MessageBoxWarning;
+        default:
+            return QStyle::SP_MessageBoxInformation;
     }
 }
 
@@ -66,8 +75,8 @@ QLabel* MakeIconLabel(QWidget& dialog, unsigned icon) {
 
 }  // namespace
 
-CMessageBoxDialog::CMessageBoxDialog(const QString& text, const QString& caption,
-                                     unsigned buttons, unsigned icon, QWidget* parent)
+CMessageBoxDialog::CMessageBoxDialog(const QString& text, const QString& caption, unsigned buttons,
+                                     unsigned icon, QWidget* parent)
     : QDialog(parent) {
     setWindowTitle(caption);
     auto* layout = new QGridLayout(this);

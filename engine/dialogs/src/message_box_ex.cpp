@@ -9,8 +9,8 @@
 #include "qtdialogs/qt_text.h"
 #include "qtdialogs/timeout_countdown.h"
 
-int CMessageBoxEx::DoMessageBox(HWND owner, const char* text, const char* caption,
-                                unsigned style, int timeoutMs, int showCountdown) {
+int CMessageBoxEx::DoMessageBox(HWND owner, const char* text, const char* caption, unsigned style,
+                                int timeoutMs, int showCountdown) {
     m_owner = owner;
     m_text = text ? text : "";
     m_caption = caption ? caption : "";

@@ -59,7 +59,8 @@ void CPickOneDialog::SelectRow(int row) {
         return;
     }
     const QModelIndex index = m_view->model()->index(row, 0);
-    selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    selection->setCurrentIndex(index,
+                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     m_view->scrollTo(index);
 }
 

@@ -31,7 +31,8 @@ bool DisplayCanBeOpened() {
 bool EnsureQtApplication() {
     static std::mutex mutex;
     const std::lock_guard<std::mutex> lock(mutex);
-    if (QCoreApplication::instance()) return qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (QCoreApplication::instance())
+        return qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!DisplayCanBeOpened()) return false;
     // QApplication keeps argc and argv for its whole life.
     static int argc = 1;

@@ -18,7 +18,8 @@ QPolygonF Octagon(double size) {
     QPolygonF corners;
     for (int i = 0; i < 8; ++i) {
         const double angle = pi / 8 + i * pi / 4;
-        corners << QPointF(size / 2 + radius * std::cos(angle), size / 2 + radius * std::sin(angle));
+        corners << QPointF(size / 2 + radius * std::cos(angle),
+                           size / 2 + radius * std::sin(angle));
     }
     return corners;
 }
@@ -52,7 +53,8 @@ QIcon CStopIcon::DrawStopIcon() {
     painter.drawPolygon(Octagon(kIconSize));
     painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::white);
-    painter.drawRect(QRectF(kIconSize * 0.22, kIconSize * 0.42, kIconSize * 0.56, kIconSize * 0.16));
+    painter.drawRect(
+        QRectF(kIconSize * 0.22, kIconSize * 0.42, kIconSize * 0.56, kIconSize * 0.16));
     painter.end();
     return QIcon(pixmap);
 }

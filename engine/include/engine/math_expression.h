@@ -28,7 +28,8 @@ struct MathResult {
 // The value of a variable ("%NAME"), or nullopt when it is not defined.
 using MathVariableReader = std::function<std::optional<std::string>(std::string_view name)>;
 
-MathResult EvaluateMathExpression(std::string_view expression, const MathVariableReader& readVariable);
+MathResult EvaluateMathExpression(std::string_view expression,
+                                  const MathVariableReader& readVariable);
 
 // Whether the evaluator knows a function (for checking it against the catalogue).
 bool IsMathFunctionImplemented(std::string_view name);

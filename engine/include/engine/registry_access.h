@@ -9,7 +9,8 @@
 // the sub-key path; 0 for another root.
 int TranslateKeyPath(const std::string& path, HKEY& root, std::string& subKey);
 // Create the key when missing; non-zero when written.
-int WriteToRegistryString(const std::string& key, const std::string& valueName, const std::string& value);
+int WriteToRegistryString(const std::string& key, const std::string& valueName,
+                          const std::string& value);
 int WriteToRegistryInt(const std::string& key, const std::string& valueName, int value);
 // A text value as it is, a number as decimal text; empty for an unknown root,
 // key or value, or a value of another type.

@@ -13,12 +13,11 @@
 #include "commands/dispatch.h"
 #include "commands/number_text.h"
 #include "common/text_case.h"
+#include "engine/macro_errors.h"
 #include "engine/math_expression.h"
 #include "engine/ov_engine.h"
-#include "engine/macro_errors.h"
 
 namespace {
-
 
 // The remainder of the last whole-number Divide.
 std::int64_t g_lastRemainder = 0;

@@ -64,9 +64,10 @@ std::string Format(const DialogDateTime& moment, bool date) {
 
 int ChooseDateTime(CommandContext& ctx) {
     const std::string what = ctx.Word(2);
-    const DateTimeParts parts = EqualsNoCase(what, ovword::kDateOnly)   ? DateTimeParts::kDateOnly
-                                : EqualsNoCase(what, ovword::kTimeOnly) ? DateTimeParts::kTimeOnly
-                                                                        : DateTimeParts::kDateAndTime;
+    const DateTimeParts parts = EqualsNoCase(what, ovword::kDateOnly) ? DateTimeParts::kDateOnly
+                                : EqualsNoCase(what, ovword::kTimeOnly)
+                                    ? DateTimeParts::kTimeOnly
+                                    : DateTimeParts::kDateAndTime;
     DialogDateTime chosen = Now();
     if (!Answered(ctx, GetDialogHost().ChooseDateTime(ctx.Param(1), ctx.macro.GetCaption(), parts,
                                                       chosen)))
@@ -80,7 +81,8 @@ int ChooseDateTime(CommandContext& ctx) {
 
 int ChoosePrinter(CommandContext& ctx) {
     const PrinterList printers = ReadPrinters();
-    const auto found = std::find(printers.names.begin(), printers.names.end(), printers.defaultName);
+    const auto found =
+        std::find(printers.names.begin(), printers.names.end(), printers.defaultName);
     const int preselected =
         found == printers.names.end() ? -1 : static_cast<int>(found - printers.names.begin());
     int chosen = preselected;

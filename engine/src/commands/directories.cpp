@@ -1,9 +1,10 @@
 // Directories: create, remove, the current directory, and the directory
 // search of GetFirstFileInDirectory / GetNextFileInDirectory (one a macro).
-#include <algorithm>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
 #include <vector>
 
 #include "commands/file_support.h"

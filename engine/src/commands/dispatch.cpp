@@ -2,8 +2,8 @@
 
 #include "commands/families.h"
 #include "engine/catalogue.h"
-#include "engine/ov_engine.h"
 #include "engine/macro_errors.h"
+#include "engine/ov_engine.h"
 
 #define VESK_DECLARE_FAMILY(Name) void Register##Name##Commands(DispatchTable& table);
 VESK_COMMAND_FAMILIES(VESK_DECLARE_FAMILY)

@@ -1,8 +1,9 @@
 // Drives: GetDriveInfo, MapDrive, UnmapDrive and SetDriveLabel, over the
 // drive map (common/drive_map.h), which maps letters to directories.
-#include <cstdio>
 #include <mntent.h>
 #include <sys/stat.h>
+
+#include <cstdio>
 
 #include "commands/file_support.h"
 #include "common/drive_info.h"
@@ -10,7 +11,6 @@
 #include "engine/macro_errors.h"
 
 namespace {
-
 
 // "C", "C:" and "C:\" name the drive C; anything else names none.
 std::optional<char> DriveLetter(const std::string& text) {
@@ -38,7 +38,8 @@ int GetDriveInfoCommand(CommandContext& ctx) {
     } else if (EqualsNoCase(item, "FileSystem")) {
         value = info->fileSystem;
     } else if (EqualsNoCase(item, "Size") || EqualsNoCase(item, "Free")) {
-        const std::string constant = std::string("DISK_") + *letter + (EqualsNoCase(item, "Size") ? "_SIZE" : "_FREE");
+        const std::string constant =
+            std::string("DISK_") + *letter + (EqualsNoCase(item, "Size") ? "_SIZE" : "_FREE");
         value = COVEngine::TranslateStringIfSystemConstant(constant);
     } else if (EqualsNoCase(item, "PercentUsed")) {
         value = std::to_string(info->PercentUsed());
@@ -65,8 +66,9 @@ std::string MountedShare(const std::string& share) {
 }
 
 bool IsConnectMode(const std::string& mode) {
-    return mode.empty() || EqualsNoCase(mode, "PromptForInfo") || EqualsNoCase(mode, "UseVariables") ||
-           EqualsNoCase(mode, "Default") || EqualsNoCase(mode, "None");
+    return mode.empty() || EqualsNoCase(mode, "PromptForInfo") ||
+           EqualsNoCase(mode, "UseVariables") || EqualsNoCase(mode, "Default") ||
+           EqualsNoCase(mode, "None");
 }
 
 // A letter takes a local directory, or a share that is mounted already:
@@ -79,11 +81,14 @@ int MapDrive(CommandContext& ctx) {
     }
     if (!IsConnectMode(ctx.ParamCount() >= 3 ? ctx.Word(3) : "")) return 0;
     const std::string& share = ctx.Param(2);
-    std::string directory = share.rfind("\\\\", 0) == 0 || share.rfind("//", 0) == 0 ? MountedShare(share) : "";
+    std::string directory =
+        share.rfind("\\\\", 0) == 0 || share.rfind("//", 0) == 0 ? MountedShare(share) : "";
     if (directory.empty()) directory = NativePath(share).value_or("");
     struct stat st {};
-    if (directory.empty() || directory[0] != '/' || ::stat(directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        COVEngine::OVLogError("MapDrive %c: %s is neither a directory nor a mounted share", *letter, share.c_str());
+    if (directory.empty() || directory[0] != '/' || ::stat(directory.c_str(), &st) != 0 ||
+        !S_ISDIR(st.st_mode)) {
+        COVEngine::OVLogError("MapDrive %c: %s is neither a directory nor a mounted share", *letter,
+                              share.c_str());
         return 0;
     }
     return MapDriveLetter(*letter, directory) ? 1 : 0;

@@ -1,11 +1,12 @@
 #include "commands/file_attributes.h"
 
-#include <array>
-#include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
 
 #include "common/text_case.h"
 
@@ -72,7 +73,9 @@ int ChangeHidden(const std::string& path, bool on) {
     if (hidden == on || name == "." || name == "..") return 0;
     const std::string target = DirectoryPart(path) + (on ? "." + name : name.substr(1));
     if (target == DirectoryPart(path)) return EINVAL;  // "." alone
-    return ::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+    return ::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0
+               ? 0
+               : errno;
 }
 
 }  // namespace
@@ -88,15 +91,23 @@ int TestFileAttribute(const std::string& path, FileAttribute attribute, bool& se
     if (::stat(path.c_str(), &st) != 0) return errno;
     const std::string name = NameOf(path);
     switch (attribute) {
-        case FileAttribute::ReadOnly: set = (st.st_mode & kWriteBits) == 0; return 0;
-        case FileAttribute::Hidden: set = !name.empty() && name[0] == '.' && name != "." && name != ".."; return 0;
-        case FileAttribute::Directory: set = S_ISDIR(st.st_mode); return 0;
+        case FileAttribute::ReadOnly:
+            set = (st.st_mode & kWriteBits) == 0;
+            return 0;
+        case FileAttribute::Hidden:
+            set = !name.empty() && name[0] == '.' && name != "." && name != "..";
+            return 0;
+        case FileAttribute::Directory:
+            set = S_ISDIR(st.st_mode);
+            return 0;
         case FileAttribute::Archive:
         case FileAttribute::System:
-        case FileAttribute::Temporary: return TestXattr(path, XattrOf(attribute), set);
+        case FileAttribute::Temporary:
+            return TestXattr(path, XattrOf(attribute), set);
         case FileAttribute::Normal: {
-            for (FileAttribute other : {FileAttribute::ReadOnly, FileAttribute::Hidden, FileAttribute::Directory,
-                                        FileAttribute::Archive, FileAttribute::System, FileAttribute::Temporary}) {
+            for (FileAttribute other :
+                 {FileAttribute::ReadOnly, FileAttribute::Hidden, FileAttribute::Directory,
+                  FileAttribute::Archive, FileAttribute::System, FileAttribute::Temporary}) {
                 bool otherSet = false;
                 if (int error = TestFileAttribute(path, other, otherSet); error != 0) return error;
                 if (otherSet) {
@@ -115,15 +126,20 @@ int ChangeFileAttribute(const std::string& path, FileAttribute attribute, bool o
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return errno;
     switch (attribute) {
-        case FileAttribute::ReadOnly: return ChangeReadOnly(path, st, on);
-        case FileAttribute::Hidden: return ChangeHidden(path, on);
-        case FileAttribute::Directory: return ENOTSUP;
+        case FileAttribute::ReadOnly:
+            return ChangeReadOnly(path, st, on);
+        case FileAttribute::Hidden:
+            return ChangeHidden(path, on);
+        case FileAttribute::Directory:
+            return ENOTSUP;
         case FileAttribute::Archive:
         case FileAttribute::System:
-        case FileAttribute::Temporary: return ChangeXattr(path, XattrOf(attribute), on);
+        case FileAttribute::Temporary:
+            return ChangeXattr(path, XattrOf(attribute), on);
         case FileAttribute::Normal: {
             if (int error = ChangeReadOnly(path, st, false); error != 0) return error;
-            for (FileAttribute flag : {FileAttribute::Archive, FileAttribute::System, FileAttribute::Temporary})
+            for (FileAttribute flag :
+                 {FileAttribute::Archive, FileAttribute::System, FileAttribute::Temporary})
                 if (int error = ChangeXattr(path, XattrOf(flag), false); error != 0) return error;
             return 0;
         }

@@ -11,11 +11,16 @@
 #include "engine/ov_engine.h"
 
 // A parameter as a native path; nullopt for a drive letter without a mapping.
-inline std::optional<std::string> PathParam(const CommandContext& ctx, int n) { return NativePath(ctx.Param(n)); }
+inline std::optional<std::string> PathParam(const CommandContext& ctx, int n) {
+    return NativePath(ctx.Param(n));
+}
 
 // Stores into the result variable named by parameter n, when it is given.
 inline void StoreResult(const CommandContext& ctx, int n, const std::string& value) {
-    if (ctx.ParamCount() >= n && !ctx.Param(n).empty()) COVEngine::SaveVariable(ctx.Param(n), value);
+    if (ctx.ParamCount() >= n && !ctx.Param(n).empty())
+        COVEngine::SaveVariable(ctx.Param(n), value);
 }
 
-inline std::string SystemErrorText(int error) { return std::strerror(error); }
+inline std::string SystemErrorText(int error) {
+    return std::strerror(error);
+}

@@ -22,8 +22,9 @@
 
 namespace {
 
-
-int FileExist(CommandContext& ctx) { return FileExists(ctx.Param(1).c_str()); }
+int FileExist(CommandContext& ctx) {
+    return FileExists(ctx.Param(1).c_str());
+}
 
 // True when the file changed more than `seconds` ago; false for a missing file.
 int FileOlderThan(CommandContext& ctx) {
@@ -139,13 +140,14 @@ int GetFileSize(CommandContext& ctx) {
 
 // strftime with a buffer that grows until the text fits.
 std::string FormatTime(const std::string& format, std::time_t when) {
-    std::tm local {};
+    std::tm local{};
     localtime_r(&when, &local);
     if (format.empty()) return {};
     for (size_t size = 256; size <= (1u << 20); size *= 4) {
         std::string text(size, '\0');
 #pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"  // the macro's own format, as the command promises
+#pragma GCC diagnostic ignored \
+    "-Wformat-nonliteral"  // the macro's own format, as the command promises
         const size_t length = std::strftime(text.data(), text.size(), format.c_str(), &local);
 #pragma GCC diagnostic pop
         if (length > 0) return text.substr(0, length);
@@ -202,8 +204,8 @@ int SetFileAttribute(CommandContext& ctx) {
     }
     const int error = ChangeFileAttribute(*path, *attribute, EqualsNoCase(ctx.Word(3), "ON"));
     if (error != 0)
-        COVEngine::OVLogError("SetFileAttribute %s %s: %s", ctx.Param(1).c_str(), ctx.Param(2).c_str(),
-                              SystemErrorText(error).c_str());
+        COVEngine::OVLogError("SetFileAttribute %s %s: %s", ctx.Param(1).c_str(),
+                              ctx.Param(2).c_str(), SystemErrorText(error).c_str());
     return error == 0 ? 1 : 0;
 }
 

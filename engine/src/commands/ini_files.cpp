@@ -47,11 +47,13 @@ int WriteToIniFile(CommandContext& ctx) {
     }
     int error = 0;
     switch (WriteIniValue(*path, key->section, key->key, ctx.Param(3), &error)) {
-        case IniResult::Ok: return 1;
+        case IniResult::Ok:
+            return 1;
         case IniResult::BadName:
-            COVEngine::OVLogError("WriteToIniFile %s: a section, key or value with a line break or bracket cannot be "
-                                  "written",
-                                  ctx.Param(1).c_str());
+            COVEngine::OVLogError(
+                "WriteToIniFile %s: a section, key or value with a line break or bracket cannot be "
+                "written",
+                ctx.Param(1).c_str());
             return 0;
         default:
             COVEngine::OVLogError("WriteToIniFile %s: the file could not be written (%s)",

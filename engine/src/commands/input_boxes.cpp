@@ -3,8 +3,8 @@
 #include "commands/dispatch.h"
 #include "common/password_scramble.h"
 #include "engine/dialog_host.h"
-#include "engine/ov_engine.h"
 #include "engine/macro_errors.h"
+#include "engine/ov_engine.h"
 
 namespace {
 
@@ -12,14 +12,16 @@ namespace {
 // too. A cancelled box leaves nothing for SendInput to type.
 int InputBox(CommandContext& ctx) {
     std::string answer;
-    const int response = GetDialogHost().InputBox(ctx.Param(1), ctx.macro.GetCaption(), false, answer);
+    const int response =
+        GetDialogHost().InputBox(ctx.Param(1), ctx.macro.GetCaption(), false, answer);
     ctx.macro.SetLastResponse(response);
     if (response != kIdOk) {
         COVEngine::SetLastInputText("");
         return response;
     }
     COVEngine::SetLastInputText(answer);
-    if (ctx.ParamCount() >= 2 && !ctx.Param(2).empty()) COVEngine::SaveVariable(ctx.Param(2), answer);
+    if (ctx.ParamCount() >= 2 && !ctx.Param(2).empty())
+        COVEngine::SaveVariable(ctx.Param(2), answer);
     return response;
 }
 
@@ -28,7 +30,8 @@ int InputBox(CommandContext& ctx) {
 // holding control characters) is refused rather than stored otherwise.
 int InputPassword(CommandContext& ctx) {
     std::string answer;
-    const int response = GetDialogHost().InputBox(ctx.Param(1), ctx.macro.GetCaption(), true, answer);
+    const int response =
+        GetDialogHost().InputBox(ctx.Param(1), ctx.macro.GetCaption(), true, answer);
     ctx.macro.SetLastResponse(response);
     if (response != kIdOk) return response;
     std::string scrambled;

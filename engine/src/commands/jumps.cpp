@@ -1,7 +1,7 @@
 // GoTo, GoSub/Return, OnError, ExitMacro and nested RunMacro.
 #include "commands/dispatch.h"
-#include "engine/ov_engine.h"
 #include "engine/macro_errors.h"
+#include "engine/ov_engine.h"
 
 namespace {
 

@@ -24,8 +24,11 @@ constexpr Word kIcons[] = {
 };
 
 constexpr Word kButtonSets[] = {
-    {"OK", kMbOk},           {"OKCancel", kMbOkCancel},       {"YesNo", kMbYesNo},
-    {"YesNoCancel", kMbYesNoCancel}, {"RetryCancel", kMbRetryCancel},
+    {"OK", kMbOk},
+    {"OKCancel", kMbOkCancel},
+    {"YesNo", kMbYesNo},
+    {"YesNoCancel", kMbYesNoCancel},
+    {"RetryCancel", kMbRetryCancel},
     {"AbortRetryIgnore", kMbAbortRetryIgnore},
 };
 

@@ -26,12 +26,14 @@ int TranslateKeyPath(const std::string& path, HKEY& root, std::string& subKey) {
     return 0;
 }
 
-int WriteToRegistryString(const std::string& key, const std::string& valueName, const std::string& value) {
+int WriteToRegistryString(const std::string& key, const std::string& valueName,
+                          const std::string& value) {
     HKEY root{};
     std::string subKey;
     if (!TranslateKeyPath(key, root, subKey)) return 0;
     CRegistry registry(root);
-    return registry.CreateKey(root, subKey.c_str()) && registry.Write(valueName.c_str(), value.c_str());
+    return registry.CreateKey(root, subKey.c_str()) &&
+           registry.Write(valueName.c_str(), value.c_str());
 }
 
 int WriteToRegistryInt(const std::string& key, const std::string& valueName, int value) {
@@ -47,7 +49,8 @@ std::string ReadFromRegistry(const std::string& key, const std::string& valueNam
     std::string subKey;
     if (!TranslateKeyPath(key, root, subKey)) return {};
     platform::registry::Value value;
-    if (platform::registry::QueryValue(root, subKey, valueName, value) != platform::kErrorSuccess) return {};
+    if (platform::registry::QueryValue(root, subKey, valueName, value) != platform::kErrorSuccess)
+        return {};
     if (value.IsText()) return value.data.substr(0, value.data.find('\0'));
     if (const auto number = value.AsDWord()) return std::to_string(*number);
     return {};
@@ -60,7 +63,9 @@ int GetFromRegistry(CommandContext& ctx) {
     return 1;
 }
 
-int WriteToRegistry(CommandContext& ctx) { return WriteToRegistryString(ctx.Param(1), ctx.Param(2), ctx.Param(3)); }
+int WriteToRegistry(CommandContext& ctx) {
+    return WriteToRegistryString(ctx.Param(1), ctx.Param(2), ctx.Param(3));
+}
 
 int WriteToRegistryIntCommand(CommandContext& ctx) {
     const std::optional<int> value = ctx.ParamInt(3);

@@ -6,9 +6,9 @@
 
 #include "commands/dispatch.h"
 #include "commands/window_support.h"
+#include "engine/macro_errors.h"
 #include "engine/ov_engine.h"
 #include "platform/window_control.h"
-#include "engine/macro_errors.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include "commands/dispatch.h"
 #include "commands/window_support.h"
 #include "common/text_case.h"
+#include "engine/macro_errors.h"
 #include "engine/ov_engine.h"
 #include "platform/display.h"
 #include "platform/window_control.h"
-#include "engine/macro_errors.h"
 
 namespace {
 

@@ -25,23 +25,26 @@ double ReadNumber(const std::string& text) {
 }
 
 class Parser {
-public:
-    Parser(std::string_view text, const MathVariableReader& readVariable) : m_text(text), m_read(readVariable) {}
+  public:
+    Parser(std::string_view text, const MathVariableReader& readVariable)
+        : m_text(text), m_read(readVariable) {}
 
     MathResult Run() {
         std::optional<double> value = Expression(0);
         SkipBlanks();
-        if (value && m_pos != m_text.size()) value = Fail("unexpected \"" + std::string(1, m_text[m_pos]) + "\"");
+        if (value && m_pos != m_text.size())
+            value = Fail("unexpected \"" + std::string(1, m_text[m_pos]) + "\"");
         if (value && !std::isfinite(*value)) value = Fail("the result is not a finite number");
         if (!value) return {false, 0.0, m_error.empty() ? "not an expression" : m_error};
         return {true, *value == 0.0 ? 0.0 : *value, {}};  // no "-0"
     }
 
-private:
+  private:
     using Value = std::optional<double>;
 
     Value Fail(std::string error) {
-        if (m_error.empty()) m_error = std::move(error) + " at position " + std::to_string(m_pos + 1);
+        if (m_error.empty())
+            m_error = std::move(error) + " at position " + std::to_string(m_pos + 1);
         return std::nullopt;
     }
 
@@ -60,7 +63,8 @@ private:
 
     // Checks each intermediate result, so an overflow is named where it happens.
     Value Finite(Value value, const char* what) {
-        if (value && !std::isfinite(*value)) return Fail(std::string(what) + " gives no finite number");
+        if (value && !std::isfinite(*value))
+            return Fail(std::string(what) + " gives no finite number");
         return value;
     }
 
@@ -141,7 +145,8 @@ private:
         const double value = std::strtod(rest.c_str(), &end);
         const size_t length = static_cast<size_t>(end - rest.c_str());
         // strtod would also take "inf", "nan" and hex; numbers here are decimal.
-        if (length == 0 || rest.find_first_of("xXnN") < length) return Fail("a number was expected");
+        if (length == 0 || rest.find_first_of("xXnN") < length)
+            return Fail("a number was expected");
         m_pos += length;
         return Finite(value, "the number");
     }
@@ -165,14 +170,17 @@ private:
         if (!Accept('(')) return Fail("\"(\" expected after " + std::string(name));
         double arguments[2] = {0.0, 0.0};
         for (int i = 0; i < function->arguments; ++i) {
-            if (i > 0 && !Accept(',')) return Fail(std::string(name) + " takes " + std::to_string(function->arguments) + " arguments");
+            if (i > 0 && !Accept(','))
+                return Fail(std::string(name) + " takes " + std::to_string(function->arguments) +
+                            " arguments");
             const Value argument = Expression(depth + 1);
             if (!argument) return std::nullopt;
             arguments[i] = *argument;
         }
         if (!Accept(')')) return Fail("\")\" expected after the arguments of " + std::string(name));
         const Value result = function->apply(arguments[0], arguments[1]);
-        if (!result || !std::isfinite(*result)) return Fail(std::string(name) + " is not defined there");
+        if (!result || !std::isfinite(*result))
+            return Fail(std::string(name) + " is not defined there");
         return result;
     }
 
@@ -184,8 +192,11 @@ private:
 
 }  // namespace
 
-MathResult EvaluateMathExpression(std::string_view expression, const MathVariableReader& readVariable) {
+MathResult EvaluateMathExpression(std::string_view expression,
+                                  const MathVariableReader& readVariable) {
     return Parser(expression, readVariable).Run();
 }
 
-bool IsMathFunctionImplemented(std::string_view name) { return FindMathFunction(name) != nullptr; }
+bool IsMathFunctionImplemented(std::string_view name) {
+    return FindMathFunction(name) != nullptr;
+}

@@ -41,15 +41,18 @@ constexpr std::array<MathFunction, 36> kFunctions{{
     {"acos", 1, [](double x, double) -> std::optional<double> { return std::acos(x); }},
     {"asin", 1, [](double x, double) -> std::optional<double> { return std::asin(x); }},
     {"atan", 1, [](double x, double) -> std::optional<double> { return std::atan(x); }},
-    {"asec", 1, [](double x, double) -> std::optional<double> {
+    {"asec", 1,
+     [](double x, double) -> std::optional<double> {
          auto r = Reciprocal(x);
          return r ? std::optional<double>(std::acos(*r)) : std::nullopt;
      }},
-    {"acsc", 1, [](double x, double) -> std::optional<double> {
+    {"acsc", 1,
+     [](double x, double) -> std::optional<double> {
          auto r = Reciprocal(x);
          return r ? std::optional<double>(std::asin(*r)) : std::nullopt;
      }},
-    {"acot", 1, [](double x, double) -> std::optional<double> {
+    {"acot", 1,
+     [](double x, double) -> std::optional<double> {
          auto r = Reciprocal(x);
          return r ? std::optional<double>(std::atan(*r)) : std::nullopt;
      }},
@@ -62,27 +65,32 @@ constexpr std::array<MathFunction, 36> kFunctions{{
     {"acosh", 1, [](double x, double) -> std::optional<double> { return std::acosh(x); }},
     {"asinh", 1, [](double x, double) -> std::optional<double> { return std::asinh(x); }},
     {"atanh", 1, [](double x, double) -> std::optional<double> { return std::atanh(x); }},
-    {"asech", 1, [](double x, double) -> std::optional<double> {
+    {"asech", 1,
+     [](double x, double) -> std::optional<double> {
          auto r = Reciprocal(x);
          return r ? std::optional<double>(std::acosh(*r)) : std::nullopt;
      }},
-    {"acsch", 1, [](double x, double) -> std::optional<double> {
+    {"acsch", 1,
+     [](double x, double) -> std::optional<double> {
          auto r = Reciprocal(x);
          return r ? std::optional<double>(std::asinh(*r)) : std::nullopt;
      }},
-    {"acoth", 1, [](double x, double) -> std::optional<double> {
+    {"acoth", 1,
+     [](double x, double) -> std::optional<double> {
          auto r = Reciprocal(x);
          return r ? std::optional<double>(std::atanh(*r)) : std::nullopt;
      }},
     {"ln", 1, [](double x, double) { return Log(x, [](double v) { return std::log(v); }); }},
     {"log", 1, [](double x, double) { return Log(x, [](double v) { return std::log10(v); }); }},
-    {"logb", 2, [](double x, double base) -> std::optional<double> {
+    {"logb", 2,
+     [](double x, double base) -> std::optional<double> {
          if (x == 0.0) return std::nullopt;
          return std::log10(x) / std::log10(base);
      }},
     {"power", 2, [](double x, double y) -> std::optional<double> { return std::pow(x, y); }},
     {"exp", 1, [](double x, double) -> std::optional<double> { return std::exp(x); }},
-    {"sqrt", 1, [](double x, double) -> std::optional<double> {
+    {"sqrt", 1,
+     [](double x, double) -> std::optional<double> {
          if (x < 0) return std::nullopt;
          return std::sqrt(x);
      }},

@@ -4,8 +4,8 @@
 #include <climits>
 
 #include "common/text_case.h"
-#include "engine/ov_engine.h"
 #include "engine/macro_errors.h"
+#include "engine/ov_engine.h"
 
 namespace {
 

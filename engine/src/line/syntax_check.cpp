@@ -1,7 +1,7 @@
 // The syntax check of a line against the catalogue.
+#include "engine/macro_errors.h"
 #include "engine/macro_line.h"
 #include "line/syntax_limits.h"
-#include "engine/macro_errors.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 // same outcome (and the same variables created) as a fresh parse.
 #include "commands/dispatch.h"
 #include "engine/macro.h"
+#include "engine/macro_errors.h"
 #include "engine/ov_engine.h"
 #include "line/syntax_detail.h"
 #include "line/syntax_limits.h"
 #include "runner/line_plan.h"
-#include "engine/macro_errors.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "runner/line_plan.h"
+
 #include "engine/macro_errors.h"
 
 std::unique_ptr<LinePlan> BuildLinePlan(std::string_view line) {

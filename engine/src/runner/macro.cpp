@@ -7,13 +7,13 @@
 
 #include "common/drive_map.h"
 #include "common/text_case.h"
+#include "engine/macro_errors.h"
 #include "engine/macro_line.h"
 #include "engine/ov_engine.h"
 #include "line/syntax_detail.h"
 #include "platform/atomic_file.h"
 #include "platform/paths.h"
 #include "runner/line_plan.h"
-#include "engine/macro_errors.h"
 
 namespace {
 
@@ -101,7 +101,8 @@ void SplitLines(const std::string& text, std::vector<std::string>& lines) {
 
 const char* GetMacroErrorText(std::uint32_t code) {
     if (code == 0) return "No error";
-    if (code >= kFirstMacroError && code <= kLastMacroError) return kErrorTexts[code - kFirstMacroError];
+    if (code >= kFirstMacroError && code <= kLastMacroError)
+        return kErrorTexts[code - kFirstMacroError];
     return "";
 }
 

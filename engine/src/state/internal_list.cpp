@@ -86,7 +86,8 @@ int COVEngine::LoadList(const std::string& path) {
         static_cast<std::size_t>(std::count(contents.begin(), contents.end(), '\n')) +
         (contents.empty() || contents.back() == '\n' ? 0 : 1);
     if (lines > kMaxListLines) {
-        LogError("LoadList " + path + ": the file has more than " + std::to_string(kMaxListLines) + " lines");
+        LogError("LoadList " + path + ": the file has more than " + std::to_string(kMaxListLines) +
+                 " lines");
         return 0;
     }
     m_aList.reserve(lines);

@@ -1,13 +1,14 @@
 #pragma once
 // Bounded whole-file reads, crash-safe replacement of a file, and advisory
 // locks.
+#include <sys/stat.h>
+#include <sys/types.h>
+
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <sys/stat.h>
-#include <sys/types.h>
 
 #include "platform/win_error.h"
 
@@ -66,7 +67,7 @@ inline constexpr int kErrorFileChanged = ESTALE;
 // Commit, so a crash leaves nothing behind. Dropping the writer without
 // Commit leaves the old file as it was.
 class AtomicFileWriter {
-public:
+  public:
     AtomicFileWriter() = default;
     ~AtomicFileWriter();
     AtomicFileWriter(const AtomicFileWriter&) = delete;
@@ -91,7 +92,7 @@ public:
     // The version a successful Commit put in place.
     const FileVersion& Written() const { return m_written; }
 
-private:
+  private:
     int OpenUnnamed(const std::string& directory, mode_t mode);
     int OpenNamed(mode_t mode);
     int PutInPlace(CommitMode mode);
@@ -128,7 +129,7 @@ int LockExclusive(int fd);
 // An exclusive flock(2) on a lock file, held for the object's lifetime (the
 // wait for it is LockExclusive's).
 class FileLock {
-public:
+  public:
     explicit FileLock(const std::string& lockPath);
     ~FileLock();
     FileLock(const FileLock&) = delete;
@@ -137,7 +138,7 @@ public:
     bool Held() const { return m_fd >= 0; }
     int Error() const { return m_error; }
 
-private:
+  private:
     int m_fd = -1;
     int m_error = 0;
 };

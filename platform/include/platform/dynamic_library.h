@@ -9,7 +9,7 @@
 namespace platform {
 
 class DynamicLibrary {
-public:
+  public:
     DynamicLibrary() = default;
     ~DynamicLibrary();
     DynamicLibrary(const DynamicLibrary&) = delete;
@@ -28,7 +28,7 @@ public:
     }
     const std::string& LastError() const { return m_lastError; }
 
-private:
+  private:
     void* m_handle = nullptr;
     std::string m_lastError;
 };

@@ -6,7 +6,7 @@
 namespace platform {
 
 class Event {
-public:
+  public:
     Event();
     ~Event();
     Event(const Event&) = delete;
@@ -20,7 +20,7 @@ public:
     // Readable while the event is set.
     int Fd() const { return m_fd; }
 
-private:
+  private:
     int m_fd = -1;
 };
 

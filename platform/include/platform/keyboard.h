@@ -15,7 +15,7 @@ inline constexpr std::uint8_t kVkNumLock = vk::kNumLock;
 inline constexpr std::uint8_t kVkScroll = vk::kScroll;
 
 class Keyboard {
-public:
+  public:
     virtual ~Keyboard() = default;
 
     // False when no events can be sent at all.

@@ -1,8 +1,9 @@
 #pragma once
 // Running processes (read from /proc) and starting programs without a shell.
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace platform {
@@ -22,9 +23,9 @@ std::vector<ProcessInfo> ListProcesses();
 bool ProcessExists(std::uint32_t pid);
 
 struct SpawnRequest {
-    std::string executable;          // a path to the program file
-    std::vector<std::string> argv;   // argv[0] included
-    std::string directory;           // empty: the current directory
+    std::string executable;         // a path to the program file
+    std::vector<std::string> argv;  // argv[0] included
+    std::string directory;          // empty: the current directory
     // Starts the program in a process group of its own, so that it can be
     // ended together with the programs it starts (a shell's children).
     bool ownProcessGroup = false;

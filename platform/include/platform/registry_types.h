@@ -65,7 +65,7 @@ std::string FoldCase(std::string_view text);
 std::string NormalizeKeyPath(std::string_view path);
 
 class HiveData {
-public:
+  public:
     const Key* Find(std::string_view path) const;
     Key* Find(std::string_view path);
     // Finds or creates the key and every missing ancestor.
@@ -79,7 +79,7 @@ public:
     const std::map<std::string, Key>& Keys() const { return m_keys; }
     bool operator==(const HiveData&) const = default;
 
-private:
+  private:
     std::map<std::string, Key> m_keys;  // folded path -> key
 };
 

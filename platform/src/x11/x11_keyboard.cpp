@@ -2,7 +2,6 @@
 // the lock state, and a few spare keycodes bound on demand to the symbols the
 // keymap lacks.
 #include <xcb/xcb.h>
-#include "x11_xkb.h"
 #include <xcb/xtest.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 #include <xkbcommon/xkbcommon.h>
@@ -20,6 +19,7 @@
 #include "x11_connection.h"
 #include "x11_properties.h"
 #include "x11_virtual_keys.h"
+#include "x11_xkb.h"
 
 namespace platform {
 namespace {
@@ -39,10 +39,12 @@ struct SpareSlot {
     std::uint64_t lastUse = 0;
 };
 
-bool IsKeypadKeysym(xcb_keysym_t sym) { return sym >= XKB_KEY_KP_Space && sym <= XKB_KEY_KP_Equal; }
+bool IsKeypadKeysym(xcb_keysym_t sym) {
+    return sym >= XKB_KEY_KP_Space && sym <= XKB_KEY_KP_Equal;
+}
 
 class X11Keyboard final : public Keyboard {
-public:
+  public:
     X11Keyboard() {
         // The connection's storage must outlive this object, which restores
         // the spare keycodes when the process ends.
@@ -64,7 +66,8 @@ public:
         if (sym == XCB_NO_SYMBOL) return false;
         KeyPosition key;
         if (!FindOrBind(*c, sym, key)) return false;
-        const bool toggleNumLock = down && vk::IsNumLockDependent(virtualKey) && key.level == 1 && !LockOn(*c, kVkNumLock);
+        const bool toggleNumLock =
+            down && vk::IsNumLockDependent(virtualKey) && key.level == 1 && !LockOn(*c, kVkNumLock);
         if (toggleNumLock) TapKeysym(*c, XKB_KEY_Num_Lock);
         FakeKey(*c, key.keycode, down);
         if (toggleNumLock) TapKeysym(*c, XKB_KEY_Num_Lock);
@@ -102,7 +105,7 @@ public:
         if (Connection* c = Ready()) c->Sync();
     }
 
-private:
+  private:
     // The connection with a loaded keymap, or null.
     Connection* Ready() {
         Connection* c = Connection::Get();
@@ -132,10 +135,13 @@ private:
     // The top-level client of the focused window that answers _NET_WM_PING,
     // or none.
     xcb_window_t PingableFocusClient(Connection& c) {
-        Reply<xcb_get_input_focus_reply_t> focus = c.Await(xcb_get_input_focus_reply, xcb_get_input_focus(c.Xcb()));
+        Reply<xcb_get_input_focus_reply_t> focus =
+            c.Await(xcb_get_input_focus_reply, xcb_get_input_focus(c.Xcb()));
         xcb_window_t window = focus ? focus->focus : xcb_window_t{XCB_WINDOW_NONE};
-        for (int depth = 0; depth < 8 && window != XCB_WINDOW_NONE && window != c.Root() && window > 1; ++depth) {
-            auto protocols = xcb_get_property(c.Xcb(), 0, window, c.Atom().wmProtocols, XCB_ATOM_ATOM, 0, 32);
+        for (int depth = 0;
+             depth < 8 && window != XCB_WINDOW_NONE && window != c.Root() && window > 1; ++depth) {
+            auto protocols =
+                xcb_get_property(c.Xcb(), 0, window, c.Atom().wmProtocols, XCB_ATOM_ATOM, 0, 32);
             auto tree = xcb_query_tree(c.Xcb(), window);
             Reply<xcb_get_property_reply_t> list = x11::TakeProperty(c, protocols);
             Reply<xcb_query_tree_reply_t> parent = c.Await(xcb_query_tree_reply, tree);
@@ -173,7 +179,8 @@ private:
         ping.data.data32[0] = c.Atom().netWmPing;
         ping.data.data32[1] = ++m_pingToken;
         ping.data.data32[2] = client;
-        xcb_send_event(c.Xcb(), 0, client, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ping));
+        xcb_send_event(c.Xcb(), 0, client, XCB_EVENT_MASK_NO_EVENT,
+                       reinterpret_cast<const char*>(&ping));
         xcb_flush(c.Xcb());
         const auto deadline = steady_clock::now() + seconds(2);
         bool answered = false;
@@ -186,7 +193,8 @@ private:
             NoteMappingChange(event);
             if ((event->response_type & 0x7F) == XCB_CLIENT_MESSAGE) {
                 auto* answer = reinterpret_cast<xcb_client_message_event_t*>(event);
-                answered = answer->type == c.Atom().wmProtocols && answer->data.data32[0] == c.Atom().netWmPing &&
+                answered = answer->type == c.Atom().wmProtocols &&
+                           answer->data.data32[0] == c.Atom().netWmPing &&
                            answer->data.data32[1] == m_pingToken;
             }
             std::free(event);
@@ -201,14 +209,17 @@ private:
         const auto count = static_cast<std::uint8_t>(setup->max_keycode - setup->min_keycode + 1);
         auto mapCookie = xcb_get_keyboard_mapping(c.Xcb(), m_minKeycode, count);
         auto modCookie = xcb_get_modifier_mapping(c.Xcb());
-        Reply<xcb_get_keyboard_mapping_reply_t> map = c.Await(xcb_get_keyboard_mapping_reply, mapCookie);
-        Reply<xcb_get_modifier_mapping_reply_t> mods = c.Await(xcb_get_modifier_mapping_reply, modCookie);
+        Reply<xcb_get_keyboard_mapping_reply_t> map =
+            c.Await(xcb_get_keyboard_mapping_reply, mapCookie);
+        Reply<xcb_get_modifier_mapping_reply_t> mods =
+            c.Await(xcb_get_modifier_mapping_reply, modCookie);
         if (!map || !mods) return;
         m_byKeysym.clear();
         m_byChar.clear();
-        std::vector<xcb_keycode_t> modifierKeycodes(xcb_get_modifier_mapping_keycodes(mods.get()),
-                                                    xcb_get_modifier_mapping_keycodes(mods.get()) +
-                                                        xcb_get_modifier_mapping_keycodes_length(mods.get()));
+        std::vector<xcb_keycode_t> modifierKeycodes(
+            xcb_get_modifier_mapping_keycodes(mods.get()),
+            xcb_get_modifier_mapping_keycodes(mods.get()) +
+                xcb_get_modifier_mapping_keycodes_length(mods.get()));
         const int perKeycode = map->keysyms_per_keycode;
         const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());
         std::vector<xcb_keycode_t> empty;
@@ -216,7 +227,8 @@ private:
             const auto keycode = static_cast<xcb_keycode_t>(m_minKeycode + i);
             const xcb_keysym_t* row = syms + i * perKeycode;
             bool any = false;
-            for (int level = 0; level < perKeycode; ++level) any = any || row[level] != XCB_NO_SYMBOL;
+            for (int level = 0; level < perKeycode; ++level)
+                any = any || row[level] != XCB_NO_SYMBOL;
             if (!any) {
                 bool isModifier = false;
                 for (xcb_keycode_t m : modifierKeycodes) isModifier = isModifier || m == keycode;
@@ -235,7 +247,8 @@ private:
         const int perModifier = mods->keycodes_per_modifier;
         for (int mod = 0; mod < 8 && numLock != m_byKeysym.end(); ++mod)
             for (int k = 0; k < perModifier; ++k)
-                if (modifierKeycodes[static_cast<std::size_t>(mod * perModifier + k)] == numLock->second.keycode)
+                if (modifierKeycodes[static_cast<std::size_t>(mod * perModifier + k)] ==
+                    numLock->second.keycode)
                     m_numLockMask = static_cast<std::uint16_t>(1u << mod);
         ResetSpareSlots(empty);
         m_loaded = true;
@@ -267,11 +280,16 @@ private:
     bool FindCharacter(Connection& c, char32_t ch, KeyPosition& out) {
         switch (ch) {
             case U'\r':
-            case U'\n': return FindOrBind(c, XKB_KEY_Return, out);
-            case U'\t': return FindOrBind(c, XKB_KEY_Tab, out);
-            case U'\b': return FindOrBind(c, XKB_KEY_BackSpace, out);
-            case 0x1B: return FindOrBind(c, XKB_KEY_Escape, out);
-            default: break;
+            case U'\n':
+                return FindOrBind(c, XKB_KEY_Return, out);
+            case U'\t':
+                return FindOrBind(c, XKB_KEY_Tab, out);
+            case U'\b':
+                return FindOrBind(c, XKB_KEY_BackSpace, out);
+            case 0x1B:
+                return FindOrBind(c, XKB_KEY_Escape, out);
+            default:
+                break;
         }
         if (ch < 0x20 || (ch >= 0x7F && ch < 0xA0) || ch > 0x10FFFF) return false;
         auto found = m_byChar.find(ch);
@@ -326,8 +344,8 @@ private:
     }
 
     void FakeKey(Connection& c, xcb_keycode_t keycode, bool down) {
-        xcb_test_fake_input(c.Xcb(), down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode, XCB_CURRENT_TIME, c.Root(), 0,
-                            0, 0);
+        xcb_test_fake_input(c.Xcb(), down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode,
+                            XCB_CURRENT_TIME, c.Root(), 0, 0, 0);
     }
 
     void TapKeysym(Connection& c, xcb_keysym_t sym) {
@@ -344,15 +362,18 @@ private:
             c.Await(xcb_xkb_get_state_reply, xcb_xkb_get_state(c.Xcb(), XCB_XKB_ID_USE_CORE_KBD));
         if (!state) return false;
         if (virtualKey == kVkCapital) return (state->lockedMods & XCB_MOD_MASK_LOCK) != 0;
-        if (virtualKey == kVkNumLock) return m_numLockMask != 0 && (state->lockedMods & m_numLockMask) != 0;
+        if (virtualKey == kVkNumLock)
+            return m_numLockMask != 0 && (state->lockedMods & m_numLockMask) != 0;
         return false;
     }
 
     bool NamedIndicatorOn(Connection& c, xcb_atom_t name) {
         if (name == XCB_ATOM_NONE) return false;
-        auto cookie = xcb_xkb_get_named_indicator(c.Xcb(), XCB_XKB_ID_USE_CORE_KBD, XCB_XKB_LED_CLASS_DFLT_XI_CLASS,
+        auto cookie = xcb_xkb_get_named_indicator(c.Xcb(), XCB_XKB_ID_USE_CORE_KBD,
+                                                  XCB_XKB_LED_CLASS_DFLT_XI_CLASS,
                                                   XCB_XKB_ID_DFLT_XI_ID, name);
-        Reply<xcb_xkb_get_named_indicator_reply_t> reply = c.Await(xcb_xkb_get_named_indicator_reply, cookie);
+        Reply<xcb_xkb_get_named_indicator_reply_t> reply =
+            c.Await(xcb_xkb_get_named_indicator_reply, cookie);
         return reply && reply->found && reply->on;
     }
 
@@ -366,7 +387,8 @@ private:
         SettleReceiver(*c);
         const xcb_keysym_t none[2] = {XCB_NO_SYMBOL, XCB_NO_SYMBOL};
         for (SpareSlot& slot : m_slots)
-            if (slot.keysym != XCB_NO_SYMBOL) xcb_change_keyboard_mapping(c->Xcb(), 1, slot.keycode, 2, none);
+            if (slot.keysym != XCB_NO_SYMBOL)
+                xcb_change_keyboard_mapping(c->Xcb(), 1, slot.keycode, 2, none);
         c->Sync();
     }
 

@@ -77,9 +77,12 @@ int CScheduler::ReplaceScheduleFile(const std::string& path, const std::string& 
     int code = writer.Open(path, kScheduleFileMode);
     if (code == 0) code = writer.Write(bytes);
     if (code == 0) {
-        if (!m_bGuardFile) code = writer.Commit();
-        else if (m_fileStamp) code = writer.CommitIfUnchanged(*m_fileStamp);
-        else code = platform::kErrorFileChanged;
+        if (!m_bGuardFile)
+            code = writer.Commit();
+        else if (m_fileStamp)
+            code = writer.CommitIfUnchanged(*m_fileStamp);
+        else
+            code = platform::kErrorFileChanged;
     }
     if (code == 0) m_fileStamp = writer.Written();
     return code;

@@ -177,10 +177,11 @@ std::string KeyName(std::uint16_t key, bool extended) {
         const char* name;
     };
     if (extended) {
-        static const Named names[] = {{vk::kPrior, "Page Up"}, {vk::kNext, "Page Down"}, {vk::kEnd, "End"},
-                                      {vk::kHome, "Home"},     {vk::kLeft, "Left"},      {vk::kUp, "Up"},
-                                      {vk::kRight, "Right"},   {vk::kDown, "Down"},      {vk::kInsert, "Insert"},
-                                      {vk::kDelete, "Delete"}, {vk::kDivide, "Num /"},   {vk::kNumLock, "Num Lock"}};
+        static const Named names[] = {
+            {vk::kPrior, "Page Up"}, {vk::kNext, "Page Down"}, {vk::kEnd, "End"},
+            {vk::kHome, "Home"},     {vk::kLeft, "Left"},      {vk::kUp, "Up"},
+            {vk::kRight, "Right"},   {vk::kDown, "Down"},      {vk::kInsert, "Insert"},
+            {vk::kDelete, "Delete"}, {vk::kDivide, "Num /"},   {vk::kNumLock, "Num Lock"}};
         for (const Named& n : names)
             if (n.key == key) return n.name;
         return {};
@@ -189,11 +190,14 @@ std::string KeyName(std::uint16_t key, bool extended) {
     if ((key >= vk::kLetterA && key < vk::kLetterA + vk::kLetterCount) ||
         (key >= vk::kDigit0 && key < vk::kDigit0 + vk::kDigitCount))
         return std::string(1, static_cast<char>(key));
-    if (key >= vk::kF1 && key < vk::kF1 + vk::kFunctionKeyCount) return "F" + std::to_string(key - vk::kF1 + 1);
-    if (key >= vk::kNumpad0 && key < vk::kNumpad0 + vk::kDigitCount) return "Num " + std::to_string(key - vk::kNumpad0);
-    static const Named names[] = {{vk::kBack, "Backspace"}, {vk::kTab, "Tab"},        {vk::kReturn, "Enter"},
-                                  {vk::kEscape, "Esc"},     {vk::kSpace, "Space"},    {vk::kMultiply, "Num *"},
-                                  {vk::kAdd, "Num +"},      {vk::kSubtract, "Num -"}, {vk::kDecimal, "Num Del"}};
+    if (key >= vk::kF1 && key < vk::kF1 + vk::kFunctionKeyCount)
+        return "F" + std::to_string(key - vk::kF1 + 1);
+    if (key >= vk::kNumpad0 && key < vk::kNumpad0 + vk::kDigitCount)
+        return "Num " + std::to_string(key - vk::kNumpad0);
+    static const Named names[] = {
+        {vk::kBack, "Backspace"}, {vk::kTab, "Tab"},        {vk::kReturn, "Enter"},
+        {vk::kEscape, "Esc"},     {vk::kSpace, "Space"},    {vk::kMultiply, "Num *"},
+        {vk::kAdd, "Num +"},      {vk::kSubtract, "Num -"}, {vk::kDecimal, "Num Del"}};
     for (const Named& n : names)
         if (n.key == key) return n.name;
     return {};

@@ -9,8 +9,8 @@ class QDialogButtonBox;
 class CMessageBoxDialog final : public QDialog {
   public:
     // `buttons`: a MessageBoxButtons value; `icon`: a MessageBoxIcon value.
-    CMessageBoxDialog(const QString& text, const QString& caption, unsigned buttons,
-                      unsigned icon, QWidget* parent = nullptr);
+    CMessageBoxDialog(const QString& text, const QString& caption, unsigned buttons, unsigned icon,
+                      QWidget* parent = nullptr);
 
     // Esc and the close box: Cancel when the set has it, OK for the OK-only
     // box; otherwise nothing, as on the desktop.

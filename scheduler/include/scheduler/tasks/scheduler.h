@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/atomic_file.h"
 #include "platform/event.h"
 #include "scheduler/tasks/base_thread.h"
-#include "platform/atomic_file.h"
 #include "scheduler/tasks/task.h"
 
 class CScheduler : public CBaseThread {
