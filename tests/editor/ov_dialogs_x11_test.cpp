@@ -34,18 +34,7 @@ class OvDialogs : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(testsupport::UseTestDisplay());
         ::unsetenv("QT_QPA_PLATFORM");
-        std::filesystem::create_directories(m_settings.UserDirectory());
-        WriteFile(m_settings.UserDirectory() + "/current_user.reg",
-                  "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quorvane\\Orvandel\\System]\n"
-                  "\"StepDelay\"=dword:00000000\n"
-                  "\"ErrorLog\"=\"" +
-                      File("error.log") +
-                      "\"\n"
-                      "\"EventLog\"=\"" +
-                      File("event.log") +
-                      "\"\n"
-                      "\"TraceLog\"=\"" +
-                      File("trace.log") + "\"\n\n; end of settings\n");
+        m_settings.WriteRunSettings(File("error.log"), File("event.log"), File("trace.log"));
     }
 
     std::string File(const std::string& name) const { return m_settings.Dir().File(name); }

@@ -25,18 +25,7 @@ class OvRun : public ::testing::Test {
   protected:
     void SetUp() override {
         // Settings for the child: no step delay, logs in the test directory.
-        std::filesystem::create_directories(m_settings.UserDirectory());
-        WriteFile(m_settings.UserDirectory() + "/current_user.reg",
-                  "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quorvane\\Orvandel\\System]\n"
-                  "\"StepDelay\"=dword:00000000\n"
-                  "\"ErrorLog\"=\"" +
-                      File("error.log") +
-                      "\"\n"
-                      "\"EventLog\"=\"" +
-                      File("event.log") +
-                      "\"\n"
-                      "\"TraceLog\"=\"" +
-                      File("logs/trace.log") + "\"\n\n; end of settings\n");
+        m_settings.WriteRunSettings(File("error.log"), File("event.log"), File("logs/trace.log"));
         std::filesystem::create_directories(File("logs"));
     }
 

@@ -55,9 +55,7 @@ TEST_F(Tidewatch, ASlowExitCodeCheckHoldsUpNothingAndEndsWithTheDaemon) {
     CExitCodeTrigger slow;
     slow.SetProgram(check);
     AddTask("Slow check", slow, {});
-    const std::string ticks = m_dir.File("ticks");
-    AddTask("Tick", EverySecond(COleDateTime::GetCurrentTime()),
-            {Shell("echo tick >> '" + ticks + "'")});
+    const std::string ticks = AddTickingTask();
     const std::string path = m_dir.File("main.tdw");
     Save(path);
     const std::string output = m_dir.File("daemon.txt");

@@ -78,9 +78,7 @@ TEST_F(Tidewatch, ShowsAnUnknownClassNameWithItsControlBytesEscaped) {
 }
 
 TEST_F(Tidewatch, AReloadOfAFileThatCannotBeReadKeepsTheRunningSchedule) {
-    const std::string ticks = m_dir.File("ticks");
-    AddTask("Tick", EverySecond(COleDateTime::GetCurrentTime()),
-            {Shell("echo tick >> '" + ticks + "'")});
+    const std::string ticks = AddTickingTask();
     const std::string path = m_dir.File("main.tdw");
     Save(path);
     const std::string output = m_dir.File("daemon.txt");
@@ -176,9 +174,7 @@ TEST_F(Tidewatch, NeverWritesOverAScheduleTheUserChanged) {
 }
 
 TEST_F(Tidewatch, ASaveThroughASymbolicLinkKeepsTheLink) {
-    const std::string ticks = m_dir.File("ticks");
-    AddTask("Tick", EverySecond(COleDateTime::GetCurrentTime()),
-            {Shell("echo tick >> '" + ticks + "'")});
+    const std::string ticks = AddTickingTask();
     const std::string target = m_dir.File("real.tdw");
     Save(target);
     const std::string link = m_dir.File("main.tdw");

@@ -94,6 +94,13 @@ int Tidewatch::AddTask(const std::string& description, const CBaseTrigger& trigg
     return m_schedule.AddTask(task);
 }
 
+std::string Tidewatch::AddTickingTask() {
+    const std::string ticks = m_dir.File("ticks");
+    AddTask("Tick", EverySecond(COleDateTime::GetCurrentTime()),
+            {Shell("echo tick >> '" + ticks + "'")});
+    return ticks;
+}
+
 bool Tidewatch::Says(const std::string& output, const std::string& text) {
     return Eventually(
         [&] { return testsupport::ReadFile(output).find(text) != std::string::npos; });

@@ -53,6 +53,8 @@ class Tidewatch : public ::testing::Test {
 
     int AddTask(const std::string& description, const CBaseTrigger& trigger,
                 const std::vector<CDosCommand>& actions);
+    // A task that appends "tick" to the returned file every second from now.
+    std::string AddTickingTask();
     void Save(const std::string& path) { ASSERT_EQ(m_schedule.SaveAs(path), 1); }
     // The daemon's output has `text` within the usual wait.
     bool Says(const std::string& output, const std::string& text);

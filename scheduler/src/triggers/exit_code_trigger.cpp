@@ -108,33 +108,33 @@ bool CExitCodeTrigger::Conclude(bool ran) {
     return holds && (changed || !m_bRequireToggle);
 }
 
+bool CExitCodeTrigger::BeginCheck(bool& fires) {
+    fires = false;
+    switch (StartCheck()) {
+        case Start::nothing:
+            return false;
+        case Start::failed:
+            fires = Conclude(false);
+            return false;
+        case Start::started:
+            return true;
+    }
+    return false;
+}
+
 bool CExitCodeTrigger::IsTriggered() {
+    bool fires = false;
     if (!m_bCheckRunning) {
         if (!IsTimeToCheckTrigger()) return false;
-        switch (StartCheck()) {
-            case Start::nothing:
-                return false;
-            case Start::failed:
-                return Conclude(false);
-            case Start::started:
-                break;
-        }
+        if (!BeginCheck(fires)) return fires;
     }
-    bool fires = false;
     return PollCheck(0, fires) && fires;
 }
 
 bool CExitCodeTrigger::CheckTrigger() {
     CancelCheck();
-    switch (StartCheck()) {
-        case Start::nothing:
-            return false;
-        case Start::failed:
-            return Conclude(false);
-        case Start::started:
-            break;
-    }
     bool fires = false;
+    if (!BeginCheck(fires)) return fires;
     while (!PollCheck(kCheckPollMs, fires)) {
         const CTask* task = GetTask();
         if (platform::StopRequested() || (task != nullptr && task->IsAbort())) {

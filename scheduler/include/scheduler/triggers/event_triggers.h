@@ -120,6 +120,9 @@ class CExitCodeTrigger : public CBaseTimedTrigger {
   private:
     enum class Start { nothing, failed, started };
     Start StartCheck();
+    // StartCheck for a caller that then waits: false when there is nothing
+    // to wait for, `fires` then holding the answer already known.
+    bool BeginCheck(bool& fires);
     // True when the running check has ended (or ran out of time and was
     // killed) within `waitMs`; `fires` is then the outcome.
     bool PollCheck(int waitMs, bool& fires);
