@@ -86,6 +86,8 @@ TEST_F(SendKeysX11, ActivateSwitchesTheWindowThatReceivesKeys) {
     SendKeys("x{activate \"Activate target\"}y{activate   Activate source  }z");
     ASSERT_TRUE(first.Settle());
     EXPECT_EQ(first.Probe().Text(), "xz");
+    // The other probe reads its keys in its own time.
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !other.Text().empty(); }));
     EXPECT_EQ(other.Text(), "y");
 }
 
