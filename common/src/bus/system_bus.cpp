@@ -71,6 +71,7 @@ int AppendArgument(const SdBusLibrary& sd, sd_bus_message* message, const BusVal
 // Sends `message` and runs the connection until the answer, the time limit
 // (sd-bus answers with a time-out error then) or a stop request.
 BusReply SendAndWait(const SdBusLibrary& sd, sd_bus* bus, sd_bus_message* message) {
+    if (platform::StopRequested()) return Failure(ECANCELED, "", "stopped before the request");
     PendingCall pending{&sd, {}, false};
     sd_bus_slot* slot = nullptr;
     const int sent = sd.callAsync(bus, &slot, message, OnReply, &pending,

@@ -63,6 +63,14 @@ int IsServiceRunning(CommandContext& ctx) {
 int ImpersonateUser(CommandContext& ctx) {
     if (ctx.ParamCount() < 3)
         return ctx.Fail(kMacroErrorNotEnoughParameters, "needs a domain, a user and a password");
+    // A thread acting as someone else is told to restore first (its user
+    // could neither switch nor read the key).
+    if (COVEngine::IsImpersonationActive())
+        return COVEngine::ImpersonateOn(ctx.Word(1), ctx.Word(2), {}, nullptr);
+    // Without root there is nothing to check the password for (and the key
+    // to unscramble it may not be readable either).
+    if (!COVEngine::EnableTCBPrivileges())
+        return ctx.Fail(kMacroErrorPrivilege, "switching users needs the program to run as root");
     std::string password;
     if (!DecryptPassword(ctx.Word(3), password)) {
         LogError("ImpersonateUser: the password is not one scrambled here (InputPassword makes "
@@ -72,8 +80,6 @@ int ImpersonateUser(CommandContext& ctx) {
     std::uint32_t error = 0;
     const int switched = COVEngine::ImpersonateOn(ctx.Word(1), ctx.Word(2), password, &error);
     password.assign(password.size(), '\0');
-    if (!switched && !COVEngine::EnableTCBPrivileges())
-        return ctx.Fail(kMacroErrorPrivilege, "switching users needs the program to run as root");
     return switched;
 }
 

@@ -89,6 +89,8 @@ int COVEngine::ImpersonateOn(const std::string& domain, const std::string& user,
         return 0;
     }
     if (!EnableTCBPrivileges()) {
+        OVLogError("Local logon from %s\\%s: %u - %s", domain.c_str(), user.c_str(),
+                   kErrorPrivilegeNotHeld, "switching users needs root");
         if (error) *error = kErrorPrivilegeNotHeld;
         return 0;
     }

@@ -1,0 +1,170 @@
+// Session, power, lock and service commands against logind and systemd
+// stand-ins on a private system bus.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/profile.h"
+#include "engine/macro.h"
+#include "engine/macro_errors.h"
+#include "engine/ov_engine.h"
+#include "platform/stop_request.h"
+#include "support/isolated_settings.h"
+#include "support/system_bus_mock.h"
+
+namespace {
+
+using testsupport::ReadFile;
+using testsupport::SystemBusMock;
+
+int CountLines(const std::string& text) {
+    int lines = 0;
+    for (char c : text) lines += c == '\n';
+    return lines;
+}
+
+class SessionCommands : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { s_bus = std::make_unique<SystemBusMock>(); }
+    static void TearDownTestSuite() { s_bus.reset(); }
+
+    void SetUp() override {
+        ASSERT_FALSE(s_bus->Address().empty()) << "the private system bus did not start";
+        ASSERT_TRUE(WriteProfileString("System", "ErrorLog", m_settings.Dir().File("error.log")));
+        COVEngine::SetErrorFile(m_settings.Dir().File("engine-error.log"));
+    }
+
+    int Run(const std::string& line) { return m_macro.Execute(line); }
+    std::string ErrorLog() const { return ReadFile(m_settings.Dir().File("error.log")); }
+
+    static std::unique_ptr<SystemBusMock> s_bus;
+    testsupport::IsolatedSettings m_settings;
+    CMacro m_macro{std::vector<std::string>{}};
+};
+
+std::unique_ptr<SystemBusMock> SessionCommands::s_bus;
+
+// Each command, the logind object and method it must reach, and the
+// arguments it must pass: nothing else ends the session or the machine.
+TEST_F(SessionCommands, EachCommandAsksLogindForItsOperation) {
+    struct Case {
+        const char* line;
+        const char* path;
+        const char* method;
+        const char* arguments;
+    };
+    const std::vector<Case> cases = {
+        {"PowerOff()", SystemBusMock::kManagerPath, "PowerOff", "0\n"},
+        {"ShutdownSystem()", SystemBusMock::kManagerPath, "PowerOff", "0\n"},
+        {"RebootSystem()", SystemBusMock::kManagerPath, "Reboot", "0\n"},
+        {"Logout()", SystemBusMock::kSessionPath, "Terminate", "\n"},
+        {"LockWorkstation()", SystemBusMock::kSessionPath, "Lock", "\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string before = s_bus->Calls(c.path, c.method);
+        EXPECT_EQ(Run(c.line), 1) << c.line;
+        EXPECT_TRUE(m_macro.IsOk()) << c.line;
+        const std::string after = s_bus->Calls(c.path, c.method);
+        EXPECT_EQ(CountLines(after), CountLines(before) + 1) << c.line;
+        EXPECT_EQ(after.substr(before.size()), c.arguments) << c.line;
+    }
+    EXPECT_EQ(ErrorLog(), "");
+}
+
+// A refusal answers FALSE, goes on, and leaves its line with the errno of
+// "access denied" in the error log.
+TEST_F(SessionCommands, RefusalsAreLoggedAndAnswerFalse) {
+    struct Case {
+        const char* line;
+        const char* path;
+        const char* interface;
+        const char* method;
+        const char* signature;
+        const char* logLine;
+    };
+    const std::vector<Case> cases = {
+        {"PowerOff()", SystemBusMock::kManagerPath, SystemBusMock::kManagerInterface, "PowerOff",
+         "b", "Error during poweroff: 0x0000000D"},
+        {"ShutdownSystem()", SystemBusMock::kManagerPath, SystemBusMock::kManagerInterface,
+         "PowerOff", "b", "Error shutting down: 0x0000000D"},
+        {"RebootSystem()", SystemBusMock::kManagerPath, SystemBusMock::kManagerInterface,
+         "Reboot", "b", "Error rebooting: 0x0000000D"},
+        {"Logout()", SystemBusMock::kSessionPath, SystemBusMock::kSessionInterface, "Terminate",
+         "", "Error logging out: 0x0000000D"},
+        {"LockWorkstation()", SystemBusMock::kSessionPath, SystemBusMock::kSessionInterface,
+         "Lock", "", "Error locking the workstation: 0x0000000D"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(s_bus->Refuse(c.path, c.interface, c.method, c.signature)) << c.line;
+        EXPECT_EQ(Run(c.line), 0) << c.line;
+        EXPECT_TRUE(m_macro.IsOk()) << c.line;
+        const std::string log = ErrorLog();
+        EXPECT_NE(log.find(c.logLine), std::string::npos) << c.line << "\n" << log;
+        EXPECT_NE(log.find("AccessDenied"), std::string::npos) << c.line;
+    }
+}
+
+// A process outside any session (a daemon) logs its user off.
+TEST_F(SessionCommands, LogoutOutsideASessionEndsTheUsersSessions) {
+    ASSERT_TRUE(s_bus->ForgetSessions());
+    EXPECT_EQ(Run("Logout()"), 1);
+    EXPECT_EQ(s_bus->Calls(SystemBusMock::kManagerPath, "TerminateUser"),
+              std::to_string(getuid()) + "\n");
+    EXPECT_EQ(s_bus->Calls(SystemBusMock::kSessionPath, "Terminate"), "");
+}
+
+TEST_F(SessionCommands, WithoutABusSessionCommandsFailClearly) {
+    testsupport::ScopedEnv noBus("DBUS_SYSTEM_BUS_ADDRESS",
+                                 "unix:path=" + m_settings.Dir().File("no-bus"));
+    EXPECT_EQ(Run("PowerOff()"), 0);
+    EXPECT_TRUE(m_macro.IsOk());
+    EXPECT_NE(ErrorLog().find("Error during poweroff: 0x"), std::string::npos);
+    EXPECT_NE(ErrorLog().find("cannot connect to the system bus"), std::string::npos);
+    EXPECT_EQ(Run("LockWorkstation()"), 0);
+    EXPECT_EQ(m_macro.GetLastError(), kMacroErrorUnsupported);
+}
+
+// A stop request ends the command at once, before anything is asked.
+TEST_F(SessionCommands, StopRequestEndsTheWait) {
+    platform::RequestStop();
+    const int result = Run("RebootSystem()");
+    platform::ClearStopRequest();
+    EXPECT_EQ(result, 0);
+    EXPECT_NE(ErrorLog().find("stopped"), std::string::npos) << ErrorLog();
+    EXPECT_EQ(s_bus->Calls(SystemBusMock::kManagerPath, "Reboot"), "");
+}
+
+TEST_F(SessionCommands, IsServiceRunningAsksSystemdForTheUnit) {
+    struct Case {
+        const char* line;
+        int result;
+        bool logged;
+    };
+    const std::vector<Case> cases = {
+        {"IsServiceRunning(,vesk-running)", 1, false},
+        {"IsServiceRunning(.,vesk-running.service)", 1, false},
+        {"IsServiceRunning(localhost,vesk-stopped)", 0, false},
+        {"IsServiceRunning(,never-loaded)", 0, false},
+        {"IsServiceRunning(,\"vesk running\")", 0, true},
+        {"IsServiceRunning(,\"\")", 0, true},
+    };
+    for (const Case& c : cases) {
+        const std::string before = ErrorLog();
+        EXPECT_EQ(Run(c.line), c.result) << c.line;
+        EXPECT_TRUE(m_macro.IsOk()) << c.line;
+        EXPECT_EQ(ErrorLog() != before, c.logged) << c.line << "\n" << ErrorLog();
+    }
+    char host[256] = {};
+    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+    EXPECT_EQ(Run(std::string("IsServiceRunning(") + host + ",vesk-running)"), 1);
+}
+
+TEST_F(SessionCommands, IsServiceRunningOnAnotherComputerIsUnsupported) {
+    EXPECT_EQ(Run("IsServiceRunning(elsewhere.example,vesk-running)"), 0);
+    EXPECT_EQ(m_macro.GetLastError(), kMacroErrorUnsupported);
+}
+
+}  // namespace
