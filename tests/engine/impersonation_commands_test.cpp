@@ -70,6 +70,8 @@ class ThrowawayUser {
         if (const passwd* entry = getpwnam(m_name.c_str())) m_uid = entry->pw_uid;
     }
     ~ThrowawayUser() {
+        // userdel must run as root, whatever the test left switched.
+        if (COVEngine::IsImpersonationActive()) COVEngine::ImpersonateOff();
         if (m_made) std::system(("userdel " + m_name + " 2>/dev/null").c_str());
     }
     ThrowawayUser(const ThrowawayUser&) = delete;
