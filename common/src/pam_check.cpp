@@ -37,8 +37,8 @@ struct PamLibrary {
 // empty answer and messages none. PAM frees the answers.
 int AnswerWithPassword(int count, const pam_message** messages, pam_response** responses,
                        void* password) {
-    auto* answers = static_cast<pam_response*>(std::calloc(static_cast<std::size_t>(count),
-                                                           sizeof(pam_response)));
+    auto* answers = static_cast<pam_response*>(
+        std::calloc(static_cast<std::size_t>(count), sizeof(pam_response)));
     if (!answers) return PAM_BUF_ERR;
     for (int i = 0; i < count; ++i) {
         const int style = messages[i]->msg_style;

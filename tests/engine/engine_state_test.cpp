@@ -222,9 +222,9 @@ TEST_F(EngineState, ImpersonationFailsAndLogs) {
     COVEngine::ImpersonateOff();
     const std::string log = ReadFile(COVEngine::GetErrorFile());
     EXPECT_NE(log.find("Impersonate: Initial user: " + COVEngine::UserName()), std::string::npos);
-    EXPECT_NE(log.find("Local logon from DOMAIN\\no-such-user-here: " + std::to_string(expected) +
-                       " - "),
-              std::string::npos);
+    EXPECT_NE(
+        log.find("Local logon from DOMAIN\\no-such-user-here: " + std::to_string(expected) + " - "),
+        std::string::npos);
     EXPECT_NE(log.find("RestoreUser: Impersonation is not active, no user to restore"),
               std::string::npos);
     EXPECT_EQ(log.find("secret"), std::string::npos);

@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <string>
 #include <future>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -35,10 +35,11 @@ uid_t ThreadEuid() {
 // when asked: threads started later inherit the switched ids.
 class BystanderThread {
   public:
-    BystanderThread() : m_thread([this] {
-        m_asked.get_future().wait();
-        m_euid.set_value(ThreadEuid());
-    }) {}
+    BystanderThread()
+        : m_thread([this] {
+              m_asked.get_future().wait();
+              m_euid.set_value(ThreadEuid());
+          }) {}
     ~BystanderThread() {
         if (m_thread.joinable()) {
             Euid();

@@ -90,12 +90,12 @@ TEST_F(SessionCommands, RefusalsAreLoggedAndAnswerFalse) {
          "b", "Error during poweroff: 0x0000000D"},
         {"ShutdownSystem()", SystemBusMock::kManagerPath, SystemBusMock::kManagerInterface,
          "PowerOff", "b", "Error shutting down: 0x0000000D"},
-        {"RebootSystem()", SystemBusMock::kManagerPath, SystemBusMock::kManagerInterface,
-         "Reboot", "b", "Error rebooting: 0x0000000D"},
-        {"Logout()", SystemBusMock::kSessionPath, SystemBusMock::kSessionInterface, "Terminate",
-         "", "Error logging out: 0x0000000D"},
-        {"LockWorkstation()", SystemBusMock::kSessionPath, SystemBusMock::kSessionInterface,
-         "Lock", "", "Error locking the workstation: 0x0000000D"},
+        {"RebootSystem()", SystemBusMock::kManagerPath, SystemBusMock::kManagerInterface, "Reboot",
+         "b", "Error rebooting: 0x0000000D"},
+        {"Logout()", SystemBusMock::kSessionPath, SystemBusMock::kSessionInterface, "Terminate", "",
+         "Error logging out: 0x0000000D"},
+        {"LockWorkstation()", SystemBusMock::kSessionPath, SystemBusMock::kSessionInterface, "Lock",
+         "", "Error locking the workstation: 0x0000000D"},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(s_bus->Refuse(c.path, c.interface, c.method, c.signature)) << c.line;

@@ -67,7 +67,8 @@ std::string SystemBusMock::Helper(const std::string& arguments, bool* ok) const 
     std::string output;
     if (!pipe) return output;
     std::array<char, kChunk> buffer{};
-    while (std::fgets(buffer.data(), static_cast<int>(buffer.size()), pipe)) output += buffer.data();
+    while (std::fgets(buffer.data(), static_cast<int>(buffer.size()), pipe))
+        output += buffer.data();
     const int status = pclose(pipe);
     if (ok) *ok = status == 0;
     return output;

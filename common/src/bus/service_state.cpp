@@ -14,9 +14,9 @@ namespace {
 constexpr std::size_t kMaxUnitNameLength = 255;
 constexpr const char* kUnitCharacters =
     "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789:-_.\\@";
-constexpr std::array<const char*, 11> kUnitTypes = {
-    ".service", ".socket", ".target", ".device", ".mount", ".automount",
-    ".swap",    ".timer",  ".path",   ".slice",  ".scope"};
+constexpr std::array<const char*, 11> kUnitTypes = {".service", ".socket",    ".target", ".device",
+                                                    ".mount",   ".automount", ".swap",   ".timer",
+                                                    ".path",    ".slice",     ".scope"};
 constexpr const char* kSystemdService = "org.freedesktop.systemd1";
 constexpr const char* kSystemdPath = "/org/freedesktop/systemd1";
 constexpr const char* kManagerInterface = "org.freedesktop.systemd1.Manager";

@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "sd_bus_library.h"
 #include "platform/stop_request.h"
+#include "sd_bus_library.h"
 
 namespace sysbus {
 
@@ -62,7 +62,8 @@ int OnReply(sd_bus_message* message, void* userdata, sd_bus_error* /*error*/) {
 }
 
 int AppendArgument(const SdBusLibrary& sd, sd_bus_message* message, const BusValue& value) {
-    if (const bool* flag = std::get_if<bool>(&value)) return sd.messageAppend(message, "b", *flag ? 1 : 0);
+    if (const bool* flag = std::get_if<bool>(&value))
+        return sd.messageAppend(message, "b", *flag ? 1 : 0);
     if (const auto* number = std::get_if<std::uint32_t>(&value))
         return sd.messageAppend(message, "u", *number);
     return sd.messageAppend(message, "s", std::get<std::string>(value).c_str());
@@ -74,8 +75,8 @@ BusReply SendAndWait(const SdBusLibrary& sd, sd_bus* bus, sd_bus_message* messag
     if (platform::StopRequested()) return Failure(ECANCELED, "", "stopped before the request");
     PendingCall pending{&sd, {}, false};
     sd_bus_slot* slot = nullptr;
-    const int sent = sd.callAsync(bus, &slot, message, OnReply, &pending,
-                                  kBusCallLimitMs * kMicrosecondsPerMs);
+    const int sent =
+        sd.callAsync(bus, &slot, message, OnReply, &pending, kBusCallLimitMs * kMicrosecondsPerMs);
     if (sent < 0) return FailureFromErrno(sent, "the request could not be sent");
     while (!pending.done) {
         if (platform::StopRequested()) {

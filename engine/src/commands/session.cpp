@@ -73,8 +73,9 @@ int ImpersonateUser(CommandContext& ctx) {
         return ctx.Fail(kMacroErrorPrivilege, "switching users needs the program to run as root");
     std::string password;
     if (!DecryptPassword(ctx.Word(3), password)) {
-        LogError("ImpersonateUser: the password is not one scrambled here (InputPassword makes "
-                 "one); no user was switched");
+        LogError(
+            "ImpersonateUser: the password is not one scrambled here (InputPassword makes "
+            "one); no user was switched");
         return 0;
     }
     std::uint32_t error = 0;
@@ -83,7 +84,9 @@ int ImpersonateUser(CommandContext& ctx) {
     return switched;
 }
 
-int RestoreUser(CommandContext& /*ctx*/) { return COVEngine::ImpersonateOff(); }
+int RestoreUser(CommandContext& /*ctx*/) {
+    return COVEngine::ImpersonateOff();
+}
 
 }  // namespace
 

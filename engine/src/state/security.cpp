@@ -73,7 +73,8 @@ int COVEngine::EnableTCBPrivileges() {
     OVLogError("*******************************************");
     OVLogError("This account does not have the privilege to 'Act as part of the operating system'");
     OVLogError("You must enable this privilege for Orvandel to impersonate other accounts");
-    OVLogError("The error was: %s", "switching users needs root (the program does not run as root)");
+    OVLogError("The error was: %s",
+               "switching users needs root (the program does not run as root)");
     OVLogError("*******************************************");
     return 0;
 }
