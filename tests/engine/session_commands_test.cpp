@@ -11,6 +11,7 @@
 #include "engine/macro.h"
 #include "engine/macro_errors.h"
 #include "engine/ov_engine.h"
+#include "ov_process.h"
 #include "platform/stop_request.h"
 #include "support/isolated_settings.h"
 #include "support/system_bus_mock.h"
@@ -165,6 +166,24 @@ TEST_F(SessionCommands, IsServiceRunningAsksSystemdForTheUnit) {
 TEST_F(SessionCommands, IsServiceRunningOnAnotherComputerIsUnsupported) {
     EXPECT_EQ(Run("IsServiceRunning(elsewhere.example,vesk-running)"), 0);
     EXPECT_EQ(m_macro.GetLastError(), kMacroErrorUnsupported);
+}
+
+}  // namespace
+
+namespace {
+
+// The real program: a macro asks systemd, logs off through logind, and a
+// user switch holds only while the macro says so.
+TEST(SessionCommandsInOv, MacroRunsAgainstThePrivateBus) {
+    SystemBusMock bus;
+    ASSERT_FALSE(bus.Address().empty());
+    testsupport::OvProcess ov;
+    const std::string macro = ov.Macro(
+        "If(IsServiceRunning(,vesk-stopped),SetExitCode(9))\n"
+        "If(IsServiceRunning(,vesk-running),SetExitCode(7))\n"
+        "Logout()\n");
+    EXPECT_EQ(testsupport::OvProcess::WaitWithin(ov.Start(macro)), 7) << ov.StandardError();
+    EXPECT_EQ(bus.Calls(SystemBusMock::kSessionPath, "Terminate"), "\n");
 }
 
 }  // namespace
