@@ -17,6 +17,7 @@
 #include "engine/macro.h"
 #include "engine/macro_errors.h"
 #include "engine/ov_engine.h"
+#include "ov_process.h"
 #include "support/child_process.h"
 #include "support/isolated_settings.h"
 
@@ -199,6 +200,38 @@ TEST_F(Impersonation, WithoutRootIsAPrivilegeError) {
         return m_macro.GetLastError() == kMacroErrorPrivilege ? 0 : 12;
     });
     EXPECT_EQ(testsupport::WaitChild(child), 0);
+}
+
+}  // namespace
+
+namespace {
+
+uid_t OwnerOf(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? info.st_uid : static_cast<uid_t>(-1);
+}
+
+// The real program's macro thread: files made between ImpersonateUser and
+// RestoreUser are the user's, the others root's.
+TEST(ImpersonationInOv, FilesMadeWhileSwitchedBelongToTheUser) {
+    if (geteuid() != 0) GTEST_SKIP() << "switching users needs root";
+    ThrowawayUser user;
+    ASSERT_TRUE(user.Made());
+    testsupport::OvProcess ov;
+    const std::string shared = ov.File("shared");
+    ASSERT_EQ(chmod(ov.File("").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(shared.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 0777), 0);
+    std::string scrambled;
+    ASSERT_TRUE(EncryptPassword(kPassword, scrambled));
+    const std::string switchLine =
+        "ImpersonateUser(.,\"" + user.Name() + "\",\"" + scrambled + "\")";
+    const std::string macro = ov.Macro(switchLine + "\nWriteLineToFile(\"" + shared +
+                                       "/as-user.txt\",x)\nRestoreUser()\nWriteLineToFile(\"" +
+                                       shared + "/as-root.txt\",x)\n");
+    EXPECT_EQ(testsupport::OvProcess::WaitWithin(ov.Start(macro)), 0) << ov.StandardError();
+    EXPECT_EQ(OwnerOf(shared + "/as-user.txt"), user.Uid());
+    EXPECT_EQ(OwnerOf(shared + "/as-root.txt"), 0u);
 }
 
 }  // namespace
