@@ -108,13 +108,24 @@ TEST_F(SessionCommands, RefusalsAreLoggedAndAnswerFalse) {
     }
 }
 
-// A process outside any session (a daemon) logs its user off.
-TEST_F(SessionCommands, LogoutOutsideASessionEndsTheUsersSessions) {
+// A process outside any session (a daemon) logs its user off, and locks
+// the session the environment names, or none.
+TEST_F(SessionCommands, OutsideASessionTheUserOrTheNamedSessionIsMeant) {
     ASSERT_TRUE(s_bus->ForgetSessions());
     EXPECT_EQ(Run("Logout()"), 1);
     EXPECT_EQ(s_bus->Calls(SystemBusMock::kManagerPath, "TerminateUser"),
               std::to_string(getuid()) + "\n");
     EXPECT_EQ(s_bus->Calls(SystemBusMock::kSessionPath, "Terminate"), "");
+    {
+        testsupport::ScopedEnv named("XDG_SESSION_ID", "vesk1");
+        EXPECT_EQ(Run("LockWorkstation()"), 1);
+        EXPECT_EQ(s_bus->Calls(SystemBusMock::kManagerPath, "LockSession"), "vesk1\n");
+    }
+    unsetenv("XDG_SESSION_ID");
+    EXPECT_EQ(Run("LockWorkstation()"), 0);
+    EXPECT_TRUE(m_macro.IsOk());
+    EXPECT_NE(ErrorLog().find("Error locking the workstation: 0x00000003"), std::string::npos)
+        << ErrorLog();
 }
 
 TEST_F(SessionCommands, WithoutABusSessionCommandsFailClearly) {

@@ -34,17 +34,19 @@ SystemOperationResult Unavailable(const sysbus::SystemBus& bus) {
     return result;
 }
 
-// The object path of the session this process belongs to, or empty.
-std::string OwnSessionPath(sysbus::SystemBus& bus) {
-    const sysbus::BusReply session =
-        bus.Call(kManager, "GetSessionByPID", {static_cast<std::uint32_t>(getpid())});
-    return session.ok ? session.text : std::string();
+constexpr const char* kNoSessionForPid = "org.freedesktop.login1.NoSessionForPID";
+
+// The session this process belongs to (its object path in `text`); logind's
+// NoSessionForPID when it runs outside any.
+sysbus::BusReply OwnSession(sysbus::SystemBus& bus) {
+    return bus.Call(kManager, "GetSessionByPID", {static_cast<std::uint32_t>(getpid())});
 }
 
 SystemOperationResult LogOff(sysbus::SystemBus& bus) {
-    const std::string session = OwnSessionPath(bus);
-    if (!session.empty())
-        return FromReply(bus.Call({kLogindService, session, kSessionInterface}, "Terminate"));
+    const sysbus::BusReply session = OwnSession(bus);
+    if (session.ok)
+        return FromReply(bus.Call({kLogindService, session.text, kSessionInterface}, "Terminate"));
+    if (session.errorName != kNoSessionForPid) return FromReply(session);
     return FromReply(bus.Call(kManager, "TerminateUser", {static_cast<std::uint32_t>(getuid())}));
 }
 
@@ -72,9 +74,10 @@ SystemOperationResult RunSystemOperation(SystemOperationType type) {
 SystemOperationResult LockCurrentSession() {
     sysbus::SystemBus bus;
     if (!bus.Connected()) return Unavailable(bus);
-    const std::string session = OwnSessionPath(bus);
-    if (!session.empty())
-        return FromReply(bus.Call({kLogindService, session, kSessionInterface}, "Lock"));
+    const sysbus::BusReply session = OwnSession(bus);
+    if (session.ok)
+        return FromReply(bus.Call({kLogindService, session.text, kSessionInterface}, "Lock"));
+    if (session.errorName != kNoSessionForPid) return FromReply(session);
     const char* id = std::getenv("XDG_SESSION_ID");
     if (id && *id) return FromReply(bus.Call(kManager, "LockSession", {std::string(id)}));
     SystemOperationResult none;
