@@ -1,10 +1,15 @@
 // Session, power, lock and service commands against logind and systemd
 // stand-ins on a private system bus.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/profile.h"
@@ -147,6 +152,36 @@ TEST_F(SessionCommands, StopRequestEndsTheWait) {
     EXPECT_EQ(result, 0);
     EXPECT_NE(ErrorLog().find("stopped"), std::string::npos) << ErrorLog();
     EXPECT_EQ(s_bus->Calls(SystemBusMock::kManagerPath, "Reboot"), "");
+}
+
+// A bus that takes the connection and never answers: the command ends on
+// the stop request made once the connection is taken, not at its limit.
+TEST_F(SessionCommands, StopRequestEndsAWaitForASilentBus) {
+    const std::string path = m_settings.Dir().File("silent-bus");
+    const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    std::copy(path.begin(), path.end(), address.sun_path);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 1), 0);
+    int taken = -1;
+    std::thread server([&] {
+        pollfd ready{listener, POLLIN, 0};
+        constexpr int kAcceptLimitMs = 30000;
+        if (poll(&ready, 1, kAcceptLimitMs) == 1) taken = accept(listener, nullptr, nullptr);
+        platform::RequestStop();
+    });
+    testsupport::ScopedEnv silent("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + path);
+    const int result = Run("RebootSystem()");
+    server.join();
+    platform::ClearStopRequest();
+    if (taken >= 0) close(taken);
+    close(listener);
+    EXPECT_EQ(result, 0);
+    EXPECT_NE(ErrorLog().find("Error rebooting: 0x"), std::string::npos);
+    EXPECT_NE(ErrorLog().find("stopped"), std::string::npos) << ErrorLog();
 }
 
 TEST_F(SessionCommands, IsServiceRunningAsksSystemdForTheUnit) {

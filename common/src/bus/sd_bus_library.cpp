@@ -28,7 +28,8 @@ SdBusLibrary::SdBusLibrary() {
         if (!function && m_problem.empty()) m_problem = std::string("no ") + name;
     };
     load(openSystem, "sd_bus_open_system");
-    load(flushCloseUnref, "sd_bus_flush_close_unref");
+    load(close, "sd_bus_close");
+    load(unref, "sd_bus_unref");
     load(messageNewMethodCall, "sd_bus_message_new_method_call");
     load(messageAppend, "sd_bus_message_append");
     load(messageUnref, "sd_bus_message_unref");

@@ -9,7 +9,8 @@ namespace sysbus {
 
 struct SdBusLibrary {
     decltype(&::sd_bus_open_system) openSystem = nullptr;
-    decltype(&::sd_bus_flush_close_unref) flushCloseUnref = nullptr;
+    decltype(&::sd_bus_close) close = nullptr;
+    decltype(&::sd_bus_unref) unref = nullptr;
     decltype(&::sd_bus_message_new_method_call) messageNewMethodCall = nullptr;
     decltype(&::sd_bus_message_append) messageAppend = nullptr;
     decltype(&::sd_bus_message_unref) messageUnref = nullptr;

@@ -114,8 +114,13 @@ SystemBus::SystemBus() {
     }
 }
 
+// No flush: every call has had its answer, and flushing a bus that never
+// finished the handshake waits for sd-bus's 90 s authentication limit.
 SystemBus::~SystemBus() {
-    if (m_bus) SdBusLibrary::Get().flushCloseUnref(m_bus);
+    if (!m_bus) return;
+    const SdBusLibrary& sd = SdBusLibrary::Get();
+    sd.close(m_bus);
+    sd.unref(m_bus);
 }
 
 BusReply SystemBus::Call(const BusTarget& target, const std::string& method,
