@@ -154,34 +154,60 @@ TEST_F(SessionCommands, StopRequestEndsTheWait) {
     EXPECT_EQ(s_bus->Calls(SystemBusMock::kManagerPath, "Reboot"), "");
 }
 
-// A bus that takes the connection and never answers: the command ends on
-// the stop request made once the connection is taken, not at its limit.
-TEST_F(SessionCommands, StopRequestEndsAWaitForASilentBus) {
-    const std::string path = m_settings.Dir().File("silent-bus");
-    const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    ASSERT_LT(path.size(), sizeof address.sun_path);
-    std::copy(path.begin(), path.end(), address.sun_path);
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(listen(listener, 1), 0);
-    int taken = -1;
-    std::thread server([&] {
-        pollfd ready{listener, POLLIN, 0};
+// A bus that takes the connection and never answers.
+class SilentBus {
+  public:
+    explicit SilentBus(const std::string& path) : m_path(path) {
+        m_listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::copy(path.begin(), path.end(), address.sun_path);
+        m_listening =
+            m_listener >= 0 && path.size() < sizeof address.sun_path &&
+            bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            listen(m_listener, 1) == 0;
+    }
+    ~SilentBus() {
+        if (m_taken >= 0) close(m_taken);
+        if (m_listener >= 0) close(m_listener);
+    }
+    SilentBus(const SilentBus&) = delete;
+    SilentBus& operator=(const SilentBus&) = delete;
+
+    bool Listening() const { return m_listening; }
+    std::string Address() const { return "unix:path=" + m_path; }
+    // Waits (at most kAcceptLimitMs) for the connection and keeps it open.
+    void TakeConnection() {
         constexpr int kAcceptLimitMs = 30000;
-        if (poll(&ready, 1, kAcceptLimitMs) == 1) taken = accept(listener, nullptr, nullptr);
-        platform::RequestStop();
-    });
-    testsupport::ScopedEnv silent("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + path);
-    const int result = Run("RebootSystem()");
-    server.join();
-    platform::ClearStopRequest();
-    if (taken >= 0) close(taken);
-    close(listener);
-    EXPECT_EQ(result, 0);
-    EXPECT_NE(ErrorLog().find("Error rebooting: 0x"), std::string::npos);
-    EXPECT_NE(ErrorLog().find("stopped"), std::string::npos) << ErrorLog();
+        pollfd ready{m_listener, POLLIN, 0};
+        if (poll(&ready, 1, kAcceptLimitMs) == 1) m_taken = accept(m_listener, nullptr, nullptr);
+    }
+
+  private:
+    std::string m_path;
+    int m_listener = -1;
+    int m_taken = -1;
+    bool m_listening = false;
+};
+
+// The command ends on the stop request made once the connection is taken,
+// and without one at its own limit, never at sd-bus's longer handshake limit.
+TEST_F(SessionCommands, ASilentBusEndsTheCommand) {
+    for (const bool stop : {true, false}) {
+        SilentBus bus(m_settings.Dir().File(stop ? "silent-stop" : "silent-wait"));
+        ASSERT_TRUE(bus.Listening());
+        std::thread server([&] {
+            bus.TakeConnection();
+            if (stop) platform::RequestStop();
+        });
+        testsupport::ScopedEnv silent("DBUS_SYSTEM_BUS_ADDRESS", bus.Address());
+        const int result = Run("RebootSystem()");
+        server.join();
+        platform::ClearStopRequest();
+        EXPECT_EQ(result, 0);
+        const std::string expected = stop ? "stopped" : "did not answer in time";
+        EXPECT_NE(ErrorLog().find(expected), std::string::npos) << ErrorLog();
+    }
 }
 
 TEST_F(SessionCommands, IsServiceRunningAsksSystemdForTheUnit) {

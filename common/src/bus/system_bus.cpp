@@ -3,6 +3,7 @@
 #include <systemd/sd-bus.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "platform/stop_request.h"
@@ -78,7 +79,15 @@ BusReply SendAndWait(const SdBusLibrary& sd, sd_bus* bus, sd_bus_message* messag
     const int sent =
         sd.callAsync(bus, &slot, message, OnReply, &pending, kBusCallLimitMs * kMicrosecondsPerMs);
     if (sent < 0) return FailureFromErrno(sent, "the request could not be sent");
+    // sd-bus enforces the call's limit only once the connection is up; a
+    // peer that never finishes the handshake meets this one.
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusCallLimitMs);
     while (!pending.done) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            pending.reply = Failure(ETIMEDOUT, "", "the bus did not answer in time");
+            break;
+        }
         if (platform::StopRequested()) {
             pending.reply = Failure(ECANCELED, "", "stopped while waiting for the answer");
             break;
