@@ -211,15 +211,20 @@ TEST_F(EngineState, DriveMapFromSettings) {
               fs.f_blocks * fs.f_frsize);
 }
 
+// Not root: the privilege is missing (1314); root: PAM knows no such user
+// (1326, the wrong user or password).
 TEST_F(EngineState, ImpersonationFailsAndLogs) {
+    const std::uint32_t expected = ::geteuid() == 0 ? 1326u : 1314u;
     std::uint32_t error = 0;
-    EXPECT_FALSE(COVEngine::ImpersonateOn("DOMAIN", "someone", "secret", &error));
-    EXPECT_EQ(error, 1314u);
+    EXPECT_FALSE(COVEngine::ImpersonateOn("DOMAIN", "no-such-user-here", "secret", &error));
+    EXPECT_EQ(error, expected);
     EXPECT_FALSE(COVEngine::IsImpersonationActive());
     COVEngine::ImpersonateOff();
     const std::string log = ReadFile(COVEngine::GetErrorFile());
     EXPECT_NE(log.find("Impersonate: Initial user: " + COVEngine::UserName()), std::string::npos);
-    EXPECT_NE(log.find("Local logon from DOMAIN\\someone: 1314 - "), std::string::npos);
+    EXPECT_NE(
+        log.find("Local logon from DOMAIN\\no-such-user-here: " + std::to_string(expected) + " - "),
+        std::string::npos);
     EXPECT_NE(log.find("RestoreUser: Impersonation is not active, no user to restore"),
               std::string::npos);
     EXPECT_EQ(log.find("secret"), std::string::npos);

@@ -60,6 +60,10 @@ class MacroRunner : public ::testing::Test {
     }
 
     testsupport::IsolatedSettings m_settings;
+    // Commands probed by name (PowerOff(), Logout(), ...) must never reach
+    // the machine's own logind or systemd.
+    testsupport::ScopedEnv m_noSystemBus{"DBUS_SYSTEM_BUS_ADDRESS",
+                                         "unix:path=/nonexistent/vesk-no-system-bus"};
 };
 
 TEST_F(MacroRunner, ControlFlow) {

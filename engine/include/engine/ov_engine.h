@@ -122,10 +122,13 @@ class COVEngine {
     // the host name when it has none.
     static int GetUserDomain(std::string& user, std::string& domain);
     static int EnableTCBPrivileges();
-    // Switching users is not available yet: logs and fails (error 1314).
+    // Checks the password with PAM and makes the calling thread act as the
+    // user (effective ids and groups); needs root (else error 1314). Every
+    // step goes to the error log.
     static int ImpersonateOn(const std::string& domain, const std::string& user,
                              const std::string& password, std::uint32_t* error);
-    static void ImpersonateOff();
+    // The calling thread is itself again; 0 when it was not impersonating.
+    static int ImpersonateOff();
     static int IsImpersonationActive() { return m_bImpersonating; }
 
     // Values of the system for the built-ins and constants.

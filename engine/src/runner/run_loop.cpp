@@ -34,11 +34,14 @@ std::string FileNameAndExtension(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Counts the macros running inside one another.
+// Counts the macros running inside one another. The outermost run's end
+// ends any impersonation it left on.
 class RunDepthGuard {
   public:
     explicit RunDepthGuard(int& depth) : m_depth(depth) { ++m_depth; }
-    ~RunDepthGuard() { --m_depth; }
+    ~RunDepthGuard() {
+        if (--m_depth == 0 && COVEngine::IsImpersonationActive()) COVEngine::ImpersonateOff();
+    }
     RunDepthGuard(const RunDepthGuard&) = delete;
     RunDepthGuard& operator=(const RunDepthGuard&) = delete;
 

@@ -1,0 +1,31 @@
+#pragma once
+// Ending the session or the system, and locking the screen, through logind
+// on the system bus: what the system operation action and the macro
+// session commands carry out.
+#include <cstdint>
+#include <string>
+
+// The action types of a system operation, as schedules store them.
+enum class SystemOperationType : int {
+    kReboot = 2,
+    kShutdown = 3,
+    kLogoff = 4,
+    kPowerOff = 5,
+};
+
+struct SystemOperationResult {
+    bool ok = false;
+    // On failure: an errno value (the bus error's), for the error line.
+    std::uint32_t code = 0;
+    std::string problem;
+    // False when the system bus or libsystemd is missing altogether.
+    bool available = true;
+};
+
+// Shutdown powers off: logind halts only on request, and a halted machine
+// that stays on is not what a shutdown is asked for. Log off ends the
+// caller's session, or every session of its user when it has none (a
+// daemon). The requests are not interactive: no password prompt waits.
+SystemOperationResult RunSystemOperation(SystemOperationType type);
+// Locks the caller's session (by its process, else XDG_SESSION_ID).
+SystemOperationResult LockCurrentSession();

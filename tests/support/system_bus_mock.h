@@ -1,0 +1,47 @@
+#pragma once
+// A private system bus with logind and systemd stand-ins (python3-dbusmock,
+// see tests/harness/system_bus), named by DBUS_SYSTEM_BUS_ADDRESS for the
+// object's lifetime: the code under test never reaches the machine's own
+// logind or systemd.
+#include <sys/types.h>
+
+#include <memory>
+#include <string>
+
+#include "support/temp_dir.h"
+
+namespace testsupport {
+
+class SystemBusMock {
+  public:
+    // The logind stand-in's session of this process, and its manager.
+    static constexpr const char* kSessionPath = "/org/freedesktop/login1/session/vesk1";
+    static constexpr const char* kManagerPath = "/org/freedesktop/login1";
+    static constexpr const char* kManagerInterface = "org.freedesktop.login1.Manager";
+    static constexpr const char* kSessionInterface = "org.freedesktop.login1.Session";
+
+    SystemBusMock();
+    ~SystemBusMock();
+    SystemBusMock(const SystemBusMock&) = delete;
+    SystemBusMock& operator=(const SystemBusMock&) = delete;
+
+    // Empty when the bus did not start.
+    const std::string& Address() const { return m_address; }
+    // The argument lists of the calls of `method` on a logind object so far.
+    std::string Calls(const std::string& path, const std::string& method) const;
+    // `method` answers "access denied" from now on.
+    bool Refuse(const std::string& path, const std::string& interface, const std::string& method,
+                const std::string& signature) const;
+    // GetSessionByPID finds no session from now on.
+    bool ForgetSessions() const;
+
+  private:
+    std::string Helper(const std::string& arguments, bool* ok = nullptr) const;
+
+    pid_t m_pid = -1;
+    int m_input = -1;
+    std::string m_address;
+    std::unique_ptr<ScopedEnv> m_env;
+};
+
+}  // namespace testsupport
