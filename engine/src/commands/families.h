@@ -28,4 +28,5 @@
     FAMILY(Arithmetic)                \
     FAMILY(Lists)                     \
     FAMILY(TraceLog)                  \
-    FAMILY(Dates)
+    FAMILY(Dates)                     \
+    FAMILY(Printers)
