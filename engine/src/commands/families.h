@@ -29,4 +29,5 @@
     FAMILY(Lists)                     \
     FAMILY(TraceLog)                  \
     FAMILY(Dates)                     \
-    FAMILY(Printers)
+    FAMILY(Printers)                  \
+    FAMILY(Sounds)
