@@ -4,6 +4,7 @@
 #include <cups/cups.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 struct CupsClient {
@@ -19,6 +20,15 @@ struct CupsClient {
     decltype(&::cupsFreeJobs) freeJobs = nullptr;
     decltype(&::cupsPrintFile2) printFile = nullptr;
     decltype(&::cupsLastErrorString) lastErrorString = nullptr;
+    decltype(&::cupsServer) server = nullptr;
+    decltype(&::ippPort) port = nullptr;
+    decltype(&::cupsEncryption) encryption = nullptr;
+    decltype(&::httpConnect2) connect = nullptr;
+    decltype(&::httpSetTimeout) setTimeout = nullptr;
+    decltype(&::httpClose) closeConnection = nullptr;
+    decltype(&::ippNewRequest) newRequest = nullptr;
+    decltype(&::cupsDoRequest) doRequest = nullptr;
+    decltype(&::ippDelete) deleteIpp = nullptr;
 
     bool Usable() const;
     // The library remembers the server per thread; forgetting it makes each
@@ -33,10 +43,41 @@ struct CupsClient {
 // The client, or one whose Usable() is false when the library is missing.
 const CupsClient& Cups();
 
-// One read of the destinations, freed with the object.
+// A connection to the print server for one command, made only when the
+// server answers a first small request. That request waits at most
+// kExchangeLimitSeconds and ends at once on a stop request (SIGINT/SIGTERM);
+// a server that takes connections and never answers would otherwise hold
+// each of the library's requests for a minute or more.
+class ServerConnection {
+  public:
+    static constexpr int kConnectMilliseconds = 5000;
+    static constexpr double kExchangeLimitSeconds = 10.0;
+
+    explicit ServerConnection(const CupsClient& cups);
+    ~ServerConnection();
+    ServerConnection(const ServerConnection&) = delete;
+    ServerConnection& operator=(const ServerConnection&) = delete;
+
+    // Null when the server could not be reached.
+    http_t* Get() const { return m_http; }
+    // "host:port" (or the socket path) of the server.
+    const std::string& Server() const { return m_server; }
+
+  private:
+    static int KeepWaiting(http_t* http, void* self);
+    bool Answers() const;
+
+    const CupsClient& m_cups;
+    http_t* m_http = nullptr;
+    std::string m_server;
+    double m_deadline = 0.0;  // seconds on the steady clock
+};
+
+// One read of the destinations, freed with the object; none without a
+// connection.
 class Destinations {
   public:
-    explicit Destinations(const CupsClient& cups);
+    Destinations(const CupsClient& cups, const ServerConnection& server);
     ~Destinations();
     Destinations(const Destinations&) = delete;
     Destinations& operator=(const Destinations&) = delete;

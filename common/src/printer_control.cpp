@@ -21,19 +21,25 @@ bool NoLibrary(std::string& error) {
     return false;
 }
 
-bool NoSuchPrinter(const std::string& name, std::string& error) {
-    error = "no printer named \"" + name + "\"";
+bool NoSuchPrinter(const CupsClient& cups, const std::string& name, std::string& error) {
+    error = "no printer named \"" + name + "\" (" + cups.LastError() + ")";
+    return false;
+}
+
+bool Unreachable(const ServerConnection& server, std::string& error) {
+    error = "cannot reach the print server " + server.Server();
     return false;
 }
 
 // The server's own record of one destination, freed with the object.
 class NamedDestination {
   public:
-    NamedDestination(const CupsClient& cups, const std::string& fullName) : m_cups(cups) {
+    NamedDestination(const CupsClient& cups, const ServerConnection& server,
+                     const std::string& fullName)
+        : m_cups(cups) {
         const auto [name, instance] = SplitDestinationName(fullName);
         if (name.empty()) return;
-        m_cups.ForgetServer();
-        m_dest = m_cups.getNamedDest(CUPS_HTTP_DEFAULT, name.c_str(),
+        m_dest = m_cups.getNamedDest(server.Get(), name.c_str(),
                                      instance.empty() ? nullptr : instance.c_str());
     }
     ~NamedDestination() {
@@ -69,12 +75,14 @@ bool DPSetDefaultPrinter(const std::string& name, std::string& error) {
     const CupsClient& cups = Cups();
     if (!cups.Usable()) return NoLibrary(error);
     {
-        Destinations dests(cups);
+        const ServerConnection server(cups);
+        if (!server.Get()) return Unreachable(server, error);
+        Destinations dests(cups, server);
         cups_dest_t* chosen = dests.Find(name);
-        if (!chosen) return NoSuchPrinter(name, error);
+        if (!chosen) return NoSuchPrinter(cups, name, error);
         for (cups_dest_t& dest : dests) dest.is_default = 0;
         chosen->is_default = 1;
-        if (cups.setDests(CUPS_HTTP_DEFAULT, dests.Count(), dests.begin()) != 0) {
+        if (cups.setDests(server.Get(), dests.Count(), dests.begin()) != 0) {
             error = "could not save the default printer: " + cups.LastError();
             return false;
         }
@@ -100,8 +108,10 @@ std::string TranslatePrinterState(int code) {
 bool ReadPrinterState(const std::string& name, PrinterState& state, std::string& error) {
     const CupsClient& cups = Cups();
     if (!cups.Usable()) return NoLibrary(error);
-    const NamedDestination dest(cups, name);
-    if (!dest.Get()) return NoSuchPrinter(name, error);
+    const ServerConnection server(cups);
+    if (!server.Get()) return Unreachable(server, error);
+    const NamedDestination dest(cups, server, name);
+    if (!dest.Get()) return NoSuchPrinter(cups, name, error);
     const char* value = cups.getOption("printer-state", dest.Get()->num_options,
                                        dest.Get()->options);
     if (!value) {
@@ -116,10 +126,12 @@ bool ReadPrinterState(const std::string& name, PrinterState& state, std::string&
 bool CountPrinterJobs(const std::string& name, int& jobs, std::string& error) {
     const CupsClient& cups = Cups();
     if (!cups.Usable()) return NoLibrary(error);
-    const NamedDestination dest(cups, name);
-    if (!dest.Get()) return NoSuchPrinter(name, error);
+    const ServerConnection server(cups);
+    if (!server.Get()) return Unreachable(server, error);
+    const NamedDestination dest(cups, server, name);
+    if (!dest.Get()) return NoSuchPrinter(cups, name, error);
     cups_job_t* list = nullptr;
-    const int count = cups.getJobs(CUPS_HTTP_DEFAULT, &list, dest.Get()->name, 0,
+    const int count = cups.getJobs(server.Get(), &list, dest.Get()->name, 0,
                                    CUPS_WHICHJOBS_ACTIVE);
     if (list) cups.freeJobs(count, list);
     if (count < 0) {
@@ -134,7 +146,9 @@ bool PrintFileOnDefault(const std::string& path, int& job, std::string& error) {
     const CupsClient& cups = Cups();
     if (!cups.Usable()) return NoLibrary(error);
     if (!CheckPrintable(path, error)) return false;
-    Destinations dests(cups);
+    const ServerConnection server(cups);
+    if (!server.Get()) return Unreachable(server, error);
+    Destinations dests(cups, server);
     const cups_dest_t* target = nullptr;
     for (const cups_dest_t& dest : dests)
         if (dest.is_default) target = &dest;
@@ -143,7 +157,7 @@ bool PrintFileOnDefault(const std::string& path, int& job, std::string& error) {
         return false;
     }
     const std::string title = path.substr(path.find_last_of('/') + 1);
-    job = cups.printFile(CUPS_HTTP_DEFAULT, target->name, path.c_str(), title.c_str(),
+    job = cups.printFile(server.Get(), target->name, path.c_str(), title.c_str(),
                          target->num_options, target->options);
     if (job <= 0) {
         error = "\"" + NameOf(*target) + "\" refused " + path + ": " + cups.LastError();

@@ -6,7 +6,8 @@ PrinterList ReadPrinters() {
     const CupsClient& cups = Cups();
     if (!cups.Usable()) return {};
     PrinterList printers;
-    for (const cups_dest_t& dest : Destinations(cups)) {
+    const ServerConnection server(cups);
+    for (const cups_dest_t& dest : Destinations(cups, server)) {
         printers.names.push_back(NameOf(dest));
         if (dest.is_default) printers.defaultName = printers.names.back();
     }
