@@ -10,8 +10,8 @@
 namespace {
 
 void CheckTime(const ClockTime& time) {
-    if (time.hour < 0 || time.hour > 23 || time.minute < 0 || time.minute > 59 ||
-        time.second < 0 || time.second > 59)
+    if (time.hour < 0 || time.hour > 23 || time.minute < 0 || time.minute > 59 || time.second < 0 ||
+        time.second > 59)
         std::abort();
 }
 

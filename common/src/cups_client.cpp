@@ -49,10 +49,10 @@ double SteadySeconds() {
 }  // namespace
 
 bool CupsClient::Usable() const {
-    return getDests && freeDests && setServer && setPort && getDest && setDests &&
-           getNamedDest && getOption && getJobs && freeJobs && printFile && lastErrorString &&
-           server && port && encryption && connect && setTimeout && closeConnection &&
-           newRequest && doRequest && deleteIpp;
+    return getDests && freeDests && setServer && setPort && getDest && setDests && getNamedDest &&
+           getOption && getJobs && freeJobs && printFile && lastErrorString && server && port &&
+           encryption && connect && setTimeout && closeConnection && newRequest && doRequest &&
+           deleteIpp;
 }
 
 std::string CupsClient::LastError() const {
@@ -97,8 +97,7 @@ int ServerConnection::KeepWaiting(http_t*, void* self) {
     return !platform::StopRequested() && SteadySeconds() < connection->m_deadline;
 }
 
-Destinations::Destinations(const CupsClient& cups, const ServerConnection& server)
-    : m_cups(cups) {
+Destinations::Destinations(const CupsClient& cups, const ServerConnection& server) : m_cups(cups) {
     if (!server.Get()) return;
     m_count = m_cups.getDests(server.Get(), &m_dests);
     if (m_count < 0 || !m_dests) m_count = 0;

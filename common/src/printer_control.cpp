@@ -90,7 +90,8 @@ bool DPSetDefaultPrinter(const std::string& name, std::string& error) {
     // PRINTER, LPDEST or a user's own file may still name another one.
     const std::string now = DPGetDefaultPrinter();
     if (now != name) {
-        error = "the default printer is still \"" + now + "\" (set by LPDEST, PRINTER or lpoptions)";
+        error =
+            "the default printer is still \"" + now + "\" (set by LPDEST, PRINTER or lpoptions)";
         return false;
     }
     return true;
@@ -98,10 +99,14 @@ bool DPSetDefaultPrinter(const std::string& name, std::string& error) {
 
 std::string TranslatePrinterState(int code) {
     switch (code) {
-        case kStateIdle: return "Ready";
-        case kStateProcessing: return "Printing";
-        case kStateStopped: return "Stopped";
-        default: return "Unknown";
+        case kStateIdle:
+            return "Ready";
+        case kStateProcessing:
+            return "Printing";
+        case kStateStopped:
+            return "Stopped";
+        default:
+            return "Unknown";
     }
 }
 
@@ -112,8 +117,8 @@ bool ReadPrinterState(const std::string& name, PrinterState& state, std::string&
     if (!server.Get()) return Unreachable(server, error);
     const NamedDestination dest(cups, server, name);
     if (!dest.Get()) return NoSuchPrinter(cups, name, error);
-    const char* value = cups.getOption("printer-state", dest.Get()->num_options,
-                                       dest.Get()->options);
+    const char* value =
+        cups.getOption("printer-state", dest.Get()->num_options, dest.Get()->options);
     if (!value) {
         error = "the print server gave no state for \"" + name + "\"";
         return false;
@@ -131,8 +136,7 @@ bool CountPrinterJobs(const std::string& name, int& jobs, std::string& error) {
     const NamedDestination dest(cups, server, name);
     if (!dest.Get()) return NoSuchPrinter(cups, name, error);
     cups_job_t* list = nullptr;
-    const int count = cups.getJobs(server.Get(), &list, dest.Get()->name, 0,
-                                   CUPS_WHICHJOBS_ACTIVE);
+    const int count = cups.getJobs(server.Get(), &list, dest.Get()->name, 0, CUPS_WHICHJOBS_ACTIVE);
     if (list) cups.freeJobs(count, list);
     if (count < 0) {
         error = "could not read the jobs of \"" + name + "\": " + cups.LastError();

@@ -61,8 +61,16 @@ TEST_F(DateCommands, DayKeywords) {
         {"OneWeekAgo", [](std::tm& t) { t.tm_mday -= 7; }},
         {"OneWeekFromNow", [](std::tm& t) { t.tm_mday += 7; }},
         {"FirstDayThisMonth", [](std::tm& t) { t.tm_mday = 1; }},
-        {"LastDayThisMonth", [](std::tm& t) { t.tm_mon += 1; t.tm_mday = 0; }},
-        {"FirstDayPrevMonth", [](std::tm& t) { t.tm_mon -= 1; t.tm_mday = 1; }},
+        {"LastDayThisMonth",
+         [](std::tm& t) {
+             t.tm_mon += 1;
+             t.tm_mday = 0;
+         }},
+        {"FirstDayPrevMonth",
+         [](std::tm& t) {
+             t.tm_mon -= 1;
+             t.tm_mday = 1;
+         }},
         {"LastDayPrevMonth", [](std::tm& t) { t.tm_mday = 0; }},
     };
     for (const Keyword& k : keywords) {
@@ -106,9 +114,9 @@ TEST_F(DateCommands, DayAddedAndTaken) {
 }
 
 TEST_F(DateCommands, TextsThatAreNoDateRecord109) {
-    for (const char* date : {"", "tomorrow", "13/01/2024", "02/30/2024", "02/29/2023", "1/2/3",
-                             "2024-1-2x", "01/22/1998 25:00", "01-22-1998", "99999-01-01",
-                             "01/22/1998extra", "00/10/2024"}) {
+    for (const char* date :
+         {"", "tomorrow", "13/01/2024", "02/30/2024", "02/29/2023", "1/2/3", "2024-1-2x",
+          "01/22/1998 25:00", "01-22-1998", "99999-01-01", "01/22/1998extra", "00/10/2024"}) {
         const std::string line = std::string("DatePlusDay(\"") + date + "\",\"%Y\",%D)";
         COVEngine::SaveVariable("%D", "kept");
         EXPECT_EQ(Run(line), 0) << line;
@@ -121,21 +129,23 @@ TEST_F(DateCommands, TextsThatAreNoDateRecord109) {
 }
 
 TEST_F(DateCommands, DateComparisons) {
-    RunCases({}, {
-                     {"IsDateAfter(\"01/23/1998\",\"01/22/1998\")", 1, nullptr, nullptr},
-                     {"IsDateAfter(\"01/22/1998\",\"01/22/1998\")", 0, nullptr, nullptr},
-                     {"IsDateAfter(\"01/01/2000\",\"12/31/99\")", 1, nullptr, nullptr},
-                     {"IsDateBefore(\"12/31/1999\",\"2000-01-01\")", 1, nullptr, nullptr},
-                     {"IsDateBefore(\"2000-01-01\",\"12/31/1999\")", 0, nullptr, nullptr},
-                     {"IsDateEqual(\"01/22/98\",\"1998-01-22\")", 1, nullptr, nullptr},
-                     {"IsDateEqual(\"01/22/1998 08:00\",\"01/22/1998 17:00\")", 1, nullptr, nullptr},
-                     {"IsDateEqual(\"01/22/1998\",\"01/23/1998\")", 0, nullptr, nullptr},
-                     {"IsDateBetween(\"01/25/1998\",\"01/22/1998\",\"01/28/1998\")", 1, nullptr, nullptr},
-                     {"IsDateBetween(\"01/22/1998\",\"01/22/1998\",\"01/28/1998\")", 1, nullptr, nullptr},
-                     {"IsDateBetween(\"01/28/1998\",\"01/22/1998\",\"01/28/1998\")", 1, nullptr, nullptr},
-                     {"IsDateBetween(\"01/25/1998\",\"01/28/1998\",\"01/22/1998\")", 1, nullptr, nullptr},
-                     {"IsDateBetween(\"01/29/1998\",\"01/22/1998\",\"01/28/1998\")", 0, nullptr, nullptr},
-                 });
+    RunCases(
+        {},
+        {
+            {"IsDateAfter(\"01/23/1998\",\"01/22/1998\")", 1, nullptr, nullptr},
+            {"IsDateAfter(\"01/22/1998\",\"01/22/1998\")", 0, nullptr, nullptr},
+            {"IsDateAfter(\"01/01/2000\",\"12/31/99\")", 1, nullptr, nullptr},
+            {"IsDateBefore(\"12/31/1999\",\"2000-01-01\")", 1, nullptr, nullptr},
+            {"IsDateBefore(\"2000-01-01\",\"12/31/1999\")", 0, nullptr, nullptr},
+            {"IsDateEqual(\"01/22/98\",\"1998-01-22\")", 1, nullptr, nullptr},
+            {"IsDateEqual(\"01/22/1998 08:00\",\"01/22/1998 17:00\")", 1, nullptr, nullptr},
+            {"IsDateEqual(\"01/22/1998\",\"01/23/1998\")", 0, nullptr, nullptr},
+            {"IsDateBetween(\"01/25/1998\",\"01/22/1998\",\"01/28/1998\")", 1, nullptr, nullptr},
+            {"IsDateBetween(\"01/22/1998\",\"01/22/1998\",\"01/28/1998\")", 1, nullptr, nullptr},
+            {"IsDateBetween(\"01/28/1998\",\"01/22/1998\",\"01/28/1998\")", 1, nullptr, nullptr},
+            {"IsDateBetween(\"01/25/1998\",\"01/28/1998\",\"01/22/1998\")", 1, nullptr, nullptr},
+            {"IsDateBetween(\"01/29/1998\",\"01/22/1998\",\"01/28/1998\")", 0, nullptr, nullptr},
+        });
 }
 
 TEST_F(DateCommands, TimeComparisons) {

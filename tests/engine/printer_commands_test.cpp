@@ -146,10 +146,10 @@ TEST_F(PrinterCommands, PrintRefusesWhatItCannotPrint) {
     ASSERT_TRUE(Run("SetDefaultPrinter(vesk_file)"));
     ASSERT_TRUE(s_setup->Admin("cupsdisable", kFileQueue));  // so nothing leaves the queue
     testsupport::WriteFile(File("page.txt"), "page\n");
-    for (const std::string& line : {"Print(" + Quoted("missing.txt") + ")",
-                                    "Print(" + Quoted("") + ")",
-                                    "Print(\"" + m_settings.Dir().Path() + "\")",
-                                    "Print(" + Quoted("page.txt") + ",Sideways)"}) {
+    for (const std::string& line :
+         {"Print(" + Quoted("missing.txt") + ")", "Print(" + Quoted("") + ")",
+          "Print(\"" + m_settings.Dir().Path() + "\")",
+          "Print(" + Quoted("page.txt") + ",Sideways)"}) {
         EXPECT_EQ(Run(line), 0) << line;
         EXPECT_TRUE(m_macro.IsOk()) << line;
     }

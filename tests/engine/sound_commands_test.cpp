@@ -85,8 +85,7 @@ TEST_F(SoundCommands, SamplesReachTheDeviceAsTheyAre) {
     const std::vector<WavCase> cases = {
         {"16-bit stereo", Riff(Chunk("fmt ", Format(1, 2, 8000, 16)) + Chunk("data", frames)),
          frames},
-        {"8-bit mono", Riff(Chunk("fmt ", Format(1, 1, 11025, 8)) + Chunk("data", frames)),
-         frames},
+        {"8-bit mono", Riff(Chunk("fmt ", Format(1, 1, 11025, 8)) + Chunk("data", frames)), frames},
         {"24-bit mono", Riff(Chunk("fmt ", Format(1, 1, 48000, 24)) + Chunk("data", frames)),
          frames},
         {"float stereo", Riff(Chunk("fmt ", Format(3, 2, 22050, 32)) + Chunk("data", frames)),

@@ -77,7 +77,8 @@ std::optional<CalendarDate> TakeDate(std::string_view& text) {
         const std::size_t before = rest.size();
         auto year = TakeNumber(rest, 2, 4);
         if (!year || before - rest.size() == 3) return std::nullopt;
-        if (before - rest.size() == 2) *year += *year >= kCenturyPivot ? kFirstYear : kFirstYear + 100;
+        if (before - rest.size() == 2)
+            *year += *year >= kCenturyPivot ? kFirstYear : kFirstYear + 100;
         date = Checked(*year, *first, *day);
     }
     if (date) text = rest;
@@ -155,7 +156,8 @@ std::string FormatTime(const std::tm& when, const std::string& format) {
     // the buffer grows up to the limit before an empty answer is believed.
     std::vector<char> buffer(format.size() * 4 + 64);
     for (;;) {
-        const std::size_t length = std::strftime(buffer.data(), buffer.size(), format.c_str(), &when);
+        const std::size_t length =
+            std::strftime(buffer.data(), buffer.size(), format.c_str(), &when);
         if (length > 0) return std::string(buffer.data(), length);
         if (buffer.size() >= kMaxFormattedBytes) return {};
         buffer.resize(std::min(buffer.size() * 2, kMaxFormattedBytes));

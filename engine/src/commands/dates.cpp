@@ -48,11 +48,13 @@ constexpr std::array<DayKeyword, 11> kDayKeywords = {{
     {"OneWeekFromNow", [](std::tm& tm) { tm.tm_mday += kDaysPerWeek; }},
     {"FirstDayThisMonth", [](std::tm& tm) { tm.tm_mday = 1; }},
     // Day 0 of a month is the last day of the one before.
-    {"LastDayThisMonth", [](std::tm& tm) {
+    {"LastDayThisMonth",
+     [](std::tm& tm) {
          tm.tm_mon += 1;
          tm.tm_mday = 0;
      }},
-    {"FirstDayPrevMonth", [](std::tm& tm) {
+    {"FirstDayPrevMonth",
+     [](std::tm& tm) {
          tm.tm_mon -= 1;
          tm.tm_mday = 1;
      }},

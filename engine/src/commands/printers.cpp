@@ -2,11 +2,12 @@
 // a printer's state and jobs, and printing a file. A failure is logged
 // with its reason and answers FALSE; without the client library the
 // commands fail with error 116.
+#include "common/printers.h"
+
 #include <array>
 
 #include "commands/dispatch.h"
 #include "commands/file_support.h"
-#include "common/printers.h"
 #include "common/text_case.h"
 
 namespace {

@@ -55,11 +55,16 @@ const AlsaClient& Alsa() {
 
 snd_pcm_format_t AlsaFormat(WavSampleFormat format) {
     switch (format) {
-        case WavSampleFormat::kUnsigned8: return SND_PCM_FORMAT_U8;
-        case WavSampleFormat::kSigned16: return SND_PCM_FORMAT_S16_LE;
-        case WavSampleFormat::kSigned24: return SND_PCM_FORMAT_S24_3LE;
-        case WavSampleFormat::kSigned32: return SND_PCM_FORMAT_S32_LE;
-        case WavSampleFormat::kFloat32: return SND_PCM_FORMAT_FLOAT_LE;
+        case WavSampleFormat::kUnsigned8:
+            return SND_PCM_FORMAT_U8;
+        case WavSampleFormat::kSigned16:
+            return SND_PCM_FORMAT_S16_LE;
+        case WavSampleFormat::kSigned24:
+            return SND_PCM_FORMAT_S24_3LE;
+        case WavSampleFormat::kSigned32:
+            return SND_PCM_FORMAT_S32_LE;
+        case WavSampleFormat::kFloat32:
+            return SND_PCM_FORMAT_FLOAT_LE;
     }
     return SND_PCM_FORMAT_UNKNOWN;
 }
@@ -75,7 +80,9 @@ class Playback {
     Playback(const Playback&) = delete;
     Playback& operator=(const Playback&) = delete;
 
-    int Open() { return m_alsa.open(&m_pcm, kDefaultDevice, SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK); }
+    int Open() {
+        return m_alsa.open(&m_pcm, kDefaultDevice, SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
+    }
     snd_pcm_t* Pcm() const { return m_pcm; }
 
   private:
@@ -140,9 +147,9 @@ PlayResult PlaySoundOnDefaultDevice(const WavSound& sound, std::string& error) {
         error = std::string("no sound device: ") + alsa.strerror(code);
         return PlayResult::kNoDevice;
     }
-    const int code = alsa.setParams(playback.Pcm(), AlsaFormat(sound.format),
-                                    SND_PCM_ACCESS_RW_INTERLEAVED, sound.channels, sound.rate,
-                                    1, kLatencyMicroseconds);
+    const int code =
+        alsa.setParams(playback.Pcm(), AlsaFormat(sound.format), SND_PCM_ACCESS_RW_INTERLEAVED,
+                       sound.channels, sound.rate, 1, kLatencyMicroseconds);
     if (code < 0) {
         error = std::string("the sound device cannot play this format: ") + alsa.strerror(code);
         return PlayResult::kFailed;

@@ -25,9 +25,12 @@ int PlaySound(CommandContext& ctx) {
     std::string error;
     if (!ReadWav(file, sound, error)) return Failed(ctx, error);
     switch (PlaySoundOnDefaultDevice(sound, error)) {
-        case PlayResult::kPlayed: return 1;
-        case PlayResult::kNoLibrary: return ctx.Fail(kMacroErrorUnsupported, error);
-        default: return Failed(ctx, error);
+        case PlayResult::kPlayed:
+            return 1;
+        case PlayResult::kNoLibrary:
+            return ctx.Fail(kMacroErrorUnsupported, error);
+        default:
+            return Failed(ctx, error);
     }
 }
 

@@ -48,14 +48,20 @@ Chunks FindChunks(std::string_view body) {
 }
 
 std::optional<WavSampleFormat> SampleFormat(std::uint16_t tag, unsigned bits) {
-    if (tag == kFormatFloat) return bits == 32 ? std::optional(WavSampleFormat::kFloat32) : std::nullopt;
+    if (tag == kFormatFloat)
+        return bits == 32 ? std::optional(WavSampleFormat::kFloat32) : std::nullopt;
     if (tag != kFormatPcm) return std::nullopt;
     switch (bits) {
-        case 8: return WavSampleFormat::kUnsigned8;
-        case 16: return WavSampleFormat::kSigned16;
-        case 24: return WavSampleFormat::kSigned24;
-        case 32: return WavSampleFormat::kSigned32;
-        default: return std::nullopt;
+        case 8:
+            return WavSampleFormat::kUnsigned8;
+        case 16:
+            return WavSampleFormat::kSigned16;
+        case 24:
+            return WavSampleFormat::kSigned24;
+        case 32:
+            return WavSampleFormat::kSigned32;
+        default:
+            return std::nullopt;
     }
 }
 
