@@ -113,6 +113,17 @@ TEST_F(PrinterCommands, UnknownPrinterChangesNothing) {
     EXPECT_EQ(Var("%P"), "vesk_first");
 }
 
+// The environment outranks the user's choice: setting another default
+// would not take effect, so it is no success.
+TEST_F(PrinterCommands, DefaultHeldByTheEnvironmentIsNoSuccess) {
+    const ScopedEnv lpdest("LPDEST", "vesk_second");
+    EXPECT_EQ(Run("SetDefaultPrinter(vesk_first)"), 0);
+    EXPECT_TRUE(m_macro.IsOk());
+    EXPECT_NE(ErrorLog().find("still \"vesk_second\""), std::string::npos) << ErrorLog();
+    ASSERT_TRUE(Run("GetDefaultPrinter(%P)"));
+    EXPECT_EQ(Var("%P"), "vesk_second");
+}
+
 TEST_F(PrinterCommands, PrintedFileLandsInTheQueuesOutput) {
     testsupport::WriteFile(File("page.txt"), "a page to print\n");
     ASSERT_TRUE(Run("SetDefaultPrinter(vesk_file)"));
