@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/stop_request.h"
 #include "support/temp_dir.h"
 #include "value_commands_fixture.h"
 
@@ -136,6 +137,18 @@ TEST_F(SoundCommands, WhatIsNoPlayableWavIsRefused) {
     EXPECT_EQ(Run("PlaySound(\"" + m_settings.Dir().Path() + "\")"), 0);
     EXPECT_TRUE(m_macro.IsOk());
     EXPECT_FALSE(testsupport::FileExists(Output()));
+}
+
+// A macro being stopped plays nothing more.
+TEST_F(SoundCommands, StopRequestPlaysNothing) {
+    WriteFile(File("sound.wav"),
+              Riff(Chunk("fmt ", Format(1, 1, 8000, 16)) + Chunk("data", Samples(64))));
+    platform::RequestStop();
+    const int result = Run("PlaySound(" + Quoted("sound.wav") + ")");
+    platform::ClearStopRequest();
+    EXPECT_EQ(result, 0);
+    EXPECT_FALSE(testsupport::FileExists(Output()));
+    EXPECT_NE(ErrorLog().find("stopped"), std::string::npos) << ErrorLog();
 }
 
 TEST_F(SoundCommands, NoDeviceAnswersFalse) {

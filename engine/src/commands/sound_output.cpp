@@ -142,6 +142,10 @@ PlayResult PlaySoundOnDefaultDevice(const WavSound& sound, std::string& error) {
         error = "the sound library (libasound) is not installed";
         return PlayResult::kNoLibrary;
     }
+    if (platform::StopRequested()) {
+        error = "stopped";
+        return PlayResult::kStopped;
+    }
     Playback playback(alsa);
     if (const int code = playback.Open(); code < 0) {
         error = std::string("no sound device: ") + alsa.strerror(code);
