@@ -12,6 +12,7 @@
 #include <optional>
 #include <thread>
 
+#include "platform/stop_request.h"
 #include "support/print_server.h"
 #include "support/temp_dir.h"
 
@@ -128,4 +129,49 @@ TEST(PrintersWithoutServer, AnswerEmpty) {
     ScopedEnv server("CUPS_SERVER", "127.0.0.1:" + std::to_string(ClosedPort()));
     EXPECT_EQ(OnFreshThread(EnumPrinters), std::vector<std::string>{});
     EXPECT_EQ(OnFreshThread(DPGetDefaultPrinter), "");
+}
+
+// A server that takes connections and never answers (a listening socket
+// nobody accepts on): each read gives up within its limit, and at once on a
+// stop request, instead of hanging the macro.
+class SilentServer : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ASSERT_EQ(bind(m_socket, reinterpret_cast<sockaddr*>(&address), length), 0);
+        ASSERT_EQ(listen(m_socket, 16), 0);
+        getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length);
+        m_server.emplace("CUPS_SERVER", "127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
+    }
+    void TearDown() override {
+        platform::ClearStopRequest();
+        close(m_socket);
+    }
+
+    int m_socket = socket(AF_INET, SOCK_STREAM, 0);
+    TempDir m_home;
+    ScopedEnv m_homeEnv{"HOME", m_home.Path()};
+    ScopedEnv m_rootEnv{"CUPS_SERVERROOT", m_home.Path()};
+    std::optional<ScopedEnv> m_server;
+};
+
+TEST_F(SilentServer, ReadsGiveUp) {
+    std::string error;
+    EXPECT_FALSE(OnFreshThread([&] {
+        PrinterState state;
+        return ReadPrinterState("vesk_first", state, error);
+    }));
+    EXPECT_FALSE(error.empty());
+}
+
+TEST_F(SilentServer, StopRequestEndsTheWait) {
+    platform::RequestStop();
+    EXPECT_EQ(OnFreshThread(EnumPrinters), std::vector<std::string>{});
+    int jobs = -1;
+    std::string error;
+    EXPECT_FALSE(OnFreshThread([&] { return CountPrinterJobs("vesk_first", jobs, error); }));
+    EXPECT_EQ(jobs, -1);
 }

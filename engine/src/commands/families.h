@@ -28,4 +28,7 @@
     FAMILY(Arithmetic)                \
     FAMILY(Lists)                     \
     FAMILY(TraceLog)                  \
-    FAMILY(Session)
+    FAMILY(Session)                   \
+    FAMILY(Dates)                     \
+    FAMILY(Printers)                  \
+    FAMILY(Sounds)
