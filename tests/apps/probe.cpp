@@ -2,6 +2,7 @@
 //
 //   vesk_probe --title TITLE --out FILE [--dialog TITLE] [--hidden] [--keep-open]
 //              [--no-focus] [--hidden-owner] [--resize-step W H] [--name-type compound|string]
+//              [--colour RRGGBB]
 //
 // Writes one line per event to FILE and flushes it at once:
 //   ready                      the windows exist (and are mapped unless hidden)
@@ -18,7 +19,7 @@
 // unmapped window, as toolkits do for dialogs without a parent;
 // --resize-step gives the window a size grid, as terminals have (base and
 // minimum 4x4), and keeps its size on it; --name-type sets only WM_NAME, of that type, with the
-// title's bytes as they are.
+// title's bytes as they are; --colour RRGGBB fills the window with that colour.
 #include <unistd.h>
 #include <xcb/xcb.h>
 // xcb/xkb.h names a structure member "explicit", a C++ keyword.
@@ -49,6 +50,7 @@ struct Options {
     bool hiddenOwner = false;
     std::uint32_t stepWidth = 0, stepHeight = 0;
     std::string nameType;
+    std::uint32_t background = 0;  // a 0xRRGGBB pixel value; 0: the screen's white
 };
 
 bool ParseOptions(int argc, char** argv, Options& o) {
@@ -81,6 +83,11 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             continue;
         }
         if (arg == "--name-type" && value(o.nameType)) continue;
+        std::string colour;
+        if (arg == "--colour" && value(colour)) {
+            o.background = static_cast<std::uint32_t>(std::strtoul(colour.c_str(), nullptr, 16));
+            continue;
+        }
         return false;
     }
     return !o.title.empty() && !o.out.empty();
@@ -150,7 +157,10 @@ class Probe {
     xcb_window_t CreateWindow(const std::string& title, xcb_window_t owner) {
         xcb_window_t w = xcb_generate_id(m_c);
         const std::uint32_t values[] = {
-            m_screen->white_pixel, XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_BUTTON_PRESS |
+            // On a 24-bit true-colour screen (the test server's) a pixel value
+            // is 0xRRGGBB.
+            m_options.background ? m_options.background : m_screen->white_pixel,
+            XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_BUTTON_PRESS |
                                        XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_EXPOSURE};
         xcb_create_window(m_c, XCB_COPY_FROM_PARENT, w, m_screen->root, 0, 0, 320, 200, 0,
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, m_screen->root_visual,

@@ -62,6 +62,7 @@ ProbeWindow::ProbeWindow(const std::string& title, const Options& options)
                                  std::to_string(options.stepHeight)});
     }
     if (!options.nameType.empty()) args.insert(args.end(), {"--name-type", options.nameType});
+    if (!options.colour.empty()) args.insert(args.end(), {"--colour", options.colour});
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

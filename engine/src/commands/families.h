@@ -27,4 +27,5 @@
     FAMILY(Strings)                   \
     FAMILY(Arithmetic)                \
     FAMILY(Lists)                     \
-    FAMILY(TraceLog)
+    FAMILY(TraceLog)                  \
+    FAMILY(SystemFacts)
