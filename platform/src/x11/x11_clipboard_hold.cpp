@@ -8,6 +8,7 @@
 
 #include "platform/clipboard.h"
 #include "platform/stop_request.h"
+#include "x11_clipboard_text.h"
 #include "x11_selection.h"
 
 namespace platform {
@@ -24,24 +25,6 @@ constexpr std::size_t kRequestHeaderBytes = 64;
 constexpr std::chrono::milliseconds kLookInterval{500};
 // A reader that takes no piece for this long has gone: its transfer ends.
 constexpr std::chrono::seconds kStalledTransferLimit{10};
-constexpr unsigned char kLatin1Unknown = '?';
-
-// UTF-8 to Latin-1 (STRING); characters outside Latin-1 become '?'.
-std::string Latin1FromUtf8(const std::string& utf8) {
-    std::string out;
-    out.reserve(utf8.size());
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        const auto ch = static_cast<unsigned char>(utf8[i]);
-        if (ch < 0x80) {
-            out += static_cast<char>(ch);
-        } else if ((ch == 0xC2 || ch == 0xC3) && i + 1 < utf8.size()) {
-            out += static_cast<char>(((ch & 0x03) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F));
-        } else if ((ch & 0xC0) != 0x80) {
-            out += static_cast<char>(kLatin1Unknown);  // a lead byte; its continuation is skipped
-        }
-    }
-    return out;
-}
 
 struct Transfer {
     xcb_atom_t type = XCB_ATOM_NONE;
@@ -54,7 +37,7 @@ struct Transfer {
 class Holder {
   public:
     Holder(SelectionConnection& c, const std::string& text)
-        : m_c(c), m_utf8(text), m_latin1(Latin1FromUtf8(text)) {
+        : m_c(c), m_utf8(text), m_latin1(x11::Utf8ToLatin1(text)) {
         const std::size_t requestBytes =
             static_cast<std::size_t>(xcb_get_maximum_request_length(c.Xcb())) * 4;
         m_piece = std::min(kLargestPiece, requestBytes - kRequestHeaderBytes);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/clipboard.h"
+#include "x11_compound_text.h"
 #include "x11_selection.h"
 
 namespace platform {
@@ -19,22 +20,6 @@ using x11::SelectionConnection;
 constexpr std::uint32_t kPropertyReadUnits = kMaxClipboardBytes / 4;
 
 enum class Conversion { Converted, Refused, NoAnswer };
-
-// Latin-1 (STRING) to UTF-8.
-std::string Utf8FromLatin1(const std::string& latin1) {
-    std::string out;
-    out.reserve(latin1.size());
-    for (const char byte : latin1) {
-        const auto ch = static_cast<unsigned char>(byte);
-        if (ch < 0x80) {
-            out += static_cast<char>(ch);
-        } else {
-            out += static_cast<char>(0xC0 | (ch >> 6));
-            out += static_cast<char>(0x80 | (ch & 0x3F));
-        }
-    }
-    return out;
-}
 
 Conversion Convert(SelectionConnection& c, xcb_atom_t target, std::chrono::milliseconds limit) {
     xcb_convert_selection(c.Xcb(), c.Window(), c.Atom().clipboard, target, c.Atom().property,
@@ -160,7 +145,7 @@ ClipboardText ReadClipboardText(std::chrono::milliseconds limit) {
                 continue;
             case Conversion::Converted: {
                 ClipboardText read = ReadConverted(c, limit);
-                if (read.ok && target == XCB_ATOM_STRING) read.text = Utf8FromLatin1(read.text);
+                if (read.ok && target == XCB_ATOM_STRING) read.text = x11::Latin1ToUtf8(read.text);
                 return read;
             }
         }
