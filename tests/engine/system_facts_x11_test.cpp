@@ -59,8 +59,10 @@ class SystemFacts : public WindowCommands {
 };
 
 TEST_F(SystemFacts, SetClipboardTextIsReadByXclip) {
-    const std::string texts[] = {"New text", "Gr\xC3\xBC\xC3\x9F" "e \xE6\x97\xA5\xE6\x9C\xAC", "",
-                                 LargeText()};
+    const std::string texts[] = {"New text",
+                                 "Gr\xC3\xBC\xC3\x9F"
+                                 "e \xE6\x97\xA5\xE6\x9C\xAC",
+                                 "", LargeText()};
     for (const std::string& text : texts) {
         COVEngine::SaveVariable("%TEXT", text);
         ASSERT_EQ(Run("SetClipboard(%TEXT)"), 1) << text.substr(0, 20);
@@ -70,9 +72,13 @@ TEST_F(SystemFacts, SetClipboardTextIsReadByXclip) {
         EXPECT_TRUE(read == text) << text.substr(0, 20);
     }
     // STRING readers get Latin-1; characters outside it become '?'.
-    COVEngine::SaveVariable("%TEXT", "Gr\xC3\xBC\xC3\x9F" "e \xE6\x97\xA5");
+    COVEngine::SaveVariable("%TEXT",
+                            "Gr\xC3\xBC\xC3\x9F"
+                            "e \xE6\x97\xA5");
     ASSERT_EQ(Run("SetClipboard(%TEXT)"), 1);
-    EXPECT_EQ(XclipOut("STRING"), "Gr\xFC\xDF" "e ?");
+    EXPECT_EQ(XclipOut("STRING"),
+              "Gr\xFC\xDF"
+              "e ?");
 }
 
 TEST_F(SystemFacts, ClipboardOutlivesTheMacroThatSetIt) {

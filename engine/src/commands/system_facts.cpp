@@ -45,7 +45,8 @@ int GetPixelColor(CommandContext& ctx) {
     const auto y = x ? ctx.ParamNumber(2, -kLargestCoordinate, kLargestCoordinate) : std::nullopt;
     if (!y) return 0;
     std::string reason;
-    const auto colour = platform::ReadScreenPixel(static_cast<int>(*x), static_cast<int>(*y), reason);
+    const auto colour =
+        platform::ReadScreenPixel(static_cast<int>(*x), static_cast<int>(*y), reason);
     if (!colour) {
         const std::uint32_t code =
             platform::DisplayAvailable() ? kMacroErrorIllegalParameter : kMacroErrorUnsupported;

@@ -76,7 +76,8 @@ class Holder {
 
     void Answer(const xcb_selection_request_event_t& request) {
         // Old clients name no property: the target's name is used.
-        const xcb_atom_t property = request.property == XCB_ATOM_NONE ? request.target : request.property;
+        const xcb_atom_t property =
+            request.property == XCB_ATOM_NONE ? request.target : request.property;
         const bool delivered = Deliver(request.requestor, property, request.target);
         xcb_selection_notify_event_t notify{};
         notify.response_type = XCB_SELECTION_NOTIFY;
@@ -136,8 +137,9 @@ class Holder {
     void Forget(Transfers::iterator it) {
         const xcb_window_t window = it->first.first;
         m_transfers.erase(it);
-        const bool stillReading = std::any_of(m_transfers.begin(), m_transfers.end(),
-                                              [&](const auto& t) { return t.first.first == window; });
+        const bool stillReading =
+            std::any_of(m_transfers.begin(), m_transfers.end(),
+                        [&](const auto& t) { return t.first.first == window; });
         if (stillReading) return;
         const std::uint32_t none = XCB_EVENT_MASK_NO_EVENT;
         xcb_change_window_attributes(m_c.Xcb(), window, XCB_CW_EVENT_MASK, &none);

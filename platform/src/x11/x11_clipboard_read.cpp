@@ -91,12 +91,15 @@ ClipboardText ReadConverted(SelectionConnection& c, std::chrono::milliseconds li
     if (!whole) return {false, {}, "the clipboard's text could not be read"};
     if (whole->type == c.Atom().incr) return ReadPieces(c, limit);
     if (whole->bytes_after > 0)
-        return {false, {}, "the clipboard's text is larger than " +
-                               std::to_string(kMaxClipboardBytes >> 20) + " MiB"};
+        return {false,
+                {},
+                "the clipboard's text is larger than " + std::to_string(kMaxClipboardBytes >> 20) +
+                    " MiB"};
     const auto* value = static_cast<const char*>(xcb_get_property_value(whole.get()));
-    return {true,
-            std::string(value, static_cast<std::size_t>(xcb_get_property_value_length(whole.get()))),
-            {}};
+    return {
+        true,
+        std::string(value, static_cast<std::size_t>(xcb_get_property_value_length(whole.get()))),
+        {}};
 }
 
 // The text targets the owner offers, best first; both when it does not say.

@@ -27,8 +27,8 @@ std::optional<std::uint64_t> UserIdleTime(std::string& reason) {
         reason = "the X display has no screen-saver extension";
         return std::nullopt;
     }
-    auto info = c->Await(xcb_screensaver_query_info_reply,
-                         xcb_screensaver_query_info(c->Xcb(), c->Root()));
+    auto info =
+        c->Await(xcb_screensaver_query_info_reply, xcb_screensaver_query_info(c->Xcb(), c->Root()));
     if (!info) {
         reason = "the X server did not tell the idle time";
         return std::nullopt;

@@ -20,8 +20,7 @@ using std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kPongLook{2};
 
 bool TakesPing(x11::Connection& c, HWND window) {
-    for (std::uint32_t protocol :
-         x11::Cardinals(c, window, c.Atom().wmProtocols, XCB_ATOM_ATOM))
+    for (std::uint32_t protocol : x11::Cardinals(c, window, c.Atom().wmProtocols, XCB_ATOM_ATOM))
         if (protocol == c.Atom().netWmPing) return true;
     return false;
 }

@@ -69,19 +69,18 @@ std::optional<std::uint32_t> ReadScreenPixel(int x, int y, std::string& reason) 
         reason = "the screen has no true-colour visual";
         return std::nullopt;
     }
-    auto image = c->Await(xcb_get_image_reply,
-                          xcb_get_image(c->Xcb(), XCB_IMAGE_FORMAT_Z_PIXMAP, c->Root(),
-                                        static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
-                                        1, 1, kAllPlanes));
+    auto image = c->Await(
+        xcb_get_image_reply,
+        xcb_get_image(c->Xcb(), XCB_IMAGE_FORMAT_Z_PIXMAP, c->Root(), static_cast<std::int16_t>(x),
+                      static_cast<std::int16_t>(y), 1, 1, kAllPlanes));
     if (!image || xcb_get_image_data_length(image.get()) <= 0) {
         reason = "the point is off the screen";
         return std::nullopt;
     }
-    const int bytes = std::min(BytesPerPixel(c->Xcb(), image->depth),
-                               xcb_get_image_data_length(image.get()));
+    const int bytes =
+        std::min(BytesPerPixel(c->Xcb(), image->depth), xcb_get_image_data_length(image.get()));
     const bool msbFirst = xcb_get_setup(c->Xcb())->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST;
-    const std::uint32_t pixel = PixelValue(xcb_get_image_data(image.get()),
-                                           bytes, msbFirst);
+    const std::uint32_t pixel = PixelValue(xcb_get_image_data(image.get()), bytes, msbFirst);
     return Channel(pixel, visual->red_mask) | Channel(pixel, visual->green_mask) << 8 |
            Channel(pixel, visual->blue_mask) << 16;
 }

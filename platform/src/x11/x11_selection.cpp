@@ -30,8 +30,8 @@ SelectionConnection::SelectionConnection() {
                       &events);
     xcb_intern_atom_cookie_t cookies[std::size(kAtomNames)];
     for (std::size_t i = 0; i < std::size(kAtomNames); ++i)
-        cookies[i] = xcb_intern_atom(m_xcb, 0, static_cast<std::uint16_t>(std::strlen(kAtomNames[i])),
-                                     kAtomNames[i]);
+        cookies[i] = xcb_intern_atom(
+            m_xcb, 0, static_cast<std::uint16_t>(std::strlen(kAtomNames[i])), kAtomNames[i]);
     xcb_atom_t* slots[] = {&m_atoms.clipboard, &m_atoms.utf8String, &m_atoms.targets, &m_atoms.incr,
                            &m_atoms.property};
     for (std::size_t i = 0; i < std::size(kAtomNames); ++i) {
@@ -80,8 +80,8 @@ xcb_generic_event_t* SelectionConnection::AwaitEvent(
 
 xcb_timestamp_t SelectionConnection::ServerTime() {
     // A zero-length append changes nothing but reports the server's time.
-    xcb_change_property(m_xcb, XCB_PROP_MODE_APPEND, m_window, m_atoms.property, XCB_ATOM_STRING,
-                        8, 0, nullptr);
+    xcb_change_property(m_xcb, XCB_PROP_MODE_APPEND, m_window, m_atoms.property, XCB_ATOM_STRING, 8,
+                        0, nullptr);
     const auto deadline = std::chrono::steady_clock::now() + kServerAnswerLimit;
     xcb_generic_event_t* event = AwaitEvent(
         [&](const xcb_generic_event_t* e) {

@@ -24,7 +24,6 @@ using x11::Connection;
 constexpr std::uint32_t kSourcePager = 2;  // requests from a pager are obeyed
 constexpr std::chrono::milliseconds kPongLook{2};
 
-
 // The program answers a ping sent after the request once it has read the
 // request: then it has handled it (or has gone).
 void AwaitHandled(std::unique_lock<std::mutex>& lock, Connection& c, HWND window,
