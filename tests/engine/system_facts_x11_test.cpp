@@ -12,6 +12,7 @@
 #include "ov_process.h"
 #include "platform/clipboard.h"
 #include "platform/keyboard.h"
+#include "platform/processes.h"
 #include "support/child_process.h"
 #include "window_commands_fixture.h"
 
@@ -37,12 +38,16 @@ std::string XclipOut(const std::string& target = "UTF8_STRING") {
 }
 
 // xclip takes the clipboard for the file's contents and stays in the
-// background until another program takes it.
+// background until another program takes it. It takes the clipboard only
+// after it has gone to the background: the wait ends once it serves the text.
 void XclipIn(const std::string& file, const std::string& target = "UTF8_STRING") {
     ASSERT_EQ(std::system((kXclipLimit + std::string("xclip -i -selection clipboard -t ") + target +
                            " " + file + " >/dev/null 2>&1")
                               .c_str()),
               0);
+    const std::string contents = testsupport::ReadFile(file);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return XclipOut(target) == contents; }))
+        << "xclip never served its text";
 }
 
 // A text larger than one X request, so it travels in INCR pieces.
@@ -90,6 +95,30 @@ TEST_F(SystemFacts, ClipboardOutlivesTheMacroThatSetIt) {
     testsupport::WriteFile(File("next.txt"), "xclip's turn");
     XclipIn(File("next.txt"));
     EXPECT_EQ(XclipOut(), "xclip's turn");
+}
+
+// The clipboard holders alive now.
+std::vector<std::uint32_t> Holders() {
+    std::vector<std::uint32_t> pids;
+    for (const platform::ProcessInfo& process : platform::ListProcesses())
+        if (process.commandName == "veskclip") pids.push_back(process.pid);
+    return pids;
+}
+
+TEST_F(SystemFacts, AHolderEndsWhenItsClipboardIsTakenOrItIsTold) {
+    ASSERT_EQ(Run("SetClipboard(\"first\")"), 1);
+    ASSERT_EQ(Run("SetClipboard(\"second\")"), 1);
+    // Each new holder took the clipboard from the one before, which ended.
+    ASSERT_TRUE(testsupport::WaitUntil([] { return Holders().size() == 1; }))
+        << Holders().size() << " holders";
+    EXPECT_EQ(XclipOut(), "second");
+    ASSERT_EQ(::kill(static_cast<pid_t>(Holders().front()), SIGTERM), 0);
+    ASSERT_TRUE(testsupport::WaitUntil([] { return Holders().empty(); }));
+    // Nobody holds the clipboard now: no text, and TRUE.
+    COVEngine::SaveVariable("%CLIP", "before");
+    EXPECT_EQ(Run("GetClipboard(%CLIP)"), 1);
+    EXPECT_EQ(m_macro.GetLastError(), 0u);
+    EXPECT_EQ(Var("%CLIP"), "");
 }
 
 TEST_F(SystemFacts, GetClipboardReadsAnyOwnersText) {
