@@ -2,7 +2,7 @@
 //
 //   vesk_probe --title TITLE --out FILE [--dialog TITLE] [--hidden] [--keep-open]
 //              [--no-focus] [--hidden-owner] [--resize-step W H] [--name-type compound|string]
-//              [--colour RRGGBB]
+//              [--colour RRGGBB] [--no-ping]
 //
 // Writes one line per event to FILE and flushes it at once:
 //   ready                      the windows exist (and are mapped unless hidden)
@@ -19,7 +19,8 @@
 // unmapped window, as toolkits do for dialogs without a parent;
 // --resize-step gives the window a size grid, as terminals have (base and
 // minimum 4x4), and keeps its size on it; --name-type sets only WM_NAME, of that type, with the
-// title's bytes as they are; --colour RRGGBB fills the window with that colour.
+// title's bytes as they are; --colour RRGGBB fills the window with that colour;
+// --no-ping leaves _NET_WM_PING out of WM_PROTOCOLS.
 #include <unistd.h>
 #include <xcb/xcb.h>
 // xcb/xkb.h names a structure member "explicit", a C++ keyword.
@@ -47,6 +48,7 @@ struct Options {
     bool hidden = false;
     bool keepOpen = false;
     bool noFocus = false;
+    bool noPing = false;
     bool hiddenOwner = false;
     std::uint32_t stepWidth = 0, stepHeight = 0;
     std::string nameType;
@@ -70,6 +72,10 @@ bool ParseOptions(int argc, char** argv, Options& o) {
         }
         if (arg == "--keep-open") {
             o.keepOpen = true;
+            continue;
+        }
+        if (arg == "--no-ping") {
+            o.noPing = true;
             continue;
         }
         if (arg == "--no-focus" || arg == "--hidden-owner") {
@@ -169,8 +175,8 @@ class Probe {
         const auto pid = static_cast<std::uint32_t>(getpid());
         xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, w, m_pid, XCB_ATOM_CARDINAL, 32, 1, &pid);
         const xcb_atom_t protocols[] = {m_delete, m_ping};
-        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, w, m_protocols, XCB_ATOM_ATOM, 32, 2,
-                            protocols);
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, w, m_protocols, XCB_ATOM_ATOM, 32,
+                            m_options.noPing ? 1 : 2, protocols);
         // InputHint: whether the window accepts the focus.
         const std::uint32_t hints[9] = {1, m_options.noFocus ? 0u : 1u, 0, 0, 0, 0, 0, 0, 0};
         xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32,

@@ -245,6 +245,15 @@ TEST_F(SystemFacts, IsProgramRespondingPingsTheWindowsProgram) {
     EXPECT_EQ(m_macro.GetLastError(), 111u);
 }
 
+TEST_F(SystemFacts, AWindowWithoutPingsOnlyHasToExist) {
+    ProbeWindow probe("Probe Unpinged", {.noPing = true});
+    Open(probe, "Probe Unpinged");
+    ASSERT_EQ(::kill(probe.Pid(), SIGSTOP), 0);
+    EXPECT_EQ(Run("IsProgramResponding(\"Probe Unpinged\")"), 1);  // it cannot be asked
+    EXPECT_EQ(m_macro.GetLastError(), 0u);
+    ASSERT_EQ(::kill(probe.Pid(), SIGCONT), 0);
+}
+
 TEST_F(SystemFacts, BeepRingsTheBell) {
     EXPECT_EQ(Run("Beep()"), 1);
     EXPECT_EQ(m_macro.GetLastError(), 0u);

@@ -56,6 +56,7 @@ ProbeWindow::ProbeWindow(const std::string& title, const Options& options)
     if (options.hidden) args.push_back("--hidden");
     if (options.keepOpen) args.push_back("--keep-open");
     if (options.noFocus) args.push_back("--no-focus");
+    if (options.noPing) args.push_back("--no-ping");
     if (options.hiddenOwner) args.push_back("--hidden-owner");
     if (options.stepWidth > 0) {
         args.insert(args.end(), {"--resize-step", std::to_string(options.stepWidth),
