@@ -28,6 +28,8 @@ using std::chrono::steady_clock;
 constexpr char kHolderName[] = "veskclip";
 constexpr char kOwnedLine[] = "owned\n";
 constexpr std::size_t kLargestAnswer = 4096;
+// How often a wait to write looks at the stop request.
+constexpr int kStopCheckMilliseconds = 50;
 
 class Fd {
   public:
@@ -51,7 +53,7 @@ bool AwaitReady(int fd, short events, steady_clock::time_point deadline) {
     if (events == POLLIN) return x11::AwaitReadable(fd, deadline) == x11::WaitEnd::Answered;
     while (!StopRequested() && steady_clock::now() < deadline) {
         pollfd p{fd, events, 0};
-        const int ready = ::poll(&p, 1, 50);
+        const int ready = ::poll(&p, 1, kStopCheckMilliseconds);
         if (ready > 0) return true;
         if (ready < 0 && errno != EINTR) return false;
     }
