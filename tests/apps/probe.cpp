@@ -2,6 +2,7 @@
 //
 //   vesk_probe --title TITLE --out FILE [--dialog TITLE] [--hidden] [--keep-open]
 //              [--no-focus] [--hidden-owner] [--resize-step W H] [--name-type compound|string]
+//              [--colour RRGGBB] [--no-ping]
 //
 // Writes one line per event to FILE and flushes it at once:
 //   ready                      the windows exist (and are mapped unless hidden)
@@ -18,7 +19,8 @@
 // unmapped window, as toolkits do for dialogs without a parent;
 // --resize-step gives the window a size grid, as terminals have (base and
 // minimum 4x4), and keeps its size on it; --name-type sets only WM_NAME, of that type, with the
-// title's bytes as they are.
+// title's bytes as they are; --colour RRGGBB fills the window with that colour;
+// --no-ping leaves _NET_WM_PING out of WM_PROTOCOLS.
 #include <unistd.h>
 #include <xcb/xcb.h>
 // xcb/xkb.h names a structure member "explicit", a C++ keyword.
@@ -46,9 +48,11 @@ struct Options {
     bool hidden = false;
     bool keepOpen = false;
     bool noFocus = false;
+    bool noPing = false;
     bool hiddenOwner = false;
     std::uint32_t stepWidth = 0, stepHeight = 0;
     std::string nameType;
+    std::uint32_t background = 0;  // a 0xRRGGBB pixel value; 0: the screen's white
 };
 
 bool ParseOptions(int argc, char** argv, Options& o) {
@@ -70,6 +74,10 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             o.keepOpen = true;
             continue;
         }
+        if (arg == "--no-ping") {
+            o.noPing = true;
+            continue;
+        }
         if (arg == "--no-focus" || arg == "--hidden-owner") {
             (arg == "--no-focus" ? o.noFocus : o.hiddenOwner) = true;
             continue;
@@ -81,6 +89,11 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             continue;
         }
         if (arg == "--name-type" && value(o.nameType)) continue;
+        std::string colour;
+        if (arg == "--colour" && value(colour)) {
+            o.background = static_cast<std::uint32_t>(std::strtoul(colour.c_str(), nullptr, 16));
+            continue;
+        }
         return false;
     }
     return !o.title.empty() && !o.out.empty();
@@ -150,8 +163,11 @@ class Probe {
     xcb_window_t CreateWindow(const std::string& title, xcb_window_t owner) {
         xcb_window_t w = xcb_generate_id(m_c);
         const std::uint32_t values[] = {
-            m_screen->white_pixel, XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_BUTTON_PRESS |
-                                       XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_EXPOSURE};
+            // On a 24-bit true-colour screen (the test server's) a pixel value
+            // is 0xRRGGBB.
+            m_options.background ? m_options.background : m_screen->white_pixel,
+            XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_BUTTON_PRESS |
+                XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_EXPOSURE};
         xcb_create_window(m_c, XCB_COPY_FROM_PARENT, w, m_screen->root, 0, 0, 320, 200, 0,
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, m_screen->root_visual,
                           XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
@@ -159,8 +175,8 @@ class Probe {
         const auto pid = static_cast<std::uint32_t>(getpid());
         xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, w, m_pid, XCB_ATOM_CARDINAL, 32, 1, &pid);
         const xcb_atom_t protocols[] = {m_delete, m_ping};
-        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, w, m_protocols, XCB_ATOM_ATOM, 32, 2,
-                            protocols);
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, w, m_protocols, XCB_ATOM_ATOM, 32,
+                            m_options.noPing ? 1 : 2, protocols);
         // InputHint: whether the window accepts the focus.
         const std::uint32_t hints[9] = {1, m_options.noFocus ? 0u : 1u, 0, 0, 0, 0, 0, 0, 0};
         xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32,

@@ -56,12 +56,14 @@ ProbeWindow::ProbeWindow(const std::string& title, const Options& options)
     if (options.hidden) args.push_back("--hidden");
     if (options.keepOpen) args.push_back("--keep-open");
     if (options.noFocus) args.push_back("--no-focus");
+    if (options.noPing) args.push_back("--no-ping");
     if (options.hiddenOwner) args.push_back("--hidden-owner");
     if (options.stepWidth > 0) {
         args.insert(args.end(), {"--resize-step", std::to_string(options.stepWidth),
                                  std::to_string(options.stepHeight)});
     }
     if (!options.nameType.empty()) args.insert(args.end(), {"--name-type", options.nameType});
+    if (!options.colour.empty()) args.insert(args.end(), {"--colour", options.colour});
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

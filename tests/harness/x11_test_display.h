@@ -28,6 +28,8 @@ class ProbeWindow {
         bool hiddenOwner = false;           // transient for a window that is never shown
         int stepWidth = 0, stepHeight = 0;  // a size grid, as a terminal's
         std::string nameType;               // "compound" or "string": only WM_NAME, raw bytes
+        std::string colour;                 // "RRGGBB": the window's fill, white when empty
+        bool noPing = false;                // does not offer _NET_WM_PING
     };
 
     explicit ProbeWindow(const std::string& title) : ProbeWindow(title, Options{}) {}

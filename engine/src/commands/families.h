@@ -31,4 +31,5 @@
     FAMILY(Session)                   \
     FAMILY(Dates)                     \
     FAMILY(Printers)                  \
-    FAMILY(Sounds)
+    FAMILY(Sounds)                    \
+    FAMILY(SystemFacts)
