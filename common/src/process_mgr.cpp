@@ -116,6 +116,20 @@ unsigned long CProcessMgr::IsProgramRunning(const std::string& program) const {
     return 0;
 }
 
+std::vector<unsigned long> CProcessMgr::FindRunningPrograms(const std::string& program) const {
+    std::vector<unsigned long> found;
+    if (program.empty()) return found;
+    std::string target;
+    const WantedProgram wanted(GetLinkInfo(program, target) ? target : program);
+    auto list = CProcessList::Create();
+    list->SnapShot();
+    while (const CProcess* process = list->GetNextProcess()) {
+        if (wanted.Matches(process->m_strExeFile) || wanted.Matches(process->m_strCommandName))
+            found.push_back(process->m_dwProcessId);
+    }
+    return found;
+}
+
 unsigned long CProcessMgr::IsProgramRunning(unsigned long processId) const {
     return processId <= 0xFFFFFFFFul &&
                    platform::ProcessExists(static_cast<std::uint32_t>(processId))

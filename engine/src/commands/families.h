@@ -27,4 +27,6 @@
     FAMILY(Strings)                   \
     FAMILY(Arithmetic)                \
     FAMILY(Lists)                     \
-    FAMILY(TraceLog)
+    FAMILY(TraceLog)                  \
+    FAMILY(Programs)                  \
+    FAMILY(SystemFacts)
