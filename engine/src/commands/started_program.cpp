@@ -66,13 +66,14 @@ bool EndedWithin(int pidfd, int ms) {
 }
 
 HWND FirstWindowOf(pid_t pid) {
-    HWND found = kNoWindow;
-    platform::EnumTopLevelWindows([&](const platform::TopLevelWindow& window) {
-        if (platform::WindowProcessId(window.id) == static_cast<unsigned long>(pid))
-            found = window.id;
-        return found == kNoWindow;
-    });
-    return found;
+    // Listed first: the list holds the display while it calls a visitor. A
+    // window counts once it is shown: a state given before would be undone
+    // by the program's own first map.
+    for (const platform::TopLevelWindow& window : platform::ListTopLevelWindows())
+        if (window.visible &&
+            platform::WindowProcessId(window.id) == static_cast<unsigned long>(pid))
+            return window.id;
+    return kNoWindow;
 }
 
 void ApplyStartState(HWND window, StartState state) {
