@@ -52,12 +52,12 @@ peer=$(ms_per "$start" "$runs")
 row run_wait_ms_vs_bash_true "$ours" "$peer" "$(awk -v a="$ours" -v b="$peer" 'BEGIN { print a / b }')"
 
 # 2,000 processes under a name of their own.
-cp "$(command -v sleep)" "$work/vesk-bench-sleeper"
-for _ in $(seq 2000); do "$work/vesk-bench-sleeper" 600 & sleepers+=($!); done
+cp "$(command -v sleep)" "$work/vesk-bench-slp"
+for _ in $(seq 2000); do "$work/vesk-bench-slp" 600 & sleepers+=($!); done
 lookups=50
 for what in absent present; do
-    name=vesk-bench-nothing
-    [ "$what" = present ] && name=vesk-bench-sleeper
+    name=vesk-bench-nil
+    [ "$what" = present ] && name=vesk-bench-slp
     loop_macro "$work/look.ov" "$lookups" "IsProgramRunning(\"$name\")"
     start=$(now)
     "$build/bin/ov" "$work/look.ov" /r

@@ -107,13 +107,7 @@ unsigned long CProcessMgr::IsProgramRunning(const std::string& program) const {
     if (program.empty()) return 0;
     std::string target;
     const WantedProgram wanted(GetLinkInfo(program, target) ? target : program);
-    auto list = CProcessList::Create();
-    list->SnapShot();
-    while (const CProcess* process = list->GetNextProcess()) {
-        if (wanted.Matches(process->m_strExeFile) || wanted.Matches(process->m_strCommandName))
-            return process->m_dwProcessId;
-    }
-    return 0;
+    return platform::FindProcess([&](const std::string& name) { return wanted.Matches(name); });
 }
 
 std::vector<unsigned long> CProcessMgr::FindRunningPrograms(const std::string& program) const {

@@ -1,7 +1,10 @@
 // Starting real programs, waiting for them and reading their exit codes,
 // ending them by name.
+#include <sys/wait.h>
+
 #include <thread>
 
+#include "commands/started_program.h"
 #include "program_commands_fixture.h"
 #include "tidewatch_fixture.h"
 
@@ -134,6 +137,26 @@ TEST_F(SchedulerTaskCommand, RunsTheTaskAndGivesItsExitCode) {
     EXPECT_EQ(COVEngine::GetVariable(code), "5");
     EXPECT_TRUE(testsupport::FileExists(marker));
     EXPECT_EQ(m_macro.Execute("RunTidewatchTask(%FILE, 1, Sideways)"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProgramCommands, IsProgramRunningKnowsArgvZeroAndLeavesOutEndedPrograms) {
+    const std::string sleeper = UniqueProgram("/usr/bin/sleep", "vesk-target");
+    const std::string alias = File("vesk-alias-" + std::to_string(::getpid()));
+    std::filesystem::create_symlink(sleeper, alias);
+    // Started through the link: the executable is the target, argv[0] the link.
+    ASSERT_EQ(RunWith("RunProgram(%CMD)", alias + " 60"), 1);
+    EXPECT_EQ(RunWith("IsProgramRunning(%CMD)", alias.substr(alias.rfind('/') + 1)), 1);
+    EXPECT_EQ(RunWith("KillProgram(%CMD)", sleeper), 1);
+    // Ended but not yet waited for: a zombie, which runs no more.
+    siginfo_t info{};
+    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(StartedProgramId()), &info, WEXITED | WNOWAIT), 0);
+    EXPECT_EQ(RunWith("IsProgramRunning(%CMD)", sleeper), 0);
+    EXPECT_EQ(Run("WaitForProgram(10000, %RC)"), 1);
+    EXPECT_EQ(Var("%RC"), "143");
 }
 
 }  // namespace
