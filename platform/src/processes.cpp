@@ -9,10 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cerrno>
-#include <cstdio>
+#include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/atomic_file.h"
