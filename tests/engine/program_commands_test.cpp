@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "commands/started_program.h"
+#include "engine/macro_errors.h"
 #include "program_commands_fixture.h"
 #include "tidewatch_fixture.h"
 
@@ -38,6 +39,9 @@ TEST_F(ProgramCommands, AWaitedProgramIsForgotten) {
     COVEngine::SaveVariable("%RC", "7");
     EXPECT_EQ(Run("WaitForProgram(100, %RC)"), 0);
     EXPECT_EQ(Var("%RC"), "0");
+    // -1 is "no limit"; any other negative time is a mistake.
+    EXPECT_EQ(Run("WaitForProgram(-5)"), 0);
+    EXPECT_EQ(m_macro.GetLastError(), kMacroErrorIllegalParameter);
 }
 
 TEST_F(ProgramCommands, AWaitEndsOnItsTimeOutAndOnAStopRequest) {
