@@ -41,11 +41,21 @@ struct WantedProgram {
           pathNoExe(WithoutExe(path)),
           nameNoExe(WithoutExe(name)) {}
 
-    bool Matches(const std::string& candidate) const {
+    // Compared in place: a search calls this for every process there is.
+    bool Matches(std::string_view candidate) const {
         if (candidate.empty()) return false;
-        const std::string upper = UpperAscii(candidate);
-        const std::string file = FileNameOf(upper);
-        return upper == path || upper == pathNoExe || file == name || file == nameNoExe;
+        const std::size_t separator = candidate.find_last_of("/\\");
+        const std::string_view file =
+            separator == std::string_view::npos ? candidate : candidate.substr(separator + 1);
+        return SameUpper(candidate, path) || SameUpper(candidate, pathNoExe) ||
+               SameUpper(file, name) || SameUpper(file, nameNoExe);
+    }
+
+    static bool SameUpper(std::string_view text, const std::string& upper) {
+        if (text.size() != upper.size()) return false;
+        for (std::size_t i = 0; i < text.size(); ++i)
+            if (ToUpperAscii(text[i]) != upper[i]) return false;
+        return true;
     }
 };
 
@@ -107,13 +117,21 @@ unsigned long CProcessMgr::IsProgramRunning(const std::string& program) const {
     if (program.empty()) return 0;
     std::string target;
     const WantedProgram wanted(GetLinkInfo(program, target) ? target : program);
+    return platform::FindProcess([&](const std::string& name) { return wanted.Matches(name); });
+}
+
+std::vector<unsigned long> CProcessMgr::FindRunningPrograms(const std::string& program) const {
+    std::vector<unsigned long> found;
+    if (program.empty()) return found;
+    std::string target;
+    const WantedProgram wanted(GetLinkInfo(program, target) ? target : program);
     auto list = CProcessList::Create();
     list->SnapShot();
     while (const CProcess* process = list->GetNextProcess()) {
         if (wanted.Matches(process->m_strExeFile) || wanted.Matches(process->m_strCommandName))
-            return process->m_dwProcessId;
+            found.push_back(process->m_dwProcessId);
     }
-    return 0;
+    return found;
 }
 
 unsigned long CProcessMgr::IsProgramRunning(unsigned long processId) const {

@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/atomic_file.h"
@@ -63,6 +65,39 @@ bool ReadProcess(std::uint32_t pid, ProcessInfo& info) {
     return !info.executable.empty();
 }
 
+// Offers one process (its directory under /proc, open as `proc`) to
+// `matches`; true when a name of it was accepted. Paths are relative to the
+// open /proc and the names read into stack buffers, so that a walk over
+// thousands of processes costs a few system calls each.
+bool OfferProcess(int proc, const char* pid,
+                  const std::function<bool(const std::string&)>& matches) {
+    char path[64];
+    char text[PATH_MAX];
+    std::snprintf(path, sizeof path, "%s/exe", pid);
+    // A readable executable link means a live process: a zombie has none.
+    const ssize_t length = ::readlinkat(proc, path, text, sizeof text);
+    std::string executable(text, length > 0 ? static_cast<std::size_t>(length) : 0);
+    constexpr std::string_view kDeleted = " (deleted)";
+    if (executable.size() > kDeleted.size() &&
+        executable.compare(executable.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0)
+        executable.resize(executable.size() - kDeleted.size());
+    if (!executable.empty() && matches(executable)) return true;
+    std::snprintf(path, sizeof path, "%s/cmdline", pid);
+    const int fd = ::openat(proc, path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (n <= 0) return false;
+    text[n] = '\0';
+    const std::string commandName(text);  // argv[0]
+    if (commandName.empty()) return false;
+    if (executable.empty()) {
+        const char state = ProcessState(std::string("/proc/") + pid);
+        if (state == '?' || state == 'Z' || state == 'X') return false;
+    }
+    return matches(commandName);
+}
+
 std::vector<char*> PointersTo(std::vector<std::string>& strings) {
     std::vector<char*> pointers;
     for (auto& s : strings) pointers.push_back(s.data());
@@ -86,6 +121,23 @@ std::vector<ProcessInfo> ListProcesses() {
     }
     ::closedir(proc);
     return processes;
+}
+
+std::uint32_t FindProcess(const std::function<bool(const std::string& name)>& matches) {
+    DIR* proc = ::opendir("/proc");
+    if (proc == nullptr) return 0;
+    std::uint32_t found = 0;
+    while (const dirent* entry = ::readdir(proc)) {
+        char* end = nullptr;
+        const unsigned long pid = std::strtoul(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end != '\0') continue;
+        if (OfferProcess(::dirfd(proc), entry->d_name, matches)) {
+            found = static_cast<std::uint32_t>(pid);
+            break;
+        }
+    }
+    ::closedir(proc);
+    return found;
 }
 
 bool ProcessExists(std::uint32_t pid) {

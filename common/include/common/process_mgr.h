@@ -8,6 +8,7 @@
 // argument vector (argument_vector.h), never through a shell.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CProcessMgr {
   public:
@@ -18,6 +19,8 @@ class CProcessMgr {
     // The id of the first running process that matches, 0 when none.
     unsigned long IsProgramRunning(const std::string& program) const;
     unsigned long IsProgramRunning(unsigned long processId) const;
+    // The ids of every running process that matches.
+    std::vector<unsigned long> FindRunningPrograms(const std::string& program) const;
 
     // The target of a link; FALSE when `path` is no link.
     int GetLinkInfo(const std::string& path, std::string& target) const;

@@ -32,4 +32,6 @@
     FAMILY(Dates)                     \
     FAMILY(Printers)                  \
     FAMILY(Sounds)                    \
+    FAMILY(DesktopFacts)              \
+    FAMILY(Programs)                  \
     FAMILY(SystemFacts)

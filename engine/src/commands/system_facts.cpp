@@ -1,97 +1,87 @@
-// Facts of the desktop and the clipboard: GetClipboard, SetClipboard,
-// GetPixelColor, GetIdleMinutes, IsProgramResponding and Beep, answered by
-// the X display. A clipboard that cannot be read or set records 106 and
-// answers FALSE; facts that need a display fail with 116 without one.
-#include <chrono>
+// System facts: environment variables, system constants (read or logged),
+// the operating-system version test and the recent-documents list.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
 
 #include "commands/dispatch.h"
 #include "commands/file_support.h"
-#include "commands/window_support.h"
+#include "common/drive_map.h"
+#include "common/logging.h"
 #include "engine/macro_errors.h"
 #include "engine/ov_engine.h"
-#include "platform/clipboard.h"
-#include "platform/desktop_facts.h"
-#include "platform/display.h"
+#include "platform/atomic_file.h"
 
 namespace {
 
-// How long a program may take to answer before it counts as not responding.
-constexpr std::chrono::milliseconds kRespondLimit{1000};
-constexpr std::uint64_t kMillisecondsPerMinute = 60000;
-// X coordinates are 16-bit.
-constexpr long long kLargestCoordinate = 32767;
+// What the desktop's recent-files list holds when it lists nothing.
+constexpr char kEmptyRecentFiles[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<xbel version=\"1.0\"\n"
+    "      xmlns:bookmark=\"http://www.freedesktop.org/standards/desktop-bookmarks\"\n"
+    "      xmlns:mime=\"http://www.freedesktop.org/standards/shared-mime-info\"\n"
+    ">\n"
+    "</xbel>\n";
+constexpr mode_t kPrivateFileMode = 0600;
 
-int ClipboardFailed(CommandContext& ctx, const std::string& reason) {
-    COVEngine::OVLogError("%s: %s", ctx.CommandName().c_str(), reason.c_str());
-    ctx.macro.RecordError(kMacroErrorClipboard);
+// The name of the variable a parameter names: a %variable the line replaced
+// by its value still names itself.
+std::string VariableName(const CommandContext& ctx, int n) {
+    const auto index = static_cast<std::size_t>(n - 1);
+    const auto& tokens = ctx.plan.parsed.tokens;
+    if (index < tokens.size() && tokens[index].isVariable) return tokens[index].text;
+    return ctx.Param(n);
+}
+
+int GetEnvironment(CommandContext& ctx) {
+    const char* value = ctx.Param(1).empty() ? nullptr : std::getenv(ctx.Param(1).c_str());
+    StoreResult(ctx, 2, value != nullptr ? value : "");
+    return 1;
+}
+
+int GetSystem(CommandContext& ctx) {
+    const std::string name = VariableName(ctx, 2);
+    if (name.empty()) return ctx.Fail(kMacroErrorNotEnoughParameters, "no variable to store into");
+    COVEngine::SaveVariable(name, COVEngine::TranslateStringIfSystemConstant(ctx.Word(1)));
+    return 1;
+}
+
+int LogSystem(CommandContext& ctx) {
+    const std::optional<std::string> path = NativePath(ctx.Param(1));
+    if (!path || path->empty())
+        return ctx.Fail(kMacroErrorBadDriveLetter, "no file for \"" + ctx.Param(1) + "\"");
+    return LogToFile(*path, COVEngine::TranslateStringIfSystemConstant(ctx.Word(2)), true) ? 1 : 0;
+}
+
+// Linux is none of the Windows versions this test knows.
+int IsOSVersion(CommandContext&) {
     return 0;
 }
 
-int GetClipboard(CommandContext& ctx) {
-    const platform::ClipboardText read = platform::ReadClipboardText();
-    if (!read.ok) return ClipboardFailed(ctx, read.reason);
-    COVEngine::SaveVariable(ctx.Param(1), read.text);
-    return 1;
+std::string RecentFilesPath() {
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    if (dataHome != nullptr && dataHome[0] == '/')
+        return std::string(dataHome) + "/recently-used.xbel";
+    const char* home = std::getenv("HOME");
+    return std::string(home != nullptr ? home : "") + "/.local/share/recently-used.xbel";
 }
 
-int SetClipboard(CommandContext& ctx) {
-    std::string reason;
-    if (!platform::WriteClipboardText(ctx.Param(1), reason)) return ClipboardFailed(ctx, reason);
-    return 1;
-}
-
-int GetPixelColor(CommandContext& ctx) {
-    const auto x = ctx.ParamNumber(1, -kLargestCoordinate, kLargestCoordinate);
-    const auto y = x ? ctx.ParamNumber(2, -kLargestCoordinate, kLargestCoordinate) : std::nullopt;
-    if (!y) return 0;
-    std::string reason;
-    const auto colour =
-        platform::ReadScreenPixel(static_cast<int>(*x), static_cast<int>(*y), reason);
-    if (!colour) {
-        const std::uint32_t code =
-            platform::DisplayAvailable() ? kMacroErrorIllegalParameter : kMacroErrorUnsupported;
-        return ctx.Fail(code, reason);
-    }
-    StoreResult(ctx, 3, std::to_string(*colour));
-    return 1;
-}
-
-int GetIdleMinutes(CommandContext& ctx) {
-    std::string reason;
-    const auto idle = platform::UserIdleTime(reason);
-    if (!idle) return ctx.Fail(kMacroErrorUnsupported, reason);
-    COVEngine::SaveVariable(ctx.Param(1), std::to_string(*idle / kMillisecondsPerMinute));
-    return 1;
-}
-
-int IsProgramResponding(CommandContext& ctx) {
-    const HWND window = FindTitledWindow(ctx.Param(1));
-    switch (platform::PingWindow(window, kRespondLimit)) {
-        case platform::WindowAnswer::Answered:
-            return 1;
-        case platform::WindowAnswer::Silent:
-            return 0;
-        case platform::WindowAnswer::NoWindow:
-            break;
-    }
-    ctx.macro.RecordError(kMacroErrorUnknownWindow);
-    return 0;
-}
-
-int Beep(CommandContext& ctx) {
-    std::string reason;
-    if (platform::RingBell(reason)) return 1;
-    COVEngine::OVLogError("%s: %s", ctx.CommandName().c_str(), reason.c_str());
-    return 0;
+int ClearDocumentsMenu(CommandContext& ctx) {
+    const std::string path = RecentFilesPath();
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 && errno == ENOENT) return 1;  // nothing listed
+    const int error = platform::ReplaceFileAtomically(path, kEmptyRecentFiles, kPrivateFileMode);
+    if (error == 0) return 1;
+    return ctx.Fail(kMacroErrorFile, path + ": " + platform::DescribeFileError(error));
 }
 
 }  // namespace
 
 void RegisterSystemFactsCommands(DispatchTable& table) {
-    table.Register(kCmdGetClipboard, GetClipboard);
-    table.Register(kCmdSetClipboard, SetClipboard);
-    table.Register(kCmdGetPixelColor, GetPixelColor);
-    table.Register(kCmdGetIdleMinutes, GetIdleMinutes);
-    table.Register(kCmdIsProgramResponding, IsProgramResponding);
-    table.Register(kCmdBeep, Beep);
+    table.Register(kCmdGetEnvironment, GetEnvironment);
+    table.Register(kCmdGetSystem, GetSystem);
+    table.Register(kCmdLogSystem, LogSystem);
+    table.Register(kCmdIsOSVersion, IsOSVersion);
+    table.Register(kCmdClearDocumentsMenu, ClearDocumentsMenu);
 }

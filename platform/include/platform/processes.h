@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,12 @@ struct ProcessInfo {
 std::vector<ProcessInfo> ListProcesses();
 
 bool ProcessExists(std::uint32_t pid);
+
+// Walks the live processes until `matches` accepts a name of one: its id, or
+// 0. Each process is offered by its executable's path first and, only when
+// that is not accepted, by argv[0], so that a search stops early and reads
+// little; zombies are left out.
+std::uint32_t FindProcess(const std::function<bool(const std::string& name)>& matches);
 
 struct SpawnRequest {
     std::string executable;         // a path to the program file

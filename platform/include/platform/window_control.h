@@ -21,7 +21,8 @@ bool WindowExists(HWND window);
 // returns once the server has delivered the request.
 bool RequestWindowClose(HWND window, bool wait);
 
-enum class ShowCommand { Minimize, Maximize, Normal };
+// Hide withdraws the window (ICCCM): it leaves the screen and the task list.
+enum class ShowCommand { Minimize, Maximize, Normal, Hide };
 
 // Whether the window was visible (shown or minimised, not withdrawn) before
 // the change; nothing when it does not exist. Waits a short while for the

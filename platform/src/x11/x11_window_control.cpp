@@ -82,6 +82,21 @@ bool ShowManaged(std::unique_lock<std::mutex>& lock, Connection& c, HWND window,
     return sent;
 }
 
+// Withdraws the window: unmapped, and the window manager told so by the
+// synthetic UnmapNotify that ICCCM asks for.
+bool Withdraw(std::unique_lock<std::mutex>& lock, Connection& c, HWND window) {
+    const bool sent = c.Check(xcb_unmap_window_checked(c.Xcb(), window));
+    xcb_unmap_notify_event_t notify{};
+    notify.response_type = XCB_UNMAP_NOTIFY;
+    notify.event = c.Root();
+    notify.window = window;
+    xcb_send_event(c.Xcb(), 0, c.Root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&notify));
+    x11::AwaitChange(lock, c, window, [&] { return !Visible(c, window); });
+    return sent;
+}
+
 }  // namespace
 
 bool WindowExists(HWND window) {
@@ -97,7 +112,9 @@ std::optional<bool> ShowWindow(HWND window, ShowCommand command) {
     const bool wasVisible = Visible(*c, window);
     const bool minimize = command == ShowCommand::Minimize;
     bool sent = false;
-    if (!x11::WindowManagerRunning(*c)) {
+    if (command == ShowCommand::Hide) {
+        sent = Withdraw(lock, *c, window);
+    } else if (!x11::WindowManagerRunning(*c)) {
         // Nobody to iconify or maximise: hide or show the window itself.
         sent = c->Check(minimize ? xcb_unmap_window_checked(c->Xcb(), window)
                                  : xcb_map_window_checked(c->Xcb(), window));

@@ -10,7 +10,7 @@
 #include "engine/ov_engine.h"
 #include "support/isolated_settings.h"
 
-TEST(SystemFactsWithoutDisplay, FailClearlyAndKeepVariables) {
+TEST(DesktopFactsWithoutDisplay, FailClearlyAndKeepVariables) {
     testsupport::IsolatedSettings settings;
     testsupport::ScopedEnv display("DISPLAY", "");
     ASSERT_TRUE(WriteProfileString("System", "ErrorLog", settings.Dir().File("error.log")));

@@ -58,12 +58,12 @@ std::string LargeText() {
     return text;
 }
 
-class SystemFacts : public WindowCommands {
+class DesktopFacts : public WindowCommands {
   protected:
     std::string File(const std::string& name) const { return m_settings.Dir().File(name); }
 };
 
-TEST_F(SystemFacts, SetClipboardTextIsReadByXclip) {
+TEST_F(DesktopFacts, SetClipboardTextIsReadByXclip) {
     const std::string texts[] = {"New text",
                                  "Gr\xC3\xBC\xC3\x9F"
                                  "e \xE6\x97\xA5\xE6\x9C\xAC",
@@ -86,7 +86,7 @@ TEST_F(SystemFacts, SetClipboardTextIsReadByXclip) {
               "e ?");
 }
 
-TEST_F(SystemFacts, ClipboardOutlivesTheMacroThatSetIt) {
+TEST_F(DesktopFacts, ClipboardOutlivesTheMacroThatSetIt) {
     testsupport::OvProcess ov;
     const pid_t pid = ov.Start(ov.Macro("SetClipboard(\"Set by a macro that ended\")\n"));
     ASSERT_EQ(testsupport::OvProcess::WaitWithin(pid), 0) << ov.StandardError();
@@ -105,7 +105,7 @@ std::vector<std::uint32_t> Holders() {
     return pids;
 }
 
-TEST_F(SystemFacts, AHolderEndsWhenItsClipboardIsTakenOrItIsTold) {
+TEST_F(DesktopFacts, AHolderEndsWhenItsClipboardIsTakenOrItIsTold) {
     ASSERT_EQ(Run("SetClipboard(\"first\")"), 1);
     ASSERT_EQ(Run("SetClipboard(\"second\")"), 1);
     // Each new holder took the clipboard from the one before, which ended.
@@ -121,7 +121,7 @@ TEST_F(SystemFacts, AHolderEndsWhenItsClipboardIsTakenOrItIsTold) {
     EXPECT_EQ(Var("%CLIP"), "");
 }
 
-TEST_F(SystemFacts, GetClipboardReadsAnyOwnersText) {
+TEST_F(DesktopFacts, GetClipboardReadsAnyOwnersText) {
     struct Case {
         std::string text;
         std::string target;
@@ -174,7 +174,7 @@ pid_t StartSilentOwner(int ready, int release, int releaseEnd) {
     });
 }
 
-TEST_F(SystemFacts, AnOwnerThatNeverAnswersCostsAtMostTheLimit) {
+TEST_F(DesktopFacts, AnOwnerThatNeverAnswersCostsAtMostTheLimit) {
     int ready[2], release[2];
     ASSERT_EQ(::pipe(ready), 0);
     ASSERT_EQ(::pipe(release), 0);
@@ -191,7 +191,7 @@ TEST_F(SystemFacts, AnOwnerThatNeverAnswersCostsAtMostTheLimit) {
     for (int fd : {ready[0], ready[1], release[0]}) ::close(fd);
 }
 
-TEST_F(SystemFacts, GetPixelColorReadsTheScreenAsBlueGreenRed) {
+TEST_F(DesktopFacts, GetPixelColorReadsTheScreenAsBlueGreenRed) {
     ProbeWindow probe("Probe Colour", {.colour = "3366CC"});
     const HWND window = Open(probe, "Probe Colour");
     ASSERT_TRUE(Run("ActivateWindow(\"Probe Colour\")"));
@@ -220,7 +220,7 @@ TEST_F(SystemFacts, GetPixelColorReadsTheScreenAsBlueGreenRed) {
     }
 }
 
-TEST_F(SystemFacts, IdleMinutesStartAgainAtInput) {
+TEST_F(DesktopFacts, IdleMinutesStartAgainAtInput) {
     platform::Keyboard& keyboard = platform::SystemKeyboard();
     keyboard.SendVirtualKey(123, true);
     keyboard.SendVirtualKey(123, false);
@@ -228,7 +228,7 @@ TEST_F(SystemFacts, IdleMinutesStartAgainAtInput) {
     EXPECT_EQ(Var("%MINS"), "0");
 }
 
-TEST_F(SystemFacts, IsProgramRespondingPingsTheWindowsProgram) {
+TEST_F(DesktopFacts, IsProgramRespondingPingsTheWindowsProgram) {
     ProbeWindow probe("Probe Pinged");
     Open(probe, "Probe Pinged");
     EXPECT_EQ(Run("IsProgramResponding(\"Probe Pinged\")"), 1);
@@ -245,7 +245,7 @@ TEST_F(SystemFacts, IsProgramRespondingPingsTheWindowsProgram) {
     EXPECT_EQ(m_macro.GetLastError(), 111u);
 }
 
-TEST_F(SystemFacts, AWindowWithoutPingsOnlyHasToExist) {
+TEST_F(DesktopFacts, AWindowWithoutPingsOnlyHasToExist) {
     ProbeWindow probe("Probe Unpinged", {.noPing = true});
     Open(probe, "Probe Unpinged");
     ASSERT_EQ(::kill(probe.Pid(), SIGSTOP), 0);
@@ -254,7 +254,7 @@ TEST_F(SystemFacts, AWindowWithoutPingsOnlyHasToExist) {
     ASSERT_EQ(::kill(probe.Pid(), SIGCONT), 0);
 }
 
-TEST_F(SystemFacts, BeepRingsTheBell) {
+TEST_F(DesktopFacts, BeepRingsTheBell) {
     EXPECT_EQ(Run("Beep()"), 1);
     EXPECT_EQ(m_macro.GetLastError(), 0u);
 }
