@@ -164,3 +164,20 @@ TEST_F(ProgramCommands, IsProgramRunningKnowsArgvZeroAndLeavesOutEndedPrograms) 
 }
 
 }  // namespace
+
+// A shell command runs in the background, with the shell's own syntax, and
+// is no program WaitForProgram waits for.
+TEST_F(ProgramCommands, ADosCommandRunsInTheShellWithoutAWait) {
+    const std::string marker = File("from shell");
+    ASSERT_EQ(RunWith("RunDOSCommand(%CMD)",
+                      "echo one > '" + marker + "' && echo two >> '" + marker + "'"),
+              1)
+        << ErrorLog();
+    const auto done = [&] {
+        return testsupport::FileExists(marker) && testsupport::ReadFile(marker) == "one\ntwo\n";
+    };
+    for (int i = 0; i < 1000 && !done(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(done());
+    EXPECT_EQ(Run("WaitForProgram(0, %RC)"), 0);
+}

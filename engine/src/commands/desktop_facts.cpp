@@ -2,6 +2,8 @@
 // GetPixelColor, GetIdleMinutes, IsProgramResponding and Beep, answered by
 // the X display. A clipboard that cannot be read or set records 106 and
 // answers FALSE; facts that need a display fail with 116 without one.
+#include "platform/desktop_facts.h"
+
 #include <chrono>
 
 #include "commands/dispatch.h"
@@ -10,7 +12,6 @@
 #include "engine/macro_errors.h"
 #include "engine/ov_engine.h"
 #include "platform/clipboard.h"
-#include "platform/desktop_facts.h"
 #include "platform/display.h"
 
 namespace {

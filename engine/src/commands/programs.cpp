@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
+#include <thread>
 
 #include "commands/dispatch.h"
 #include "commands/file_support.h"
@@ -17,10 +19,12 @@
 #include "common/process_mgr.h"
 #include "engine/macro_errors.h"
 #include "platform/paths.h"
+#include "platform/processes.h"
 
 namespace {
 
 constexpr char kSchedulerHost[] = "tidewatch";
+constexpr char kShell[] = "/bin/sh";
 constexpr long long kNoLimit = -1;
 
 // Starts the program in the state named by parameter `stateParam`; FALSE
@@ -102,7 +106,25 @@ int KillProgram(CommandContext& ctx) {
 
 }  // namespace
 
+// The text runs in the system shell, in the background: nothing waits for
+// it and WaitForProgram does not see it. A reaper thread keeps it from
+// lingering as a zombie.
+int RunDOSCommand(CommandContext& ctx) {
+    platform::SpawnRequest request;
+    request.executable = kShell;
+    request.argv = {kShell, "-c", ctx.Param(1)};
+    int error = 0;
+    const pid_t pid = platform::SpawnProcess(request, error);
+    if (pid < 0) {
+        LogError("RunDOSCommand " + ctx.Param(1) + ": " + std::strerror(error));
+        return 0;
+    }
+    std::thread([pid] { platform::WaitForChild(pid); }).detach();
+    return 1;
+}
+
 void RegisterProgramsCommands(DispatchTable& table) {
+    table.Register(kCmdRunDOSCommand, RunDOSCommand);
     table.Register(kCmdRunProgram, RunProgram);
     table.Register(kCmdRunTidewatchTask, RunTidewatchTask);
     table.Register(kCmdWaitForProgram, WaitForProgram);
