@@ -7,9 +7,12 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "ov_process.h"
+#include "platform/atomic_file.h"
 #include "platform/clipboard.h"
 #include "platform/keyboard.h"
 #include "platform/processes.h"
@@ -98,10 +101,28 @@ TEST_F(DesktopFacts, ClipboardOutlivesTheMacroThatSetIt) {
 }
 
 // The clipboard holders alive now.
+// Whether the process runs on this test's display (holders of other
+// displays, another session's, are none of this test's business).
+bool OnOurDisplay(std::uint32_t pid) {
+    const char* display = std::getenv("DISPLAY");
+    const std::string wanted = std::string("DISPLAY=") + (display ? display : "");
+    std::string environment;
+    if (platform::ReadWholeFile("/proc/" + std::to_string(pid) + "/environ", environment) != 0)
+        return false;
+    for (std::size_t start = 0; start < environment.size();) {
+        const std::size_t end = environment.find('\0', start);
+        if (environment.compare(start, end - start, wanted) == 0) return true;
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return false;
+}
+
 std::vector<std::uint32_t> Holders() {
     std::vector<std::uint32_t> pids;
     for (const platform::ProcessInfo& process : platform::ListProcesses())
-        if (process.commandName == "veskclip") pids.push_back(process.pid);
+        if (process.commandName == "veskclip" && OnOurDisplay(process.pid))
+            pids.push_back(process.pid);
     return pids;
 }
 
