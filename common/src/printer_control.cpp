@@ -110,40 +110,53 @@ std::string TranslatePrinterState(int code) {
     }
 }
 
-bool ReadPrinterState(const std::string& name, PrinterState& state, std::string& error) {
+namespace {
+
+// Opens the print server and the named printer, then lets `read` ask about
+// it; false with `error` set when the library, the server or the printer is
+// missing.
+template <typename Read>
+bool WithPrinter(const std::string& name, std::string& error, Read&& read) {
     const CupsClient& cups = Cups();
     if (!cups.Usable()) return NoLibrary(error);
     const ServerConnection server(cups);
     if (!server.Get()) return Unreachable(server, error);
     const NamedDestination dest(cups, server, name);
     if (!dest.Get()) return NoSuchPrinter(cups, name, error);
-    const char* value =
-        cups.getOption("printer-state", dest.Get()->num_options, dest.Get()->options);
-    if (!value) {
-        error = "the print server gave no state for \"" + name + "\"";
-        return false;
-    }
-    state.code = std::atoi(value);
-    state.text = TranslatePrinterState(state.code);
-    return true;
+    return read(cups, server, *dest.Get());
+}
+
+}  // namespace
+
+bool ReadPrinterState(const std::string& name, PrinterState& state, std::string& error) {
+    return WithPrinter(
+        name, error, [&](const CupsClient& cups, const ServerConnection&, const cups_dest_t& dest) {
+            const char* value = cups.getOption("printer-state", dest.num_options, dest.options);
+            if (!value) {
+                error = "the print server gave no state for \"" + name + "\"";
+                return false;
+            }
+            state.code = std::atoi(value);
+            state.text = TranslatePrinterState(state.code);
+            return true;
+        });
 }
 
 bool CountPrinterJobs(const std::string& name, int& jobs, std::string& error) {
-    const CupsClient& cups = Cups();
-    if (!cups.Usable()) return NoLibrary(error);
-    const ServerConnection server(cups);
-    if (!server.Get()) return Unreachable(server, error);
-    const NamedDestination dest(cups, server, name);
-    if (!dest.Get()) return NoSuchPrinter(cups, name, error);
-    cups_job_t* list = nullptr;
-    const int count = cups.getJobs(server.Get(), &list, dest.Get()->name, 0, CUPS_WHICHJOBS_ACTIVE);
-    if (list) cups.freeJobs(count, list);
-    if (count < 0) {
-        error = "could not read the jobs of \"" + name + "\": " + cups.LastError();
-        return false;
-    }
-    jobs = count;
-    return true;
+    return WithPrinter(
+        name, error,
+        [&](const CupsClient& cups, const ServerConnection& server, const cups_dest_t& dest) {
+            cups_job_t* list = nullptr;
+            const int count =
+                cups.getJobs(server.Get(), &list, dest.name, 0, CUPS_WHICHJOBS_ACTIVE);
+            if (list) cups.freeJobs(count, list);
+            if (count < 0) {
+                error = "could not read the jobs of \"" + name + "\": " + cups.LastError();
+                return false;
+            }
+            jobs = count;
+            return true;
+        });
 }
 
 bool PrintFileOnDefault(const std::string& path, int& job, std::string& error) {

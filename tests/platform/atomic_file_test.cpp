@@ -150,9 +150,13 @@ TEST(AtomicFile, ReplacesOnlyTheVersionItExpects) {
         c.change(path);
         EXPECT_EQ(writer.CommitIfUnchanged(expected), c.error);
         EXPECT_EQ(testsupport::FileExists(path), c.left != nullptr);
-        if (c.left != nullptr) EXPECT_EQ(ReadFile(path), c.left);
+        if (c.left != nullptr) {
+            EXPECT_EQ(ReadFile(path), c.left);
+        }
         EXPECT_EQ(CountEntries(dir.Path()), c.left != nullptr ? 1 : 0);
-        if (c.error == 0) EXPECT_EQ(platform::FileVersion::Of(path), writer.Written());
+        if (c.error == 0) {
+            EXPECT_EQ(platform::FileVersion::Of(path), writer.Written());
+        }
     }
 }
 

@@ -85,7 +85,7 @@ class Holder {
         notify.requestor = request.requestor;
         notify.selection = request.selection;
         notify.target = request.target;
-        notify.property = delivered ? property : XCB_ATOM_NONE;
+        notify.property = delivered ? property : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
         xcb_send_event(m_c.Xcb(), 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
                        reinterpret_cast<const char*>(&notify));
     }
