@@ -1,4 +1,4 @@
-// ov: runs a macro unattended with /r (the editor window comes later).
+// ov: runs a macro unattended with /r, or opens the editor window.
 //
 // No window-system toolkit is loaded for a run: dialogs go through the
 // engine's dialog host, which without a display logs them and answers
@@ -11,6 +11,7 @@
 
 #include "command_line_info.h"
 #include "common/profile.h"
+#include "editor_loader.h"
 #include "engine/engine_info.h"
 #include "engine/macro.h"
 #include "engine/macro_errors.h"
@@ -39,9 +40,10 @@ void InstallStopSignals() {
 
 void PrintUsage(std::FILE* out) {
     std::fputs(
-        "usage: ov <macro.ov> /r [/h] [/i] [/vfile:<path>] [/var:%NAME=value]...\n"
+        "usage: ov [<macro.ov>] [/r] [/h] [/i] [/vfile:<path>] [/var:%NAME=value]...\n"
         "       ov --help | --version\n"
         "\n"
+        "  (no /r)          open the macro (or a new one) in the editor window\n"
         "  /r               run the macro without a window and exit with its exit code\n"
         "  /h               do not show the splash window\n"
         "  /i               do not initialise the idle-input library\n"
@@ -103,6 +105,20 @@ int ExitCodeOfRun(std::uint32_t loadError) {
     return ShellExitCode(code);
 }
 
+// The window: its exit code is the engine's, as after a run.
+int RunEditor(const COrvdlCommandLineInfo& info, int argc, char** argv) {
+    InstallStopSignals();
+    if (!PrepareEngine(info)) return kExitUnreadableVariables;
+    EditorStart start;
+    start.fileName = info.fileName.c_str();
+    // /r without a macro opens the window, but never with the splash.
+    start.hideSplash = info.hideSplash || info.run;
+    start.idleInit = info.idleInit;
+    start.argc = argc;
+    start.argv = argv;
+    return ShellExitCode(static_cast<std::uint32_t>(RunEditorWindow(start)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -116,12 +132,7 @@ int main(int argc, char** argv) {
         std::printf("ov %s\n", EngineDescription().c_str());
         return 0;
     }
-    if (!info.run || info.fileName.empty()) {
-        std::fputs("ov: the editor window is not available in this version; run a macro with /r\n",
-                   stderr);
-        PrintUsage(stderr);
-        return 2;
-    }
+    if (!info.run || info.fileName.empty()) return RunEditor(info, argc, argv);
     InstallStopSignals();
     CMacro::SetUnattended(true);
     if (!PrepareEngine(info)) return kExitUnreadableVariables;
