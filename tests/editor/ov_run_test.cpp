@@ -101,9 +101,11 @@ TEST_F(OvRun, Switches) {
     // Malformed variable switches are ignored.
     EXPECT_EQ(Ov({check, "/var:A=hello", "/var:%A hello", "/r", "/var:%B=x=y", "/VFILE:" + vars}),
               0);
-    // The run switch is case-sensitive: without it there is no run.
-    EXPECT_EQ(Ov({check, "/R"}), 2);
-    EXPECT_EQ(Ov({"/r"}), 2);
+    // The run switch is case-sensitive: without it the editor window opens,
+    // which takes a display (116 without one).
+    const testsupport::ScopedEnv noDisplay("DISPLAY", "");
+    EXPECT_EQ(Ov({check, "/R"}), 116);
+    EXPECT_EQ(Ov({"/r"}), 116);
     EXPECT_EQ(Ov({"--help"}), 0);
     EXPECT_EQ(Ov({"--version"}), 0);
 }

@@ -67,9 +67,9 @@ void ParseLogFont(const std::string& text, LogFont& font) {
     const std::vector<std::string> fields = Fields(text);
     long* const longs[] = {&font.height, &font.width, &font.escapement, &font.orientation,
                            &font.weight};
-    int* const ints[] = {&font.italic,       &font.underline,    &font.strikeOut,
-                         &font.charSet,      &font.outPrecision, &font.clipPrecision,
-                         &font.quality,      &font.pitchAndFamily};
+    int* const ints[] = {&font.italic,  &font.underline,     &font.strikeOut,
+                         &font.charSet, &font.outPrecision,  &font.clipPrecision,
+                         &font.quality, &font.pitchAndFamily};
     std::size_t index = 0;
     for (long* member : longs)
         if (index < fields.size()) *member = std::atol(fields[index++].c_str());
@@ -152,7 +152,7 @@ std::string FormatWindowPlacement(const WindowPlacement& placement) {
     char text[160];
     std::snprintf(text, sizeof text, "%u,%u,%d,%d,%d,%d,%d,%d,%d,%d", placement.flags,
                   placement.showCommand, placement.minPosition[0], placement.minPosition[1],
-                  placement.maxPosition[0], placement.maxPosition[1], placement.left,
-                  placement.top, placement.right, placement.bottom);
+                  placement.maxPosition[0], placement.maxPosition[1], placement.left, placement.top,
+                  placement.right, placement.bottom);
     return text;
 }

@@ -50,9 +50,8 @@ bool ReadMacroFile(const QString& path, std::vector<std::string>& lines, QString
 
 // A save never replaces a device, a FIFO or a directory by a file.
 bool TargetIsWritable(const QString& path, QString* error) {
-    const QFileInfo target(QFileInfo(path).canonicalFilePath().isEmpty()
-                               ? path
-                               : QFileInfo(path).canonicalFilePath());
+    const QFileInfo target(
+        QFileInfo(path).canonicalFilePath().isEmpty() ? path : QFileInfo(path).canonicalFilePath());
     if (target.exists() && !target.isFile()) {
         if (error) *error = QObject::tr("it is not a regular file");
         return false;
@@ -173,9 +172,9 @@ bool COrvdlDoc::SaveModified(QWidget* parent) {
 bool COrvdlDoc::SaveBeforeExternalEdit(QWidget* parent) {
     if (m_pathName.isEmpty()) return DoFileSave(parent);
     if (!m_modified) return true;
-    const auto answer = QMessageBox::question(
-        parent, kCaption, tr("File has been modified. Save changes?"),
-        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    const auto answer =
+        QMessageBox::question(parent, kCaption, tr("File has been modified. Save changes?"),
+                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     if (answer == QMessageBox::Cancel) return false;
     // The editor would open the old file: a failed save stops it too.
     if (answer == QMessageBox::Yes) return DoFileSave(parent);

@@ -23,14 +23,15 @@ const platform::DynamicLibrary& EditorLibrary() {
 int RunEditorWindow(const EditorStart& start) {
     // Qt would end the process when the display does not open: ask first.
     if (!platform::DisplayNamed() || !platform::DisplayAvailable()) {
-        std::fputs("ov: no display for the editor window (DISPLAY is not set or does not answer);"
-                   " run a macro without a window with /r\n",
-                   stderr);
+        std::fputs(
+            "ov: no display for the editor window (DISPLAY is not set or does not answer);"
+            " run a macro without a window with /r\n",
+            stderr);
         return kEditorNoDisplay;
     }
     const platform::DynamicLibrary& library = EditorLibrary();
-    const auto run = library.Loaded() ? library.Function<RunEditorFunction>(kRunEditorSymbol)
-                                      : nullptr;
+    const auto run =
+        library.Loaded() ? library.Function<RunEditorFunction>(kRunEditorSymbol) : nullptr;
     if (!run) {
         std::fprintf(stderr, "ov: the editor window cannot be loaded: %s\n",
                      library.LastError().c_str());
