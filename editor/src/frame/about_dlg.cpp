@@ -29,8 +29,8 @@ unsigned long long FreeKilobytes(const QString& directory) {
 
 QString ProgramVersion() {
     const QVersionNumber version = QVersionNumber::fromString(ORVANDEL_VERSION);
-    return FormatFileVersion(version.majorVersion(), version.minorVersion(),
-                             version.microVersion(), version.segmentAt(3));
+    return FormatFileVersion(version.majorVersion(), version.minorVersion(), version.microVersion(),
+                             version.segmentAt(3));
 }
 
 }  // namespace

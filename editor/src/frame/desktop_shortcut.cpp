@@ -21,9 +21,12 @@ bool HasBreakingCharacter(const std::string& text) {
 std::string EscapeString(const std::string& text) {
     std::string escaped;
     for (const char c : text) {
-        if (c == '\\') escaped += "\\\\";
-        else if (c == '\t') escaped += "\\t";
-        else escaped += c;
+        if (c == '\\')
+            escaped += "\\\\";
+        else if (c == '\t')
+            escaped += "\\t";
+        else
+            escaped += c;
     }
     return escaped;
 }
@@ -44,8 +47,8 @@ std::string QuoteExecArgument(const std::string& argument) {
 }  // namespace
 
 std::optional<std::string> FormatDesktopEntry(const ShortcutRequest& request) {
-    for (const std::string* text : {&request.programPath, &request.macroPath, &request.title,
-                                    &request.workingDirectory})
+    for (const std::string* text :
+         {&request.programPath, &request.macroPath, &request.title, &request.workingDirectory})
         if (HasBreakingCharacter(*text)) return std::nullopt;
     const std::string exec =
         QuoteExecArgument(request.programPath) + " " + QuoteExecArgument(request.macroPath) + " /r";
@@ -82,8 +85,7 @@ bool CreateShortcut(ShortcutFolder folder, const ShortcutRequest& request, std::
     const std::optional<std::string> entry = FormatDesktopEntry(request);
     const std::string directory = ShortcutFolderPath(folder);
     if (!entry || directory.empty()) {
-        if (error)
-            *error = !entry ? "the path holds a line break" : "the folder is not known here";
+        if (error) *error = !entry ? "the path holds a line break" : "the folder is not known here";
         return false;
     }
     if (const int failure = platform::MakeDirectories(directory, kFolderMode); failure != 0) {

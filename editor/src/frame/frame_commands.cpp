@@ -75,8 +75,8 @@ void CMainFrame::OnCreateShortcut(ShortcutFolder folder) {
     request.workingDirectory = QCoreApplication::applicationDirPath().toStdString();
     std::string error;
     if (CreateShortcut(folder, request, &error)) {
-        statusBar()->showMessage(tr("Shortcut created in %1")
-                                     .arg(QString::fromStdString(ShortcutFolderPath(folder))));
+        statusBar()->showMessage(
+            tr("Shortcut created in %1").arg(QString::fromStdString(ShortcutFolderPath(folder))));
         return;
     }
     QMessageBox::critical(this, kCaption,

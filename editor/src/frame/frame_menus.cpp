@@ -78,15 +78,33 @@ void CMainFrame::BuildFileMenu() {
     UpdateRecentFilesMenu();
     file->addSeparator();
     QAction* exitAction = file->addAction(tr("E&xit"), QKeySequence::Quit, this, &QWidget::close);
-    m_impl->documentActions = {actions[0], actions[1], exitAction, m_impl->recentMenu->menuAction()};
+    m_impl->documentActions = {actions[0], actions[1], exitAction,
+                               m_impl->recentMenu->menuAction()};
 }
 
 void CMainFrame::BuildEditMenus() {
     QMenu* edit = menuBar()->addMenu(tr("&Edit"));
     AddViewActions(*edit, *m_impl->view,
-                   {kIdUndoDelete, 0, kIdCut, kIdCopy, kIdPaste, 0, kIdAddLine, kIdEditLine,
-                    kIdDeleteLine, kIdDuplicateLine, kIdManualEdit, kIdExternalEditor, 0, kIdMoveUp,
-                    kIdMoveDown, kIdIndent, kIdUnindent, kIdComment, kIdBlankLine, kIdLabel});
+                   {kIdUndoDelete,
+                    0,
+                    kIdCut,
+                    kIdCopy,
+                    kIdPaste,
+                    0,
+                    kIdAddLine,
+                    kIdEditLine,
+                    kIdDeleteLine,
+                    kIdDuplicateLine,
+                    kIdManualEdit,
+                    kIdExternalEditor,
+                    0,
+                    kIdMoveUp,
+                    kIdMoveDown,
+                    kIdIndent,
+                    kIdUnindent,
+                    kIdComment,
+                    kIdBlankLine,
+                    kIdLabel});
     QMenu* macro = menuBar()->addMenu(tr("&Macro"));
     AddViewActions(*macro, *m_impl->view, {kIdRun, kIdTestLine, kIdDumpVariables});
 }
@@ -160,7 +178,8 @@ QToolBar* CMainFrame::BuildToolbar(std::size_t index, bool firstRun) {
     }
     for (const int id : spec.commandIds) {
         const char* name = id == kIdSendEmailWizard ? "SendEmail" : AddCommandName(id);
-        QAction* action = bar->addAction(CommandIcon(name), name, this, [this, id] { OnAddCommand(id); });
+        QAction* action =
+            bar->addAction(CommandIcon(name), name, this, [this, id] { OnAddCommand(id); });
         action->setToolTip(name);
     }
     bar->setVisible(firstRun ? spec.shownOnFirstRun : spec.shownLater);
@@ -182,7 +201,8 @@ void CMainFrame::UpdateMinimumSize() {
     int visible = 0;
     for (const QToolBar* bar : m_impl->toolbars)
         if (!bar->isHidden()) ++visible;
-    const int barHeight = m_impl->toolbars.empty() ? 0 : m_impl->toolbars.front()->sizeHint().height();
+    const int barHeight =
+        m_impl->toolbars.empty() ? 0 : m_impl->toolbars.front()->sizeHint().height();
     setMinimumSize(visible < kManyBars ? kMinWidthFewBars : kMinWidthManyBars,
                    kMinHeightBase + barHeight * visible);
 }
