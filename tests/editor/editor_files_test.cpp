@@ -78,8 +78,10 @@ TEST(DesktopShortcut, ExecQuotesEachArgument) {
     ShortcutRequest request{"/opt/o v/ov", "/home/u/a \"b\" $HOME 100%\\x.ov", "x.ov", "/opt/o v"};
     const auto entry = FormatDesktopEntry(request);
     ASSERT_TRUE(entry);
-    EXPECT_NE(entry->find("Exec=\"/opt/o v/ov\" \"/home/u/a \\\\\"b\\\\\" \\\\$HOME 100%%\\\\\\\\x.ov\" /r\n"),
-              std::string::npos)
+    EXPECT_NE(
+        entry->find(
+            "Exec=\"/opt/o v/ov\" \"/home/u/a \\\\\"b\\\\\" \\\\$HOME 100%%\\\\\\\\x.ov\" /r\n"),
+        std::string::npos)
         << *entry;
     EXPECT_NE(entry->find("Name=x.ov\n"), std::string::npos);
     request.macroPath = "/tmp/a\nExec=evil";
@@ -128,7 +130,9 @@ TEST_F(MacroDocument, LoadsAndSavesWithCrLf) {
 }
 
 TEST_F(MacroDocument, RefusesWhatIsNoMacroAndKeepsItsLines) {
-    WriteFile(File("binary.ov"), std::string("\x7f" "ELF\0\0\0", 7));
+    WriteFile(File("binary.ov"), std::string("\x7f"
+                                             "ELF\0\0\0",
+                                             7));
     ASSERT_EQ(::mkfifo(File("fifo.ov").c_str(), 0600), 0);
     {
         std::ofstream huge(File("huge.ov"));
