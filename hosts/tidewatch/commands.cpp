@@ -20,11 +20,6 @@ std::unique_ptr<CScheduler> OpenSchedule(const std::string& file) {
     return scheduler;
 }
 
-// A run of one task has no grace period: a stop request ends it at once.
-void OnStopSignal(int) {
-    platform::RequestStop();
-}
-
 }  // namespace
 
 int ResultAsExitCode(std::uint32_t result) {
@@ -55,10 +50,8 @@ int RunOneTask(const Options& options) {
         return kExitNoSuchTask;
     }
     // A stop request aborts the run; its programs are ended with it.
-    struct sigaction stop {};
-    stop.sa_handler = OnStopSignal;
-    sigaction(SIGTERM, &stop, nullptr);
-    sigaction(SIGINT, &stop, nullptr);
+    // A run of one task has no grace period: a stop request ends it at once.
+    platform::InstallStopSignals();
     Say("Running task " + std::to_string(task->GetID()) + " " + task->GetDescription());
     task->SetLastActionResult(0);  // a task without actions succeeds
     task->Run();

@@ -17,16 +17,8 @@ namespace {
 
 constexpr int kExitFailed = 1;
 
-void OnStopSignal(int) {
-    platform::RequestStop();
-}
-
 void InstallStopHandlers() {
-    struct sigaction action {};
-    action.sa_handler = OnStopSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    platform::InstallStopSignals();
     signal(SIGPIPE, SIG_IGN);
 }
 

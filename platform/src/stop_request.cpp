@@ -1,6 +1,7 @@
 #include "platform/stop_request.h"
 
 #include <atomic>
+#include <csignal>
 
 namespace platform {
 namespace {
@@ -8,6 +9,10 @@ namespace {
 // Lock-free, so a signal handler may set it.
 std::atomic<bool> g_stopRequested{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
+
+void RequestStopOnSignal(int) {
+    RequestStop();
+}
 
 }  // namespace
 
@@ -21,6 +26,14 @@ void ClearStopRequest() {
 
 bool StopRequested() {
     return g_stopRequested.load(std::memory_order_relaxed);
+}
+
+void InstallStopSignals(void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler ? handler : RequestStopOnSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
 }
 
 }  // namespace platform

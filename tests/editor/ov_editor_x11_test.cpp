@@ -67,8 +67,7 @@ TEST_F(OvEditor, OpensTheMacroAndClosesOnSigterm) {
 
 TEST_F(OvEditor, ARunFromTheKeyboardGivesTheEditorItsExitCode) {
     const std::string ran = File("ran");
-    WriteFile(File("code.ov"),
-              "SetExitCode(7)\r\nWriteToFile(\"" + ran + "\",\"done\")\r\n");
+    WriteFile(File("code.ov"), "SetExitCode(7)\r\nWriteToFile(\"" + ran + "\",\"done\")\r\n");
     const pid_t ov = StartEditor(File("code.ov"));
     const platform::TopLevelWindow window =
         testsupport::WaitForWindow("code.ov - Quorvane Orvandel");

@@ -3,6 +3,7 @@
 #include <csignal>
 
 #include "engine/macro.h"
+#include "platform/stop_request.h"
 
 namespace {
 
@@ -16,11 +17,7 @@ void OnCloseSignal(int) {
 }  // namespace
 
 void InstallCloseSignals() {
-    struct sigaction action {};
-    action.sa_handler = OnCloseSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    platform::InstallStopSignals(OnCloseSignal);
 }
 
 bool TakeCloseRequest() {

@@ -17,6 +17,7 @@
 #include "engine/macro_errors.h"
 #include "engine/ov_engine.h"
 #include "platform/atomic_file.h"
+#include "platform/stop_request.h"
 
 namespace {
 
@@ -31,11 +32,7 @@ void OnStopSignal(int signal) {
 }
 
 void InstallStopSignals() {
-    struct sigaction action {};
-    action.sa_handler = OnStopSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    platform::InstallStopSignals(OnStopSignal);
 }
 
 void PrintUsage(std::FILE* out) {

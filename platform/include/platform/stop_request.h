@@ -11,4 +11,8 @@ void RequestStop();
 void ClearStopRequest();
 bool StopRequested();
 
+// Installs `handler` for SIGINT and SIGTERM, the signals that ask a program
+// of the suite to stop. Null: one that only calls RequestStop().
+void InstallStopSignals(void (*handler)(int) = nullptr);
+
 }  // namespace platform
