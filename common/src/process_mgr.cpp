@@ -203,7 +203,7 @@ unsigned long CProcessMgr::Wait(unsigned long processId) const {
     const auto pid = static_cast<pid_t>(processId);
     const int code = platform::WaitForChild(pid);
     if (code >= 0) return static_cast<unsigned long>(code);
-    platform::WaitForExit(pid);
+    if (code != platform::kChildWaitStopped) platform::WaitForExit(pid);
     return kFailed;
 }
 

@@ -16,6 +16,7 @@
 #include <cstdlib>
 
 #include "platform/atomic_file.h"
+#include "platform/stop_request.h"
 
 extern char** environ;
 
@@ -177,7 +178,36 @@ pid_t SpawnProcess(const SpawnRequest& request, int& error) {
     return error == 0 ? pid : -1;
 }
 
+namespace {
+
+// How often a wait looks at the stop request.
+constexpr int kStopCheckMilliseconds = 100;
+
+// Waits until the process behind the pidfd has ended; false when a stop
+// request came first.
+bool AwaitEnd(int pidfd) {
+    pollfd poller{pidfd, POLLIN, 0};
+    for (;;) {
+        const int ready = ::poll(&poller, 1, kStopCheckMilliseconds);
+        if (ready > 0) return true;
+        if (ready < 0 && errno != EINTR) return true;  // nothing left to wait on
+        if (StopRequested()) return false;
+    }
+}
+
+int OpenPidfd(pid_t pid) {
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+}
+
+}  // namespace
+
 int WaitForChild(pid_t pid) {
+    const int fd = OpenPidfd(pid);
+    if (fd >= 0) {
+        const bool ended = AwaitEnd(fd);
+        ::close(fd);
+        if (!ended) return kChildWaitStopped;
+    }
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR) return -1;
@@ -187,12 +217,16 @@ int WaitForChild(pid_t pid) {
     return -1;
 }
 
-bool WaitForExit(pid_t pid) {
-    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-    if (fd < 0) return false;
-    pollfd poller{fd, POLLIN, 0};
-    while (::poll(&poller, 1, -1) < 0 && errno == EINTR) {
+void ReapChild(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+}
+
+bool WaitForExit(pid_t pid) {
+    const int fd = OpenPidfd(pid);
+    if (fd < 0) return false;
+    AwaitEnd(fd);
     ::close(fd);
     return true;
 }

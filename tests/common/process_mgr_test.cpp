@@ -9,6 +9,7 @@
 #include "common/profile.h"
 #include "platform/paths.h"
 #include "platform/processes.h"
+#include "platform/stop_request.h"
 #include "support/isolated_settings.h"
 
 namespace {
@@ -142,4 +143,17 @@ TEST(ProcessManager, WaitingForNothingFails) {
     CProcessMgr manager;
     EXPECT_EQ(manager.Wait(0), CProcessMgr::kFailed);
     EXPECT_EQ(manager.Wait(0x7FFFFFF0ul), CProcessMgr::kFailed);
+}
+
+TEST(ProcessManager, AStopRequestEndsTheWaitForAProgram) {
+    testsupport::IsolatedSettings settings;
+    CProcessMgr manager;
+    const unsigned long pid = manager.Execute("sleep 60", 0);
+    ASSERT_NE(pid, CProcessMgr::kFailed);
+    Started started{pid};
+    platform::RequestStop();
+    EXPECT_EQ(manager.Wait(pid), CProcessMgr::kFailed);
+    platform::ClearStopRequest();
+    // A program that has ended is collected whatever was asked.
+    EXPECT_EQ(manager.Execute("sh -c \"exit 3\"", 1), 3ul);
 }

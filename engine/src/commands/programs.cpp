@@ -119,7 +119,7 @@ int RunDOSCommand(CommandContext& ctx) {
         LogError("RunDOSCommand " + ctx.Param(1) + ": " + std::strerror(error));
         return 0;
     }
-    std::thread([pid] { platform::WaitForChild(pid); }).detach();
+    std::thread([pid] { platform::ReapChild(pid); }).detach();
     return 1;
 }
 

@@ -43,7 +43,7 @@ struct Followed {
     void Replace(pid_t newPid) {
         if (pid > 0) {
             const pid_t old = pid;
-            std::thread([old] { platform::WaitForChild(old); }).detach();
+            std::thread([old] { platform::ReapChild(old); }).detach();
         }
         Forget();
         pid = newPid;

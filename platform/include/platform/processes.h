@@ -42,11 +42,19 @@ struct SpawnRequest {
 pid_t SpawnProcess(const SpawnRequest& request, int& error);
 
 // Waits for a child this process started and returns its exit code (128 +
-// the signal for one killed by a signal); -1 when `pid` is not our child.
+// the signal for one killed by a signal); -1 when `pid` is not our child;
+// kChildWaitStopped when a stop request (SIGINT, SIGTERM) ended the wait
+// first, the child still running.
+inline constexpr int kChildWaitStopped = -2;
 int WaitForChild(pid_t pid);
 
-// Waits for any process to end (through a pidfd, so no polling); false when
-// the process does not exist. Its exit code is only known to its parent.
+// Collects a child whenever it ends, so that it leaves no zombie: for a
+// thread of its own, which nothing waits on.
+void ReapChild(pid_t pid);
+
+// Waits for any process to end (through a pidfd); false when the process
+// does not exist. Its exit code is only known to its parent. A stop request
+// ends the wait early.
 bool WaitForExit(pid_t pid);
 
 // The final target of a symbolic link, or empty when `path` is none.

@@ -62,5 +62,5 @@ void CProgramProcess::Release() {
     const pid_t pid = m_pid;
     m_pid = -1;
     m_pidfd = -1;
-    std::thread([pid] { platform::WaitForChild(pid); }).detach();
+    std::thread([pid] { platform::ReapChild(pid); }).detach();
 }
