@@ -43,6 +43,7 @@ small_lines=10
 # A bound for one start; actiona takes about 20 s for the big script here.
 timeout_s=180
 
+[[ $rounds =~ ^[1-9][0-9]*$ ]] || { echo "rounds must be a positive number, not '$rounds'" >&2; exit 2; }
 for program in "$first_window" "$ov"; do
     [ -x "$program" ] || { echo "missing $program: build first" >&2; exit 1; }
 done
