@@ -1,8 +1,10 @@
 #include "first_window_screen.h"
 
 #include <poll.h>
+#include <signal.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +33,8 @@ constexpr int kSampleSide = 200;
 constexpr long kPaintedShareDivisor = 4;
 constexpr std::uint8_t kPixelBits = 32;
 constexpr std::uint32_t kMaxPropertyWords = 1024;
+// How long the window manager may take to let go of an ended program's windows.
+constexpr auto kEndedClientsWait = std::chrono::seconds(5);
 
 }  // namespace
 
@@ -64,6 +68,8 @@ bool ScreenWatch::Open(std::string* error) {
     m_clientListAtom = Atom("_NET_CLIENT_LIST");
     m_netNameAtom = Atom("_NET_WM_NAME");
     m_utf8Atom = Atom("UTF8_STRING");
+    m_pidAtom = Atom("_NET_WM_PID");
+    WaitForEndedClients();
     for (xcb_window_t window : ClientList()) m_before.insert(window);
     auto tree = Own(
         xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_screen->root), nullptr));
@@ -76,6 +82,28 @@ bool ScreenWatch::Open(std::string* error) {
         return false;
     }
     return true;
+}
+
+// A program ended a moment ago (the previous round's) may still show its
+// window until the window manager lets go of it; the snapshot must not hold it.
+void ScreenWatch::WaitForEndedClients() {
+    const auto deadline = Clock::now() + kEndedClientsWait;
+    while (HasEndedClient() && !platform::StopRequested() && Clock::now() < deadline)
+        if (!WaitForEvents(std::min(deadline, Clock::now() + kEventStep))) return;
+}
+
+bool ScreenWatch::HasEndedClient() {
+    for (xcb_window_t window : ClientList()) {
+        auto reply = Own(xcb_get_property_reply(
+            m_connection,
+            xcb_get_property(m_connection, 0, window, m_pidAtom, XCB_ATOM_CARDINAL, 0, 1),
+            nullptr));
+        if (!reply || xcb_get_property_value_length(reply.get()) != sizeof(std::uint32_t)) continue;
+        std::uint32_t pid = 0;
+        std::memcpy(&pid, xcb_get_property_value(reply.get()), sizeof pid);
+        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return true;
+    }
+    return false;
 }
 
 bool ScreenWatch::TakeSnapshot() {

@@ -57,6 +57,8 @@ class ScreenWatch {
     };
 
     bool Fail(const std::string& what);
+    void WaitForEndedClients();
+    bool HasEndedClient();
     bool TakeSnapshot();
     xcb_atom_t Atom(const char* name);
     std::vector<xcb_window_t> ClientList();
@@ -74,6 +76,7 @@ class ScreenWatch {
     xcb_atom_t m_clientListAtom = XCB_ATOM_NONE;
     xcb_atom_t m_netNameAtom = XCB_ATOM_NONE;
     xcb_atom_t m_utf8Atom = XCB_ATOM_NONE;
+    xcb_atom_t m_pidAtom = XCB_ATOM_NONE;
     std::vector<std::uint32_t> m_snapshot;  // the screen at Open, one pixel each
     std::uint32_t m_pixelMask = 0;
     std::set<xcb_window_t> m_before;               // top-level windows already there
