@@ -107,10 +107,10 @@ void COrvdlView::Impl::BuildLayout() {
     connect(list, &QAbstractItemView::doubleClicked, &view, [this] { EditLine(); });
     connect(list, &CMacroListBox::lineDropped, &view,
             [this](int from, int to) { LineDropped(from, to); });
-    connect(list->selectionModel(), &QItemSelectionModel::currentChanged, &view,
-            [this] { AfterChange(); });
+    // The selection, not the current index: a click moves the current index
+    // before it selects.
     connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, &view,
-            [this] { UpdateActions(); });
+            [this] { AfterChange(); });
 }
 
 void COrvdlView::Impl::ShowContextMenu(const QPoint& position) {

@@ -17,14 +17,16 @@ bool InsideUtf8Sequence(std::string_view text, std::size_t at) {
 // The longest prefix length that fits (at least 1 for a non-empty text),
 // found by doubling then halving, so that a very long text costs little.
 std::size_t FittingLength(std::string_view text, int width, const TextMeasure& measure) {
-    if (measure(text) <= width) return text.size();
     std::size_t fits = 0;
     std::size_t tooLong = 1;
     while (tooLong < text.size() && measure(text.substr(0, tooLong)) <= width) {
         fits = tooLong;
         tooLong *= 2;
     }
-    if (tooLong > text.size()) tooLong = text.size();
+    if (tooLong >= text.size()) {
+        if (measure(text) <= width) return text.size();
+        tooLong = text.size();
+    }
     while (tooLong - fits > 1) {
         const std::size_t middle = fits + (tooLong - fits) / 2;
         (measure(text.substr(0, middle)) <= width ? fits : tooLong) = middle;

@@ -20,6 +20,24 @@ bool ClipboardHoldsText() {
     return data && data->hasText();
 }
 
+bool OpensAWindow(int id) {
+    switch (id) {
+        case kIdAddLine:
+        case kIdEditLine:
+        case kIdLabel:
+        case kIdManualEdit:
+        case kIdExternalEditor:
+        case kIdRun:
+        case kIdTestLine:
+        case kIdDumpVariables:
+        case kIdFont:
+        case kIdPrint:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 void COrvdlView::Impl::CreateActions() {
@@ -60,8 +78,14 @@ void COrvdlView::Impl::ConnectActions() {
         {kIdFont, [this] { ChooseFont(); }},
         {kIdPrint, [this] { Print(); }},
     };
-    for (const auto& [id, handler] : handlers)
-        QObject::connect(actions.at(id), &QAction::triggered, &view, handler);
+    for (const auto& [id, handler] : handlers) {
+        // A command that opens a window (a box, a run with its dialogs) starts
+        // once the key that chose it is handled: a key pressed in that window
+        // would otherwise be taken for the same shortcut again.
+        const Qt::ConnectionType connection =
+            OpensAWindow(id) ? Qt::QueuedConnection : Qt::AutoConnection;
+        QObject::connect(actions.at(id), &QAction::triggered, &view, handler, connection);
+    }
     QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, &view,
                      [this] { UpdateActions(); });
 }
