@@ -3,14 +3,18 @@
 // box, the clipboard, dragging lines, and the look of a coloured macro.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <QToolButton>
 
 #include "app/editor_settings.h"
@@ -238,6 +242,87 @@ TEST_F(ViewOnDisplay, TestLineOnlyForTestableCommands) {
     ASSERT_NE(help, nullptr);
     EXPECT_TRUE(help->toPlainText().startsWith(QStringLiteral("Labels identify points")))
         << help->toPlainText().toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ViewOnDisplay, RightClickOffersTheLineCommandsWithEditFirstChoice) {
+    window->Load({"A()", "B()"});
+    QMenu* shown = nullptr;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible()) return;
+        poll.stop();
+        shown = menu;
+        EXPECT_EQ(menu->defaultAction(), &window->Command(kIdEditLine));
+        EXPECT_TRUE(menu->actions().contains(&window->Command(kIdPaste)));
+        menu->close();
+    });
+    poll.start(10);
+    QWidget* viewport = static_cast<QAbstractItemView&>(window->List()).viewport();
+    // The window system makes the context-menu request from a real click.
+    const QPoint at = viewport->mapToGlobal(window->RowCentre(1));
+    const std::string click = "xdotool mousemove --sync " + std::to_string(at.x()) + " " +
+                              std::to_string(at.y()) + " click 3";
+    ASSERT_EQ(std::system(click.c_str()), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown != nullptr; }, viewtest::kWaitMs));
+}
+
+TEST_F(ViewOnDisplay, AHundredThousandLinesOpenScrollAndEdit) {
+    constexpr int kLines = 100000;
+    Lines lines;
+    lines.reserve(kLines);
+    for (int i = 0; i < kLines; ++i) lines.push_back("Delay(" + std::to_string(i) + ")");
+    window->Load(lines);
+    EXPECT_EQ(window->View().CurrentLine(), 0);
+    window->Press(Qt::CTRL | Qt::Key_End);
+    EXPECT_EQ(window->View().CurrentLine(), kLines - 1);
+    window->Press(Qt::Key_Delete);
+    EXPECT_EQ(window->Document().m_lines.size(), static_cast<std::size_t>(kLines - 1));
+    EXPECT_EQ(window->View().CurrentLine(), kLines - 2);
+    window->Press(Qt::CTRL | Qt::Key_Home);
+    window->Press(Qt::Key_PageDown);
+    EXPECT_GT(window->View().CurrentLine(), 0);
+}
+
+TEST_F(ViewOnDisplay, LabelStartsALabelLine) {
+    window->Load({"Beep()"});
+    window->Select(0);
+    dialogtest::CModalDriver driver([](QDialog& box) {
+        EXPECT_TRUE(viewtest::WaitActive(box));
+        auto* edit = box.findChild<QLineEdit*>(QString::fromLatin1(kLineEditObjectName));
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->text(), QStringLiteral(":"));
+        edit->end(false);
+        dialogtest::Type(edit, QStringLiteral("Again"));
+        viewtest::PressOnKeyboard("Return");
+    });
+    window->Command(kIdLabel).trigger();
+    EXPECT_TRUE(window->Answered(driver));
+    EXPECT_EQ(window->Document().m_lines, (Lines{":Again", "Beep()"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ViewOnDisplay, ManualEditTakesLongLines) {
+    window->Load({"Beep()"});
+    window->Select(0);
+    const std::string longLine = "Beep() // " + std::string(5000, 'x');
+    dialogtest::CModalDriver driver([&](QDialog& box) {
+        EXPECT_TRUE(viewtest::WaitActive(box));
+        auto* edit = box.findChild<QLineEdit*>(QString::fromLatin1(kLineEditObjectName));
+        ASSERT_NE(edit, nullptr);
+        edit->setText(QString::fromStdString(longLine));
+        viewtest::PressOnKeyboard("Return");
+    });
+    window->Press(Qt::CTRL | Qt::Key_Return);
+    EXPECT_TRUE(window->Answered(driver));
+    EXPECT_EQ(window->Document().m_lines, (Lines{longLine}));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Copy, Cut and Paste of macro lines through the system clipboard.
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QMimeData>
 
 #include "view/line_edits.h"
@@ -24,6 +25,14 @@ void COrvdlView::Impl::Cut() {
 void COrvdlView::Impl::Paste() {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (!data || !data->hasText()) return;
-    const std::string text = EncodeLine(data->text());
-    InsertLines(SplitPastedText(text), false);
+    const std::vector<std::string> lines = SplitPastedText(EncodeLine(data->text()));
+    for (const std::string& line : lines) {
+        if (line.size() > kMaxEditedLineBytes) {
+            QMessageBox::warning(&view, QStringLiteral("Paste"),
+                                 QStringLiteral("Nothing was pasted: the clipboard holds a line "
+                                                "longer than 1 MiB, more than a macro line holds."));
+            return;
+        }
+    }
+    InsertLines(lines, false);
 }

@@ -15,6 +15,8 @@ namespace {
 
 constexpr const char* kNewComment = "// comment";
 constexpr const char* kNoParameters = "()";
+constexpr const char* kLabelCommand = "Label";
+constexpr const char* kLabelStart = ":";
 
 const std::string& LineAt(const MacroLineModel& model, int row) {
     return model.Lines()[static_cast<std::size_t>(row)];
@@ -52,7 +54,13 @@ void COrvdlView::Impl::AddCommandByName(const std::string& name, bool append) {
                     append);
         return;
     }
-    const std::string start = command ? std::string(command->name) + kNoParameters : std::string();
+    // Until the command dialog asks for a label's name, the box starts a
+    // label line as it is written.
+    std::string start;
+    if (command)
+        start = command->name == std::string_view(kLabelCommand)
+                    ? std::string(kLabelStart)
+                    : std::string(command->name) + kNoParameters;
     if (const auto line = AskForMacroLine(&view, start)) InsertLines({*line}, append);
 }
 
