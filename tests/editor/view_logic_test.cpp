@@ -238,7 +238,8 @@ TEST(ViewHelpTexts, FixedTextsCategoriesAndCommands) {
               "the Command Browser on the left to quickly add commands.");
     EXPECT_EQ(HelpText(kHelpBlankLine),
               "Blank lines have no effect, but they make your macro more readable.");
-    EXPECT_NE(HelpText(kHelpComment).find("\n// This is where I copy the files"), std::string::npos);
+    EXPECT_NE(HelpText(kHelpComment).find("\n// This is where I copy the files"),
+              std::string::npos);
     EXPECT_NE(HelpText(kHelpLabel).find("\n:JumpHere"), std::string::npos);
     EXPECT_EQ(HelpText(kHelpNone), "No help available");
     EXPECT_EQ(HelpText(1), "No help available");
@@ -280,8 +281,10 @@ TEST(ExternalEditor, StartsTheProgramWithThePathAsOneArgument) {
     testsupport::IsolatedSettings settings;
     const std::string script = settings.Dir().File("editor.sh");
     const std::string out = settings.Dir().File("args");
-    testsupport::WriteFile(script, "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '" + out + ".tmp'\n"
-                                   "mv '" + out + ".tmp' '" + out + "'\n");
+    testsupport::WriteFile(script, "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '" + out +
+                                       ".tmp'\n"
+                                       "mv '" +
+                                       out + ".tmp' '" + out + "'\n");
     ASSERT_EQ(::chmod(script.c_str(), 0700), 0);
     ASSERT_TRUE(WriteProfileString("System", "Editor", script));
     std::string error;

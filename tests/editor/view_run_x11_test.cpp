@@ -188,7 +188,8 @@ TEST_F(ViewRunOnDisplay, ColouredMacroWithShadedBlocks) {
     EXPECT_EQ(RowBackground(*window, image, 5), ToQColor(colors.blocks));
     EXPECT_NE(RowBackground(*window, image, 6), ToQColor(colors.blocks));
     ASSERT_TRUE(QDir().mkpath(QStringLiteral(VESK_SCREENSHOT_DIR)));
-    EXPECT_TRUE(window->Window().grab().save(QStringLiteral(VESK_SCREENSHOT_DIR "/macro_view.png")));
+    EXPECT_TRUE(
+        window->Window().grab().save(QStringLiteral(VESK_SCREENSHOT_DIR "/macro_view.png")));
 
     // A While without its end shades it and every line below in the syntax colour.
     window->Load({"Beep()", "While(1)", "Beep()", "Beep()"});
@@ -198,7 +199,8 @@ TEST_F(ViewRunOnDisplay, ColouredMacroWithShadedBlocks) {
     EXPECT_EQ(RowBackground(*window, image, 0), list.palette().color(QPalette::Base));
     EXPECT_EQ(RowBackground(*window, image, 2), ToQColor(colors.syntax));
     EXPECT_EQ(RowBackground(*window, image, 3), ToQColor(colors.syntax));
-    EXPECT_TRUE(window->Window().grab().save(QStringLiteral(VESK_SCREENSHOT_DIR "/macro_view_open_while.png")));
+    EXPECT_TRUE(window->Window().grab().save(
+        QStringLiteral(VESK_SCREENSHOT_DIR "/macro_view_open_while.png")));
 
     // A click on a line that opens nothing clears the shading.
     window->Select(0);

@@ -1,11 +1,12 @@
 #include "view_test_window.h"
 
+#include <gtest/gtest.h>
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QVBoxLayout>
 #include <cstdlib>
 #include <string>
-#include <gtest/gtest.h>
 
 #include "engine/dialog_host.h"
 #include "harness/x11_test_display.h"

@@ -3,8 +3,6 @@
 // box, the clipboard, dragging lines, and the look of a coloured macro.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
@@ -16,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QToolButton>
+#include <cstdlib>
 
 #include "app/editor_settings.h"
 #include "modal_driver.h"
@@ -53,24 +52,44 @@ TEST_F(ViewOnDisplay, LineCommandsByTheirKeys) {
     const Lines abc = {"A()", "B()", "C()"};
     const KeyCase cases[] = {
         {"Delete the last line", abc, 2, {Qt::Key_Delete}, {"A()", "B()"}, 1},
-        {"Ctrl+D, then Ctrl+Z puts it back", abc, 1, {Qt::CTRL | Qt::Key_D, Qt::CTRL | Qt::Key_Z},
-         abc, 1},
-        {"Undo with Alt+Backspace after deleting the last", abc, 2,
-         {Qt::Key_Delete, Qt::ALT | Qt::Key_Backspace}, abc, 2},
+        {"Ctrl+D, then Ctrl+Z puts it back",
+         abc,
+         1,
+         {Qt::CTRL | Qt::Key_D, Qt::CTRL | Qt::Key_Z},
+         abc,
+         1},
+        {"Undo with Alt+Backspace after deleting the last",
+         abc,
+         2,
+         {Qt::Key_Delete, Qt::ALT | Qt::Key_Backspace},
+         abc,
+         2},
         {"Duplicate", abc, 1, {Qt::CTRL | Qt::SHIFT | Qt::Key_A}, {"A()", "B()", "B()", "C()"}, 1},
         {"F7 moves up", abc, 2, {Qt::Key_F7}, {"A()", "C()", "B()"}, 1},
         {"F7 on the first line does nothing", abc, 0, {Qt::Key_F7}, abc, 0},
         {"F8 moves down", abc, 0, {Qt::Key_F8}, {"B()", "A()", "C()"}, 1},
         {"Alt+U and Alt+W", abc, 1, {Qt::ALT | Qt::Key_U, Qt::ALT | Qt::Key_W}, abc, 1},
-        {"Ctrl+Right indents twice", abc, 0,
-         {Qt::CTRL | Qt::Key_Right, Qt::CTRL | Qt::Key_Right}, {"      A()", "B()", "C()"}, 0},
+        {"Ctrl+Right indents twice",
+         abc,
+         0,
+         {Qt::CTRL | Qt::Key_Right, Qt::CTRL | Qt::Key_Right},
+         {"      A()", "B()", "C()"},
+         0},
         {"Ctrl+Left unindents", {"  A()"}, 0, {Qt::CTRL | Qt::Key_Left}, {"A()"}, 0},
         {"Ctrl+Left leaves a tab", {"\tA()"}, 0, {Qt::CTRL | Qt::Key_Left}, {"\tA()"}, 0},
         {"Ctrl+M comments", {"   Beep()"}, 0, {Qt::CTRL | Qt::Key_M}, {"   // Beep()"}, 0},
-        {"Ctrl+M twice gives the line back", {"   Beep()"}, 0,
-         {Qt::CTRL | Qt::Key_M, Qt::CTRL | Qt::Key_M}, {"   Beep()"}, 0},
+        {"Ctrl+M twice gives the line back",
+         {"   Beep()"},
+         0,
+         {Qt::CTRL | Qt::Key_M, Qt::CTRL | Qt::Key_M},
+         {"   Beep()"},
+         0},
         {"Ctrl+M without lines adds a comment", {}, -1, {Qt::CTRL | Qt::Key_M}, {"// comment"}, 0},
-        {"Ctrl+B inserts a blank line", abc, 1, {Qt::CTRL | Qt::Key_B}, {"A()", "", "B()", "C()"},
+        {"Ctrl+B inserts a blank line",
+         abc,
+         1,
+         {Qt::CTRL | Qt::Key_B},
+         {"A()", "", "B()", "C()"},
          1},
     };
     for (const KeyCase& c : cases) {
@@ -89,12 +108,14 @@ TEST_F(ViewOnDisplay, ButtonsCarryTheirTooltipsAndRunTheirCommands) {
     window->Select(1);
     for (const ViewCommand& command : ViewCommands()) {
         if (!*command.tooltip) continue;
-        auto* button = window->View().findChild<QToolButton*>(QStringLiteral("button%1").arg(command.id));
+        auto* button =
+            window->View().findChild<QToolButton*>(QStringLiteral("button%1").arg(command.id));
         ASSERT_NE(button, nullptr) << command.tooltip;
         EXPECT_EQ(button->toolTip(), QString::fromLatin1(command.tooltip));
         EXPECT_FALSE(button->icon().isNull()) << command.tooltip;
     }
-    auto* moveUp = window->View().findChild<QToolButton*>(QStringLiteral("button%1").arg(kIdMoveUp));
+    auto* moveUp =
+        window->View().findChild<QToolButton*>(QStringLiteral("button%1").arg(kIdMoveUp));
     QTest::mouseClick(moveUp, Qt::LeftButton);
     EXPECT_EQ(window->Document().m_lines, (Lines{"B()", "A()"}));
     EXPECT_FALSE(moveUp->isEnabled());  // now on the first line
@@ -128,7 +149,8 @@ TEST_F(ViewOnDisplay, AddAndEditThroughTheEditLineBox) {
         window->Press(Qt::Key_Insert);
         EXPECT_TRUE(window->Answered(driver));
     }
-    EXPECT_EQ(window->Document().m_lines, (Lines{"If(1)", "      Beep()", "      Delay(5)", "EndIf"}));
+    EXPECT_EQ(window->Document().m_lines,
+              (Lines{"If(1)", "      Beep()", "      Delay(5)", "EndIf"}));
     EXPECT_EQ(window->View().CurrentLine(), 2);
     {
         // Edit shows the text without its indent and keeps the indent.

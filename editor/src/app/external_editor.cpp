@@ -24,7 +24,8 @@ bool IsRunnable(const std::string& path) {
 
 std::string FindEditorProgram(const std::string& setting) {
     if (setting.empty()) return {};
-    if (setting.find('/') != std::string::npos) return IsRunnable(setting) ? setting : std::string{};
+    if (setting.find('/') != std::string::npos)
+        return IsRunnable(setting) ? setting : std::string{};
     const char* path = std::getenv("PATH");
     std::istringstream directories(path ? path : "");
     std::string directory;
@@ -58,8 +59,8 @@ bool StartExternalEditor(const std::string& file, std::string* error) {
     const pid_t pid = platform::SpawnProcess(request, spawnError);
     if (pid < 0) {
         if (error)
-            *error = "The external editor \"" + program + "\" could not be started: " +
-                     std::strerror(spawnError) + ".";
+            *error = "The external editor \"" + program +
+                     "\" could not be started: " + std::strerror(spawnError) + ".";
         return false;
     }
     // The editor lives on its own; this only collects its exit status so that

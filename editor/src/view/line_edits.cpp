@@ -62,7 +62,8 @@ std::vector<std::string> SplitPastedText(std::string_view text) {
     std::size_t start = 0;
     for (std::size_t end = text.find('\n'); end != std::string_view::npos;
          end = text.find('\n', start)) {
-        lines.emplace_back(StripEdges(text.substr(start, end - start), kLeadingJunk, kTrailingJunk));
+        lines.emplace_back(
+            StripEdges(text.substr(start, end - start), kLeadingJunk, kTrailingJunk));
         start = end + 1;
     }
     lines.emplace_back(text.substr(start));

@@ -45,7 +45,8 @@ void DrawText(QPainter& painter, const QRect& area, const QString& text) {
 
 }  // namespace
 
-MacroLineDelegate::MacroLineDelegate(CMacroListBox& list) : QStyledItemDelegate(&list), m_list(list) {}
+MacroLineDelegate::MacroLineDelegate(CMacroListBox& list)
+    : QStyledItemDelegate(&list), m_list(list) {}
 
 QSize MacroLineDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
     return {option.rect.width() > 0 ? option.rect.width() : m_list.viewport()->width(),

@@ -11,7 +11,8 @@
 
 namespace {
 
-constexpr const char* kHeightSample = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz1234567890";
+constexpr const char* kHeightSample =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz1234567890";
 constexpr int kDropMarkWidth = 2;
 
 }  // namespace
@@ -51,7 +52,9 @@ void CMacroListBox::SetListFont(const QFont& font) {
 }
 
 int CMacroListBox::ItemHeight() const {
-    return QFontMetrics(font()).size(Qt::TextSingleLine, QString::fromLatin1(kHeightSample)).height();
+    return QFontMetrics(font())
+        .size(Qt::TextSingleLine, QString::fromLatin1(kHeightSample))
+        .height();
 }
 
 void CMacroListBox::UpdateBlockHighlight() {

@@ -29,17 +29,38 @@ constexpr int kHelpIconSize = 32;
 
 // The buttons above the list, left to right.
 constexpr int kButtonOrder[] = {
-    kIdAddLine, kIdEditLine,  kIdDeleteLine, kIdDuplicateLine, kIdUndoDelete,
-    kIdMoveUp,  kIdMoveDown,  kIdBlankLine,  kIdComment,       kIdUnindent,
-    kIdIndent,  kIdTestLine,  kIdRun,        kIdDumpVariables,
+    kIdAddLine, kIdEditLine, kIdDeleteLine, kIdDuplicateLine, kIdUndoDelete,
+    kIdMoveUp,  kIdMoveDown, kIdBlankLine,  kIdComment,       kIdUnindent,
+    kIdIndent,  kIdTestLine, kIdRun,        kIdDumpVariables,
 };
 
-// The commands of the list's context menu, 0 for a separator.
+// The commands of the list's context menu.
+constexpr int kSeparator = 0;
 constexpr int kContextMenuOrder[] = {
-    kIdAddLine, kIdEditLine, kIdDeleteLine, kIdDuplicateLine, kIdUndoDelete, 0,
-    kIdCut,     kIdCopy,     kIdPaste,      0,                kIdMoveUp,     kIdMoveDown,
-    kIdIndent,  kIdUnindent, kIdComment,    kIdBlankLine,     kIdLabel,      0,
-    kIdManualEdit, kIdExternalEditor, 0, kIdRun, kIdTestLine, kIdDumpVariables,
+    kIdAddLine,
+    kIdEditLine,
+    kIdDeleteLine,
+    kIdDuplicateLine,
+    kIdUndoDelete,
+    kSeparator,
+    kIdCut,
+    kIdCopy,
+    kIdPaste,
+    kSeparator,
+    kIdMoveUp,
+    kIdMoveDown,
+    kIdIndent,
+    kIdUnindent,
+    kIdComment,
+    kIdBlankLine,
+    kIdLabel,
+    kSeparator,
+    kIdManualEdit,
+    kIdExternalEditor,
+    kSeparator,
+    kIdRun,
+    kIdTestLine,
+    kIdDumpVariables,
 };
 
 QFrame* ButtonRow(const std::map<int, QAction*>& actions, QWidget* parent) {
@@ -92,7 +113,8 @@ void COrvdlView::Impl::BuildLayout() {
     help->setFixedHeight(kHelpBoxHeight);
     auto* helpRow = new QHBoxLayout(help);
     auto* icon = new QLabel(help);
-    icon->setPixmap(view.style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(kHelpIconSize));
+    icon->setPixmap(
+        view.style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(kHelpIconSize));
     icon->setAlignment(Qt::AlignTop);
     helpText = new QPlainTextEdit(help);
     helpText->setObjectName(QStringLiteral("helpText"));
@@ -116,7 +138,7 @@ void COrvdlView::Impl::BuildLayout() {
 void COrvdlView::Impl::ShowContextMenu(const QPoint& position) {
     QMenu menu(&view);
     for (const int id : kContextMenuOrder) {
-        if (id == 0)
+        if (id == kSeparator)
             menu.addSeparator();
         else
             menu.addAction(actions.at(id));

@@ -1,6 +1,6 @@
 #pragma once
 // The parts of COrvdlView, shared by the files that carry out its commands:
-// orvdl_view.cpp (building, selection, help), view_actions.cpp, 
+// orvdl_view.cpp (building, selection, help), view_actions.cpp,
 // view_line_ops.cpp, view_clipboard.cpp, view_run.cpp and view_print.cpp.
 #include <QIcon>
 #include <QPointer>

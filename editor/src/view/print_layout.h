@@ -13,8 +13,8 @@
 using TextMeasure = std::function<int(std::string_view text)>;
 
 struct PrintLayout {
-    int width = 0;                 // the printable width
-    int continuationIndent = 0;    // where continuation pieces start
+    int width = 0;               // the printable width
+    int continuationIndent = 0;  // where continuation pieces start
     bool lineNumbers = true;
 };
 

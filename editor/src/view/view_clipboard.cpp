@@ -28,9 +28,10 @@ void COrvdlView::Impl::Paste() {
     const std::vector<std::string> lines = SplitPastedText(EncodeLine(data->text()));
     for (const std::string& line : lines) {
         if (line.size() > kMaxEditedLineBytes) {
-            QMessageBox::warning(&view, QStringLiteral("Paste"),
-                                 QStringLiteral("Nothing was pasted: the clipboard holds a line "
-                                                "longer than 1 MiB, more than a macro line holds."));
+            QMessageBox::warning(
+                &view, QStringLiteral("Paste"),
+                QStringLiteral("Nothing was pasted: the clipboard holds a line "
+                               "longer than 1 MiB, more than a macro line holds."));
             return;
         }
     }

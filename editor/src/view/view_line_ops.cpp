@@ -41,8 +41,8 @@ void COrvdlView::Impl::InsertLines(const std::vector<std::string>& lines, bool a
         for (const std::string& line : lines) indented.push_back(indent + line);
         model->InsertLines(row, indented);
     }
-    const int last = append || row < 0 ? model->LineCount() - 1
-                                       : row + static_cast<int>(lines.size()) - 1;
+    const int last =
+        append || row < 0 ? model->LineCount() - 1 : row + static_cast<int>(lines.size()) - 1;
     Select(last);
     AfterChange();
 }

@@ -119,8 +119,7 @@ void COrvdlView::Impl::Print() {
         nullptr, QFileDialog::DontUseNativeDialog);
     if (path.isEmpty()) return;
     QString error;
-    if (!view.PrintToPdf(path, &error))
-        QMessageBox::warning(&view, QStringLiteral("Print"), error);
+    if (!view.PrintToPdf(path, &error)) QMessageBox::warning(&view, QStringLiteral("Print"), error);
 }
 
 void COrvdlView::Impl::ChooseFont() {
