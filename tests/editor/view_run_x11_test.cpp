@@ -2,12 +2,15 @@
 // and ends when Run is chosen again, printing to a PDF file, and a coloured
 // macro as it looks (saved as a screenshot for a person to look at).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontDialog>
+#include <QFontInfo>
 #include <QImage>
 #include <QMessageBox>
 #include <QTimer>
@@ -205,6 +208,91 @@ TEST_F(ViewRunOnDisplay, ColouredMacroWithShadedBlocks) {
     // A click on a line that opens nothing clears the shading.
     window->Select(0);
     EXPECT_EQ(list.BlockStart(), -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ViewRunOnDisplay, RunOfAModifiedMacroCanBeCancelledAtTheSavePrompt) {
+    const std::string out = dir.File("out.txt");
+    window->Load({"WriteToFile(\"" + out + "\",\"ran\")"});
+    window->Select(0);
+    window->Press(Qt::CTRL | Qt::Key_B);  // now modified
+    QString asked;
+    dialogtest::CModalDriver driver([&](QDialog& box) {
+        EXPECT_TRUE(viewtest::WaitActive(box));
+        if (auto* message = qobject_cast<QMessageBox*>(&box)) asked = message->text();
+        dialogtest::Click(dialogtest::FindButton(box, QDialogButtonBox::Cancel));
+    });
+    window->Press(Qt::CTRL | Qt::Key_R);
+    EXPECT_TRUE(window->Answered(driver));
+    EXPECT_TRUE(asked.startsWith(QStringLiteral("Save changes"))) << asked.toStdString();
+    EXPECT_FALSE(window->View().IsMacroRunning());
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+TEST_F(ViewRunOnDisplay, TestLineRunsOnlyTheSelectedLine) {
+    const std::string first = dir.File("first.txt");
+    const std::string second = dir.File("second.txt");
+    window->Load({"WriteToFile(\"" + first + "\",\"1\")", "WriteToFile(\"" + second + "\",\"2\")"});
+    window->Select(1);
+    ASSERT_TRUE(window->Command(kIdTestLine).isEnabled());
+    bool ended = false;
+    QObject::connect(&window->View(), &COrvdlView::runningChanged,
+                     [&](bool running) { ended = !running; });
+    window->Press(Qt::CTRL | Qt::Key_T);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ended; }, viewtest::kWaitMs));
+    EXPECT_FALSE(std::filesystem::exists(first));
+    EXPECT_TRUE(std::filesystem::exists(second));
+}
+
+TEST_F(ViewRunOnDisplay, ExternalEditorGetsTheMacroPathOrAClearMessage) {
+    const std::string macro = dir.File("my macro.ov");
+    testsupport::WriteFile(macro, "Beep()\r\n");
+    QString error;
+    ASSERT_TRUE(window->Document().OnOpenDocument(QString::fromStdString(macro), &error));
+
+    // No editor set: the message names the setting.
+    QString message;
+    {
+        dialogtest::CModalDriver driver([&](QDialog& box) {
+            EXPECT_TRUE(viewtest::WaitActive(box));
+            if (auto* shown = qobject_cast<QMessageBox*>(&box)) message = shown->text();
+            dialogtest::Click(dialogtest::FindButton(box, QDialogButtonBox::Ok));
+        });
+        window->Press(Qt::CTRL | Qt::SHIFT | Qt::Key_E);
+        EXPECT_TRUE(window->Answered(driver));
+    }
+    EXPECT_TRUE(message.contains(QStringLiteral("System/Editor"))) << message.toStdString();
+
+    // An editor set: started with the path as its one argument.
+    const std::string editor = dir.File("editor.sh");
+    const std::string args = dir.File("args");
+    testsupport::WriteFile(editor, "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '" + args +
+                                       ".tmp'\nmv '" + args + ".tmp' '" + args + "'\n");
+    ASSERT_EQ(::chmod(editor.c_str(), 0700), 0);
+    ASSERT_TRUE(WriteProfileString("System", "Editor", editor));
+    window->Press(Qt::CTRL | Qt::SHIFT | Qt::Key_E);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(args); }, viewtest::kWaitMs));
+    EXPECT_EQ(testsupport::ReadFile(args), "1|" + macro + "|");
+}
+
+TEST_F(ViewRunOnDisplay, FontChoiceIsShownAndKept) {
+    window->Load({"Beep()"});
+    QFont chosen = window->List().font();
+    chosen.setPointSize(chosen.pointSize() > 0 ? chosen.pointSize() + 6 : 18);
+    dialogtest::CModalDriver driver([&](QDialog& box) {
+        auto* fonts = qobject_cast<QFontDialog*>(&box);
+        ASSERT_NE(fonts, nullptr);
+        fonts->setCurrentFont(chosen);
+        static_cast<QDialog*>(fonts)->accept();
+    });
+    window->Command(kIdFont).trigger();
+    EXPECT_TRUE(window->Answered(driver));
+    EXPECT_EQ(window->List().font().pointSize(), chosen.pointSize());
+    const QFont stored = LoadViewFont();
+    EXPECT_EQ(QFontInfo(stored).pixelSize(), QFontInfo(window->List().font()).pixelSize());
 }
 
 }  // namespace
