@@ -194,6 +194,15 @@ TEST_F(ViewRunOnDisplay, ColouredMacroWithShadedBlocks) {
     EXPECT_TRUE(
         window->Window().grab().save(QStringLiteral(VESK_SCREENSHOT_DIR "/macro_view.png")));
 
+    // The shading spans the list when it grows.
+    window->Window().resize(window->Window().width() + 200, window->Window().height());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            image = list.viewport()->grab().toImage();
+            return RowBackground(*window, image, 3) == ToQColor(colors.blocks);
+        },
+        viewtest::kWaitMs));
+
     // A While without its end shades it and every line below in the syntax colour.
     window->Load({"Beep()", "While(1)", "Beep()", "Beep()"});
     window->Select(1);

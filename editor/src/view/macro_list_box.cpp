@@ -25,6 +25,10 @@ CMacroListBox::CMacroListBox(MacroLineModel& model, QWidget* parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Lines span the list's width whatever its size; a long line is cut at
+    // the edge (its tooltip shows it whole).
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setResizeMode(QListView::Adjust);
     setContextMenuPolicy(Qt::CustomContextMenu);
     setMouseTracking(false);
 }
