@@ -50,6 +50,10 @@ class COrvdlView : public QWidget {
     void ReloadColors();
     void ReloadFont();
 
+    // Writes the macro as a PDF file (the Print command asks for the name);
+    // false with `error` saying why.
+    bool PrintToPdf(const QString& path, QString* error) const;
+
     // The widget that takes the focus when Tab moves it to this pane.
     QWidget* FocusTarget() const;
     // The 0-based selected line, or -1.
