@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QWidget>
 
 #include "app/close_signals.h"
 #include "app/editor_settings.h"
@@ -54,6 +55,7 @@ int COrvdlApp::Run(const EditorStart& start) {
     OpenFirstDocument(start, frame, document);
     frame.View().ShowHelpString(kWelcomeHelpString);
     frame.show();
+    frame.View().FocusTarget()->setFocus();
     frame.ShowQuickStartOnce();
     application.exec();
     return static_cast<int>(COVEngine::GetExitCode());

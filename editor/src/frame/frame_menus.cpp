@@ -25,13 +25,24 @@ constexpr int kMinWidthManyBars = 540;
 constexpr int kManyBars = 3;
 constexpr int kMinHeightBase = 360;
 
+// Commands that act on the macro as a whole answer their keys wherever the
+// focus is in the window; line commands only while the macro list has it,
+// so that the keys of the other pane stay theirs.
+bool IsWholeMacroCommand(int id) {
+    return id == kIdRun || id == kIdTestLine || id == kIdDumpVariables || id == kIdPrint ||
+           id == kIdExternalEditor;
+}
+
 void AddViewActions(QMenu& menu, const COrvdlView& view, std::initializer_list<int> ids) {
     for (const int id : ids) {
         if (id == 0) {
             menu.addSeparator();
             continue;
         }
-        if (QAction* action = view.Action(id)) menu.addAction(action);
+        QAction* action = view.Action(id);
+        if (!action) continue;
+        if (IsWholeMacroCommand(id)) action->setShortcutContext(Qt::WindowShortcut);
+        menu.addAction(action);
     }
 }
 

@@ -37,30 +37,11 @@ constexpr int kButtonOrder[] = {
 // The commands of the list's context menu.
 constexpr int kSeparator = 0;
 constexpr int kContextMenuOrder[] = {
-    kIdAddLine,
-    kIdEditLine,
-    kIdDeleteLine,
-    kIdDuplicateLine,
-    kIdUndoDelete,
-    kSeparator,
-    kIdCut,
-    kIdCopy,
-    kIdPaste,
-    kSeparator,
-    kIdMoveUp,
-    kIdMoveDown,
-    kIdIndent,
-    kIdUnindent,
-    kIdComment,
-    kIdBlankLine,
-    kIdLabel,
-    kSeparator,
-    kIdManualEdit,
-    kIdExternalEditor,
-    kSeparator,
-    kIdRun,
-    kIdTestLine,
-    kIdDumpVariables,
+    kIdAddLine,   kIdEditLine, kIdDeleteLine, kIdDuplicateLine, kIdUndoDelete,
+    kSeparator,   kIdCut,      kIdCopy,       kIdPaste,         kSeparator,
+    kIdMoveUp,    kIdMoveDown, kIdIndent,     kIdUnindent,      kIdComment,
+    kIdBlankLine, kIdLabel,    kSeparator,    kIdManualEdit,    kIdExternalEditor,
+    kSeparator,   kIdRun,      kIdTestLine,   kIdDumpVariables,
 };
 
 QFrame* ButtonRow(const std::map<int, QAction*>& actions, QWidget* parent) {
