@@ -34,8 +34,10 @@ void FindFileRule(WizardFields& f) {
 void AddListRule(WizardFields& f) {
     ClearWhen(f.Param(2), "Always");
 }
+// The date-and-time choice is parameter 2; parameter 1 is the prompt, which
+// may well read "DateTime".
 void ChooseDateTimeRule(WizardFields& f) {
-    ClearWhen(f.Param(1), "DateTime");
+    ClearWhen(f.Param(2), "DateTime");
 }
 void DriveInfoRule(WizardFields& f) {
     std::string& drive = f.Param(1);
