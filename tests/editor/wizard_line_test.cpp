@@ -146,7 +146,8 @@ struct LoadCase {
 TEST(WizardLine, ReadsLinesIntoFieldsAndRewritesObsoleteCommands) {
     const LoadCase cases[] = {
         {"   //   a note", Fields("Comment", "a note"), false},
-        {"  :Start", Fields("Label", "Start"), false},
+        {"  :Start", Fields("Label", ":Start"), false},
+        {"::x", Fields("Label", "::x"), false},
         {"MessageBox(\"a, b\",Error)", Fields("MessageBox", "a, b", "Error"), false},
         {"FindFile(x,,%R)", Fields("FindFile", "x", "", "%R"), false},
         {"IfLessThan(%A,5,Beep())", Fields("If", "LessThan(%A,5)", "Beep()"), true},

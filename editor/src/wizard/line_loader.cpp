@@ -27,7 +27,9 @@ LoadedLine LoadLineIntoFields(std::string_view line) {
     }
     if (IsLabel(line)) {
         fields.command = kLabelCommand;
-        fields.Param(1) = WithoutLeading(line, " ").substr(1);
+        // The colon stays: the writer adds one only to a name without, so
+        // "::x" reads back as it was.
+        fields.Param(1) = WithoutLeading(line, " ");
         return loaded;
     }
     ParsedLine parsed;
