@@ -42,8 +42,10 @@ class CEditDlg : public QDialog {
     // (Ctrl+Shift+C).
     void TakePointerPosition();
 
-  protected:
+    // OK: writes the line, or says why not and stays open.
     void accept() override;
+
+  protected:
     void showEvent(QShowEvent* event) override;
 
   private:

@@ -1,0 +1,197 @@
+// The Command Wizard dialog on Qt's offscreen platform: every command of the
+// catalogue opened from its line and written back through the widgets, and
+// how the inputs follow the parameter descriptors.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+#include "support/isolated_settings.h"
+#include "wizard/edit_dlg.h"
+#include "wizard/line_builder.h"
+#include "wizard/secret_fields.h"
+#include "wizard_samples.h"
+
+namespace {
+
+QApplication& OffscreenApplication() {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "wizard_dialog_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication* const application = new QApplication(argc, argv);
+    return *application;
+}
+
+// Answers every message box the dialog shows and remembers its text, so
+// that a refused OK fails the test instead of hanging it.
+class MessageCatcher {
+  public:
+    MessageCatcher() {
+        QObject::connect(&m_poll, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible()) return;
+            m_texts << box->text();
+            box->done(QMessageBox::Ok);
+        });
+        m_poll.start(kPollMs);
+    }
+    const QStringList& Texts() const { return m_texts; }
+
+  private:
+    static constexpr int kPollMs = 5;
+    QTimer m_poll;
+    QStringList m_texts;
+};
+
+class WizardDialog : public testing::Test {
+  protected:
+    void SetUp() override { OffscreenApplication(); }
+    testsupport::IsolatedSettings m_settings;
+};
+
+std::string SampleLine(const OV_COMMAND& command) {
+    WizardFields fields = wizardtest::SampleFields(command);
+    std::string line, error;
+    EXPECT_TRUE(ScrambleSecrets(command, fields, error)) << error;
+    EXPECT_TRUE(ComposeLine(fields, line, error)) << command.name << ": " << error;
+    return line;
+}
+
+TEST_F(WizardDialog, EveryCommandOpensFromItsLineAndIsWrittenBackUnchanged) {
+    MessageCatcher messages;
+    for (unsigned i = 0; i < GetCommandCount(); ++i) {
+        const OV_COMMAND& command = *GetCommandByIndex(i);
+        if (IsObsolete(command.id) || IsWizardId(command.id)) continue;
+        const std::string line = SampleLine(command);
+        SCOPED_TRACE(line);
+        CEditDlg dialog(nullptr);
+        dialog.SetLine(line);
+        EXPECT_EQ(dialog.CommandBox()->currentText().toStdString(), command.name);
+        ASSERT_TRUE(dialog.OkButton()->isEnabled());
+        dialog.accept();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(dialog.Line(), line);
+    }
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join("\n").toStdString();
+}
+
+TEST_F(WizardDialog, OkOnlyWhileEveryRequiredParameterHasAValue) {
+    struct Case {
+        const char* command;
+        int fill;  // the required parameter filled last
+    };
+    const Case cases[] = {{"MessageBox", 1}, {"CopyFile", 2}, {"PutVar", 2}, {"MoveWindow", 3}};
+    for (const Case& c : cases) {
+        CEditDlg dialog(nullptr);
+        dialog.SetCommandName(c.command);
+        for (int n = 1; n < c.fill; ++n)
+            if (dialog.Row(n).Required()) dialog.Row(n).SetText("x");
+        EXPECT_FALSE(dialog.OkButton()->isEnabled()) << c.command;
+        dialog.Row(c.fill).SetText("5");
+        EXPECT_TRUE(dialog.OkButton()->isEnabled()) << c.command;
+        dialog.Row(c.fill).SetText("");
+        EXPECT_FALSE(dialog.OkButton()->isEnabled()) << c.command;
+    }
+}
+
+TEST_F(WizardDialog, UnknownCommandShowsNoInputsAndNoOk) {
+    CEditDlg dialog(nullptr);
+    dialog.SetLine("NoSuchThing(1,2)");
+    EXPECT_EQ(dialog.HelpText()->text(), "This command is not recognized");
+    for (int n = 1; n <= kWizardParamCount; ++n) EXPECT_FALSE(dialog.Row(n).Exists());
+    EXPECT_FALSE(dialog.OkButton()->isEnabled());
+    dialog.CommandBox()->setEditText("Beep");
+    EXPECT_TRUE(dialog.OkButton()->isEnabled());
+    EXPECT_NE(dialog.HelpText()->text().toStdString().find("Beep()"), std::string::npos);
+}
+
+struct InputCase {
+    const char* line;
+    int n;
+    bool list, edit, browse;
+    const char* shown;
+};
+
+TEST_F(WizardDialog, EachParameterGetsTheInputItsDescriptorAsksFor) {
+    const InputCase cases[] = {
+        {"Delay(500)", 1, false, true, false, "500"},
+        {"MessageBoxEx(\"hi\",Error,YesNo)", 2, true, false, false, "Error"},
+        {"MessageBoxEx(\"hi\",Error,YesNo)", 3, true, false, false, "YesNo"},
+        {"MessageBoxEx(\"hi\",%ICON,YesNo)", 2, true, false, false, "%ICON"},
+        {"AddList(\"v\")", 2, true, false, false, ""},
+        {"CopyFile(\"/a\",\"/b\")", 1, false, true, true, "/a"},
+        {"ActivateWindow(\"Editor\")", 1, false, true, true, "Editor"},
+        {"GoTo(\":Top\")", 1, false, true, true, ":Top"},
+        {"SendKeys(\"{f1}\")", 1, false, true, true, "{f1}"},
+        {"If(Beep(),Beep())", 2, false, true, true, "Beep()"},
+    };
+    for (const InputCase& c : cases) {
+        CEditDlg dialog(nullptr);
+        dialog.SetLine(c.line);
+        CParamRow& row = dialog.Row(c.n);
+        SCOPED_TRACE(std::string(c.line) + " parameter " + std::to_string(c.n));
+        EXPECT_EQ(!row.List()->isHidden(), c.list);
+        EXPECT_EQ(!row.Edit()->isHidden(), c.edit);
+        EXPECT_EQ(!row.Browse()->isHidden(), c.browse);
+        EXPECT_EQ(row.Text().toStdString(), c.shown);
+    }
+}
+
+TEST_F(WizardDialog, RequiredListStartsAtItsFirstWordOptionalListEmpty) {
+    CEditDlg dialog(nullptr);
+    dialog.SetCommandName("MessageBoxEx");
+    EXPECT_EQ(dialog.Row(2).Text(), dialog.Row(2).List()->itemText(0));
+    EXPECT_FALSE(dialog.Row(2).Text().isEmpty());
+    dialog.SetCommandName("AddList");
+    EXPECT_EQ(dialog.Row(2).Text(), "");
+}
+
+TEST_F(WizardDialog, SecretShownMaskedAndStoredScrambled) {
+    MessageCatcher messages;
+    CEditDlg dialog(nullptr);
+    dialog.SetCommandName("ImpersonateUser");
+    EXPECT_EQ(dialog.Row(3).Edit()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(dialog.Row(1).Edit()->echoMode(), QLineEdit::Normal);
+    dialog.Row(1).SetText("host");
+    dialog.Row(2).SetText("me");
+    dialog.Row(3).SetText(QString(33, 'p'));
+    dialog.accept();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    ASSERT_EQ(messages.Texts().size(), 1);
+    EXPECT_TRUE(messages.Texts()[0].contains("longer than 32"))
+        << messages.Texts()[0].toStdString();
+    dialog.Row(3).SetText("s3cret");
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.Line().find("s3cret"), std::string::npos) << dialog.Line();
+    CEditDlg again(nullptr);
+    again.SetLine(dialog.Line());
+    EXPECT_EQ(again.Row(3).Text(), "s3cret");
+}
+
+TEST_F(WizardDialog, ObsoleteLineOfferedAsItsSuccessor) {
+    CEditDlg dialog(nullptr);
+    dialog.SetLine("IfLessThan(%A,5,Beep())");
+    EXPECT_EQ(dialog.CommandBox()->currentText(), "If");
+    EXPECT_EQ(dialog.Row(1).Text(), "LessThan(%A,5)");
+    EXPECT_EQ(dialog.Row(2).Text(), "Beep()");
+}
+
+TEST_F(WizardDialog, MathFunctionDescribedUnderTheExpression) {
+    CEditDlg dialog(nullptr);
+    dialog.SetCommandName("MathExpression");
+    dialog.Row(2).SetText("cos(%X)");
+    EXPECT_EQ(dialog.Row(2).Edit()->toolTip().toStdString(),
+              GetMathFunctionByName("cos")->description);
+    dialog.Row(2).SetText("%X+1");
+    EXPECT_TRUE(dialog.Row(2).Edit()->toolTip().isEmpty());
+}
+
+}  // namespace
