@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -309,14 +310,37 @@ TEST_F(WizardX11, ScreenshotsOfTheChoosers) {
     keyPicker.show();
     Photograph(keyPicker, "wizard-key-picker");
     keyPicker.hide();
-    CWindowChooserDlg windows(nullptr, QString());
-    windows.show();
-    Photograph(windows, "wizard-window-chooser");
-    windows.hide();
     CLabelChooserDlg labels(nullptr, {":Start", ":Cleanup", ":Error"}, ":Cleanup");
     labels.show();
     Photograph(labels, "wizard-label-chooser");
     labels.hide();
+}
+
+QStringList Entries(const QListWidget& list) {
+    QStringList entries;
+    for (int row = 0; row < list.count(); ++row) entries << list.item(row)->text();
+    return entries;
+}
+
+TEST_F(WizardX11, WindowChooserListsOwnedWindowsOnlyWhenAsked) {
+    testsupport::ProbeWindow::Options options;
+    options.dialogTitle = "Wizard probe settings";
+    testsupport::ProbeWindow probe("Wizard probe", options);
+    testsupport::WaitForWindow("Wizard probe");
+    testsupport::WaitForWindow("Wizard probe settings");
+    CWindowChooserDlg windows(nullptr, "Wizard probe");
+    auto* children = windows.findChild<QCheckBox*>("includeChildren");
+    ASSERT_NE(children, nullptr);
+    children->setChecked(false);
+    EXPECT_TRUE(Entries(*windows.List()).contains("Wizard probe"));
+    EXPECT_FALSE(Entries(*windows.List()).contains("Wizard probe settings"));
+    EXPECT_EQ(windows.Choice(), "Wizard probe");
+    children->setChecked(true);
+    EXPECT_TRUE(Entries(*windows.List()).contains("Wizard probe settings"));
+    windows.show();
+    Photograph(windows, "wizard-window-chooser");
+    windows.hide();
+    children->setChecked(false);
 }
 
 }  // namespace

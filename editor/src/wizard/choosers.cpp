@@ -12,6 +12,8 @@
 namespace {
 
 bool g_includeChildWindows = false;
+// Wide enough for a window title of some length.
+constexpr int kChooserMinimumWidth = 380;
 
 QDialogButtonBox* OkCancel(QDialog* dialog) {
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
@@ -26,6 +28,7 @@ CListChooserDlg::CListChooserDlg(QWidget* parent, const QString& title, const QS
                                  const QStringList& entries, const QString& current)
     : QDialog(parent), m_list(new QListWidget(this)) {
     setWindowTitle(title);
+    setMinimumWidth(kChooserMinimumWidth);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(prompt, this));
     layout->addWidget(m_list);
