@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include "support/isolated_settings.h"
+#include "support/temp_dir.h"
 #include "wizard/edit_dlg.h"
 #include "wizard/line_builder.h"
 #include "wizard/secret_fields.h"
@@ -192,6 +193,23 @@ TEST_F(WizardDialog, MathFunctionDescribedUnderTheExpression) {
               GetMathFunctionByName("cos")->description);
     dialog.Row(2).SetText("%X+1");
     EXPECT_TRUE(dialog.Row(2).Edit()->toolTip().isEmpty());
+}
+
+TEST_F(WizardDialog, DataSourceListComesFromTheDriverManager) {
+    const testsupport::TempDir dir;
+    const testsupport::ScopedEnv system("ODBCSYSINI", dir.Path());
+    const testsupport::ScopedEnv user("ODBCINI", dir.File("user-odbc.ini"));
+    testsupport::WriteFile(dir.File("odbc.ini"), "[SystemBooks]\nDriver=SQLite3\n");
+    testsupport::WriteFile(dir.File("user-odbc.ini"), "[UserNotes]\nDriver=SQLite3\n");
+    CEditDlg dialog(nullptr);
+    dialog.SetLine("UseDSN(\"UserNotes\")");
+    QComboBox* list = dialog.Row(1).List();
+    ASSERT_FALSE(list->isHidden());
+    QStringList entries;
+    for (int i = 0; i < list->count(); ++i) entries << list->itemText(i);
+    EXPECT_TRUE(entries.contains("SystemBooks")) << entries.join(",").toStdString();
+    EXPECT_TRUE(entries.contains("UserNotes")) << entries.join(",").toStdString();
+    EXPECT_EQ(dialog.Row(1).Text(), "UserNotes");
 }
 
 }  // namespace
