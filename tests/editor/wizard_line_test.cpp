@@ -180,6 +180,13 @@ TEST(WizardLine, ConvertedObsoleteLinesPassTheSyntaxCheckWithTheirMeaning) {
         EXPECT_EQ(Compose(LoadLineIntoFields(old).fields), successor) << old;
 }
 
+TEST(WizardLine, NegatedLineKeepsItsExclamationMark) {
+    const LoadedLine loaded = LoadLineIntoFields("!WindowActive(\"Editor\")");
+    EXPECT_TRUE(loaded.fields.negated);
+    EXPECT_EQ(loaded.fields.command, "WindowActive");
+    EXPECT_EQ(Compose(loaded.fields), "!WindowActive(\"Editor\")");
+}
+
 TEST(WizardLine, KeepsParametersBeyondTheFourthCounted) {
     const LoadedLine loaded = LoadLineIntoFields("Beep(1,2,3,4,5,6)");
     EXPECT_EQ(loaded.extraParameters, 2);
