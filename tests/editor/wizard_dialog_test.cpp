@@ -7,13 +7,16 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
 
 #include "support/isolated_settings.h"
 #include "support/temp_dir.h"
+#include "wizard/choosers.h"
 #include "wizard/edit_dlg.h"
 #include "wizard/line_builder.h"
 #include "wizard/secret_fields.h"
@@ -50,6 +53,35 @@ class MessageCatcher {
     QTimer m_poll;
     QStringList m_texts;
 };
+
+// Acts once on the first modal dialog of type T, from inside its loop.
+template <typename T>
+class ModalAction {
+  public:
+    explicit ModalAction(std::function<void(T&)> action) : m_action(std::move(action)) {
+        QObject::connect(&m_poll, &QTimer::timeout, [this] {
+            auto* dialog = dynamic_cast<T*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible()) return;
+            m_poll.stop();
+            m_acted = true;
+            m_action(*dialog);
+        });
+        m_poll.start(kPollMs);
+    }
+    bool Acted() const { return m_acted; }
+
+  private:
+    static constexpr int kPollMs = 5;
+    std::function<void(T&)> m_action;
+    QTimer m_poll;
+    bool m_acted = false;
+};
+
+QStringList Entries(const QListWidget& list) {
+    QStringList entries;
+    for (int row = 0; row < list.count(); ++row) entries << list.item(row)->text();
+    return entries;
+}
 
 class WizardDialog : public testing::Test {
   protected:
@@ -210,6 +242,68 @@ TEST_F(WizardDialog, DataSourceListComesFromTheDriverManager) {
     EXPECT_TRUE(entries.contains("SystemBooks")) << entries.join(",").toStdString();
     EXPECT_TRUE(entries.contains("UserNotes")) << entries.join(",").toStdString();
     EXPECT_EQ(dialog.Row(1).Text(), "UserNotes");
+}
+
+TEST_F(WizardDialog, KeyPickerInsertsTheKeyNameAtTheCaret) {
+    CEditDlg dialog(nullptr);
+    dialog.SetLine("SendKeys(\"Hello world\")");
+    QLineEdit* edit = dialog.Row(1).Edit();
+    edit->setCursorPosition(5);
+    ModalAction<CListChooserDlg> pick([](CListChooserDlg& chooser) {
+        const QList<QListWidgetItem*> tab = chooser.List()->findItems("Tab", Qt::MatchExactly);
+        ASSERT_EQ(tab.size(), 1);
+        chooser.List()->setCurrentItem(tab.front());
+        chooser.accept();
+    });
+    dialog.Row(1).Browse()->click();
+    EXPECT_TRUE(pick.Acted());
+    EXPECT_EQ(dialog.Row(1).Text(), "Hello{tab} world");
+}
+
+TEST_F(WizardDialog, NestedWizardKeepsTheNegation) {
+    CEditDlg dialog(nullptr);
+    dialog.SetLine("If(!WindowActive(\"Editor\"),Beep())");
+    ModalAction<CEditDlg> nested([](CEditDlg& inner) {
+        EXPECT_EQ(inner.CommandBox()->currentText(), "WindowActive");
+        inner.Row(1).SetText("Notes");
+        inner.accept();
+    });
+    dialog.Row(1).Browse()->click();
+    EXPECT_TRUE(nested.Acted());
+    EXPECT_EQ(dialog.Row(1).Text(), "!WindowActive(\"Notes\")");
+}
+
+TEST_F(WizardDialog, LabelChooserOffersTheMacrosLabels) {
+    CEditDlg dialog(nullptr);
+    dialog.SetLabels({":Start", ":Cleanup"});
+    dialog.SetCommandName("GoTo");
+    QStringList offered;
+    ModalAction<CLabelChooserDlg> choose([&](CLabelChooserDlg& chooser) {
+        auto* labels = chooser.findChild<QComboBox*>("labels");
+        ASSERT_NE(labels, nullptr);
+        for (int i = 0; i < labels->count(); ++i) offered << labels->itemText(i);
+        labels->setCurrentIndex(1);
+        chooser.accept();
+    });
+    dialog.Row(1).Browse()->click();
+    EXPECT_EQ(offered, QStringList({":Start", ":Cleanup"}));
+    EXPECT_EQ(dialog.Row(1).Text(), ":Cleanup");
+    EXPECT_TRUE(dialog.OkButton()->isEnabled());
+}
+
+TEST_F(WizardDialog, CancelledChooserChangesNothing) {
+    CEditDlg dialog(nullptr);
+    dialog.SetLine("GetSystem(%V,USER_NAME)");
+    const QString before = dialog.Row(2).Text();
+    QStringList offered;
+    ModalAction<CListChooserDlg> cancel([&](CListChooserDlg& chooser) {
+        offered = Entries(*chooser.List());
+        EXPECT_EQ(chooser.Choice(), before);
+        chooser.reject();
+    });
+    dialog.Row(2).Browse()->click();
+    EXPECT_TRUE(offered.contains(before)) << offered.join(",").toStdString();
+    EXPECT_EQ(dialog.Row(2).Text(), before);
 }
 
 }  // namespace
