@@ -234,9 +234,13 @@ TEST_F(WizardX11, NestedWizardBuildsTheInnerCommand) {
     CEditDlg wizard(nullptr);
     wizard.SetCommandName("If");
     QString inner;
+    bool offsetSeen = false;
     DialogWatcher nested([&](QDialog& d) { return IsWizard(d) && &d != &wizard; },
                          [&](QDialog& d) {
                              auto& innerWizard = dynamic_cast<CEditDlg&>(d);
+                             offsetSeen = WaitUntil([&] {
+                                 return innerWizard.pos() - wizard.pos() == QPoint(10, 10);
+                             });
                              TypeCommand(innerWizard, "WindowActive");
                              TabTo(innerWizard, 1);
                              TypeText("Editor");
@@ -252,6 +256,7 @@ TEST_F(WizardX11, NestedWizardBuildsTheInnerCommand) {
     wizard.exec();
     EXPECT_TRUE(nested.Acted());
     EXPECT_EQ(inner, "WindowActive(\"Editor\")");
+    EXPECT_TRUE(offsetSeen) << "the nested wizard stands 10 pixels right of and below its opener";
 }
 
 // The frame the window manager put around the window, once it stays put.
