@@ -131,6 +131,8 @@ TEST_F(WizardDialog, OkOnlyWhileEveryRequiredParameterHasAValue) {
         EXPECT_TRUE(dialog.OkButton()->isEnabled()) << c.command;
         dialog.Row(c.fill).SetText("");
         EXPECT_FALSE(dialog.OkButton()->isEnabled()) << c.command;
+        dialog.accept();
+        EXPECT_NE(dialog.result(), QDialog::Accepted) << c.command;
     }
 }
 

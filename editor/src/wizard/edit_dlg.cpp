@@ -203,6 +203,8 @@ WizardFields CEditDlg::ReadFields() const {
 }
 
 void CEditDlg::accept() {
+    // Return with OK disabled still lands here.
+    if (!OkButton()->isEnabled()) return;
     WizardFields fields = ReadFields();
     std::string error;
     if (m_command && !ScrambleSecrets(*m_command, fields, error)) {
