@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
@@ -21,6 +22,7 @@
 #include "view/manual_edit_dialog.h"
 #include "view/view_commands.h"
 #include "view_test_window.h"
+#include "wizard/edit_dlg.h"
 
 namespace {
 
@@ -121,31 +123,36 @@ TEST_F(ViewOnDisplay, ButtonsCarryTheirTooltipsAndRunTheirCommands) {
     EXPECT_FALSE(moveUp->isEnabled());  // now on the first line
 }
 
-// Answers the Edit Line box: checks what it shows, types the new text over
-// it and presses Enter (or Escape when `text` is null).
-dialogtest::CModalDriver AnswerEditLine(const QString& shown, const char* text) {
-    return dialogtest::CModalDriver([shown, text](QDialog& box) {
+// Answers the Command Wizard: checks the command and parameter it shows,
+// then sets the command and parameter 1 (or presses Escape when `command`
+// is null) and presses Enter.
+dialogtest::CModalDriver AnswerWizard(const QString& shownCommand, const QString& shownParameter,
+                                      const char* command, const char* parameter) {
+    return dialogtest::CModalDriver([=](QDialog& box) {
         EXPECT_TRUE(viewtest::WaitActive(box));
-        EXPECT_EQ(box.windowTitle(), QString::fromLatin1(kEditLineTitle));
-        auto* edit = box.findChild<QLineEdit*>(QString::fromLatin1(kLineEditObjectName));
-        ASSERT_NE(edit, nullptr);
-        EXPECT_EQ(edit->text(), shown);
-        if (!text) {
+        auto* wizard = dynamic_cast<CEditDlg*>(&box);
+        ASSERT_NE(wizard, nullptr) << box.windowTitle().toStdString();
+        if (!shownCommand.isEmpty()) {
+            EXPECT_EQ(wizard->CommandBox()->currentText(), shownCommand);
+            EXPECT_EQ(wizard->Row(1).Text(), shownParameter);
+        }
+        if (!command) {
             viewtest::PressOnKeyboard("Escape");
             return;
         }
-        edit->selectAll();
-        dialogtest::Type(edit, QString::fromUtf8(text));
+        wizard->CommandBox()->setCurrentIndex(
+            wizard->CommandBox()->findText(QString::fromLatin1(command), Qt::MatchFixedString));
+        wizard->Row(1).SetText(QString::fromLatin1(parameter));
         viewtest::PressOnKeyboard("Return");
     });
 }
 
-TEST_F(ViewOnDisplay, AddAndEditThroughTheEditLineBox) {
+TEST_F(ViewOnDisplay, AddAndEditThroughTheCommandWizard) {
     window->Load({"If(1)", "      Beep()", "EndIf"});
     window->Select(2);
     {
         // Inserted in front of the selection with the indent of the line above.
-        auto driver = AnswerEditLine(QString(), "Delay(5)");
+        auto driver = AnswerWizard({}, {}, "Delay", "5");
         window->Press(Qt::Key_Insert);
         EXPECT_TRUE(window->Answered(driver));
     }
@@ -153,14 +160,14 @@ TEST_F(ViewOnDisplay, AddAndEditThroughTheEditLineBox) {
               (Lines{"If(1)", "      Beep()", "      Delay(5)", "EndIf"}));
     EXPECT_EQ(window->View().CurrentLine(), 2);
     {
-        // Edit shows the text without its indent and keeps the indent.
-        auto driver = AnswerEditLine(QStringLiteral("Delay(5)"), "Delay(7)");
+        // Edit shows the line's command and values and keeps the indent.
+        auto driver = AnswerWizard("Delay", "5", "Delay", "7");
         viewtest::PressOnKeyboard("Return");
         EXPECT_TRUE(window->Answered(driver));
     }
     EXPECT_EQ(window->Document().m_lines[2], "      Delay(7)");
     {
-        auto driver = AnswerEditLine(QStringLiteral("Delay(7)"), nullptr);
+        auto driver = AnswerWizard("Delay", "7", nullptr, nullptr);
         window->Press(Qt::Key_F2);
         EXPECT_TRUE(window->Answered(driver));
     }
@@ -310,18 +317,10 @@ TEST_F(ViewOnDisplay, AHundredThousandLinesOpenScrollAndEdit) {
     EXPECT_GT(window->View().CurrentLine(), 0);
 }
 
-TEST_F(ViewOnDisplay, LabelStartsALabelLine) {
+TEST_F(ViewOnDisplay, LabelOpensTheWizardOnLabel) {
     window->Load({"Beep()"});
     window->Select(0);
-    dialogtest::CModalDriver driver([](QDialog& box) {
-        EXPECT_TRUE(viewtest::WaitActive(box));
-        auto* edit = box.findChild<QLineEdit*>(QString::fromLatin1(kLineEditObjectName));
-        ASSERT_NE(edit, nullptr);
-        EXPECT_EQ(edit->text(), QStringLiteral(":"));
-        edit->end(false);
-        dialogtest::Type(edit, QStringLiteral("Again"));
-        viewtest::PressOnKeyboard("Return");
-    });
+    auto driver = AnswerWizard("Label", "", "Label", "Again");
     window->Command(kIdLabel).trigger();
     EXPECT_TRUE(window->Answered(driver));
     EXPECT_EQ(window->Document().m_lines, (Lines{":Again", "Beep()"}));

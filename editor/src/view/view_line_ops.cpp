@@ -5,6 +5,7 @@
 #include "app/external_editor.h"
 #include "document/orvdl_doc.h"
 #include "engine/catalogue.h"
+#include "view/command_dialog.h"
 #include "view/line_edits.h"
 #include "view/macro_line_model.h"
 #include "view/macro_list_box.h"
@@ -15,8 +16,6 @@ namespace {
 
 constexpr const char* kNewComment = "// comment";
 constexpr const char* kNoParameters = "()";
-constexpr const char* kLabelCommand = "Label";
-constexpr const char* kLabelStart = ":";
 
 const std::string& LineAt(const MacroLineModel& model, int row) {
     return model.Lines()[static_cast<std::size_t>(row)];
@@ -54,14 +53,9 @@ void COrvdlView::Impl::AddCommandByName(const std::string& name, bool append) {
                     append);
         return;
     }
-    // Until the command dialog asks for a label's name, the box starts a
-    // label line as it is written.
-    std::string start;
-    if (command)
-        start = command->name == std::string_view(kLabelCommand)
-                    ? std::string(kLabelStart)
-                    : std::string(command->name) + kNoParameters;
-    if (const auto line = AskForMacroLine(&view, start)) InsertLines({*line}, append);
+    const std::string chosen = command ? command->name : std::string();
+    if (const auto line = AskForCommandLine(&view, chosen, {}, LabelsOf(model->Lines())))
+        InsertLines({*line}, append);
 }
 
 void COrvdlView::Impl::AddLine() {
@@ -73,7 +67,7 @@ void COrvdlView::Impl::EditLine() {
     if (row < 0) return;
     const std::string& line = LineAt(*model, row);
     const std::size_t blanks = CountLeadingBlanks(line);
-    const auto edited = AskForMacroLine(&view, line.substr(blanks));
+    const auto edited = AskForCommandLine(&view, {}, line.substr(blanks), LabelsOf(model->Lines()));
     if (!edited || Current() != row) return;
     model->ReplaceLine(row, std::string(blanks, ' ') + *edited);
     Select(row);
