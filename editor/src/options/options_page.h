@@ -6,7 +6,6 @@
 #include "options/options_values.h"
 
 class COptionsPage : public QWidget {
-
   public:
     using QWidget::QWidget;
 
