@@ -3,6 +3,8 @@
 // server and screenshots for a person to look at.
 #include <stdlib.h>
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
@@ -37,6 +39,9 @@ inline bool ShowActive(QWidget& window) {
 // The window as the screen shows it, frame included.
 inline void SaveScreenshot(QWidget& window, const QString& name) {
     QDir().mkpath(VESK_SCREENSHOT_DIR);
+    // Mapped and painted now, so that the screen shows the latest state.
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window, kWindowWaitMs)) << name.toStdString();
+    window.repaint();
     QApplication::processEvents();
     const QRect area = window.frameGeometry();
     QGuiApplication::primaryScreen()

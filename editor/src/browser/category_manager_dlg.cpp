@@ -13,6 +13,9 @@
 namespace {
 
 constexpr int kIdRole = Qt::UserRole;
+// Tall enough to list every category without scrolling.
+constexpr int kDefaultWidth = 420;
+constexpr int kDefaultHeight = 500;
 
 std::uint32_t CategoryIdOf(const QListWidgetItem* item) {
     return item->data(kIdRole).toUInt();
@@ -23,7 +26,7 @@ std::uint32_t CategoryIdOf(const QListWidgetItem* item) {
 CCategoryManagerDlg::CCategoryManagerDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle(tr("Category Manager"));
     auto* layout = new QVBoxLayout(this);
-    auto* text = new QLabel(tr("Use the following to list to select which categories you wish to "
+    auto* text = new QLabel(tr("Use the following list to select which categories you wish to "
                                "see displayed in the tree. You can use this to hide rarely used "
                                "function categories."));
     text->setWordWrap(true);
@@ -45,6 +48,7 @@ CCategoryManagerDlg::CCategoryManagerDlg(QWidget* parent) : QDialog(parent) {
     connect(buttons, &QDialogButtonBox::accepted, this, &CCategoryManagerDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CCategoryManagerDlg::reject);
     layout->addWidget(buttons);
+    resize(kDefaultWidth, kDefaultHeight);
 }
 
 void CCategoryManagerDlg::ShowAll() {
