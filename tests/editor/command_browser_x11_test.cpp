@@ -340,6 +340,8 @@ TEST_F(CommandBrowser, HelpTextAndDragFollowTheItem) {
         {kFirstTemplateId, logicText, "601"},
         {kEmailWizard, GetCommandById(kEmailWizard)->helpStringId, "701"},
     };
+    // Only ever a copy: a taker answering "move" would take the item away.
+    EXPECT_EQ(tree->model()->supportedDragActions(), Qt::CopyAction);
     for (const Case& c : cases) {
         QTreeWidgetItem* item = tree->FindItem(c.id);
         ASSERT_NE(item, nullptr) << c.id;

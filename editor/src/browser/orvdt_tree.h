@@ -66,6 +66,8 @@ class COrvdtTree : public QTreeWidget {
     void keyPressEvent(QKeyEvent* event) override;
     QStringList mimeTypes() const override;
     QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override;
+    // Drags copy: a taker that answers "move" must not remove the item.
+    Qt::DropActions supportedDropActions() const override;
 
   private:
     void AddCategories();

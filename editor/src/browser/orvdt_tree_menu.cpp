@@ -64,6 +64,10 @@ QMimeData* COrvdtTree::mimeData(const QList<QTreeWidgetItem*>& items) const {
     return data;
 }
 
+Qt::DropActions COrvdtTree::supportedDropActions() const {
+    return Qt::CopyAction;
+}
+
 void COrvdtTree::HideSelectedCategory() {
     const int id = ItemId(currentItem());
     if (!IsCategoryId(id)) return;

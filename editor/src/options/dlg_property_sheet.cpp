@@ -13,6 +13,13 @@
 #include "options/page_macro.h"
 #include "options/page_printing.h"
 
+namespace {
+
+// Room for a long constant's value beside its name.
+constexpr int kDefaultWidth = 520;
+
+}  // namespace
+
 CDlgPropertySheet::CDlgPropertySheet(QWidget* parent) : QDialog(parent) {
     setWindowTitle(tr("Orvandel Settings"));
     m_tabs = new QTabWidget;
@@ -28,6 +35,7 @@ CDlgPropertySheet::CDlgPropertySheet(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs);
     layout->addWidget(buttons);
+    resize(kDefaultWidth, sizeHint().height());
 }
 
 int CDlgPropertySheet::exec() {

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "engine/ov_engine.h"
 
@@ -28,12 +29,17 @@ CPageConstants::CPageConstants(QWidget* parent) : COptionsPage(parent) {
     list->setRootIsDecorated(false);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->header()->resizeSection(0, kNameColumnWidth);
     list->header()->setStretchLastSection(true);
     if (COVEngine::GlobalVariables().empty()) COVEngine::DefineGlobalVariables();
-    for (const auto& [name, value] : COVEngine::GlobalVariables())
-        list->addTopLevelItem(new QTreeWidgetItem(
-            QStringList{QString::fromStdString(name), QString::fromStdString(value)}));
+    for (const auto& [name, value] : COVEngine::GlobalVariables()) {
+        auto* item = new QTreeWidgetItem(
+            QStringList{QString::fromStdString(name), QString::fromStdString(value)});
+        item->setToolTip(1, item->text(1));  // a long path shows whole on hover
+        list->addTopLevelItem(item);
+    }
+    // Wide enough for the longest name, so that none is cut.
+    list->resizeColumnToContents(0);
+    list->header()->resizeSection(0, std::max(kNameColumnWidth, list->columnWidth(0)));
     inside->addWidget(list);
 
     auto* layout = new QVBoxLayout(this);
