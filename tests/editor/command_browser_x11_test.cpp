@@ -62,8 +62,9 @@ struct Insertions {
                          [this](const std::string& name, bool) { commands.push_back(name); });
         QObject::connect(&tree, &COrvdtTree::wizardRequested,
                          [this](int id, bool) { wizards.push_back(id); });
-        QObject::connect(&tree, &COrvdtTree::insertLines,
-                         [this](const std::vector<std::string>& lines, bool) { blocks.push_back(lines); });
+        QObject::connect(
+            &tree, &COrvdtTree::insertLines,
+            [this](const std::vector<std::string>& lines, bool) { blocks.push_back(lines); });
         QObject::connect(&tree, &COrvdtTree::helpStringChosen,
                          [this](std::uint32_t id) { helpStrings.push_back(id); });
         QObject::connect(&tree, &COrvdtTree::editTemplatesRequested, [this] { ++editTemplates; });
@@ -72,7 +73,8 @@ struct Insertions {
 
 std::vector<int> ChildIds(const QTreeWidgetItem* parent) {
     std::vector<int> ids;
-    for (int i = 0; i < parent->childCount(); ++i) ids.push_back(COrvdtTree::ItemId(parent->child(i)));
+    for (int i = 0; i < parent->childCount(); ++i)
+        ids.push_back(COrvdtTree::ItemId(parent->child(i)));
     return ids;
 }
 

@@ -1,9 +1,8 @@
 #pragma once
 // What the editor's window tests share: the one QApplication on the test X
 // server and screenshots for a person to look at.
-#include <stdlib.h>
-
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <QApplication>
 #include <QDir>

@@ -94,8 +94,8 @@ TEST_F(OptionsSheet, FreshInstallationShowsTheDefaultsAndCancelWritesNothing) {
         },
         QDialogButtonBox::Cancel);
     EXPECT_EQ(result, QDialog::Rejected);
-    for (const char* key : {"KeyDelay", "StepDelay", "ResetValues", "ErrorLogEnabled",
-                            "ColorLabel", "ShowSplashScreen"})
+    for (const char* key : {"KeyDelay", "StepDelay", "ResetValues", "ErrorLogEnabled", "ColorLabel",
+                            "ShowSplashScreen"})
         EXPECT_EQ(GetProfileInt(kSystem, key, kAbsent), kAbsent) << key;
     EXPECT_EQ(GetProfileString(kSystem, "Editor", "absent"), "absent");
 }
@@ -124,12 +124,13 @@ TEST_F(OptionsSheet, OkWritesEveryValueAndHandsTheLogsOver) {
         int value;
     };
     const Expected numbers[] = {
-        {"KeyDelay", 25},         {"StepDelay", 0},        {"ResetValues", 0},
-        {"ResetTrace", 0},        {"ErrorLogEnabled", 0},  {"PrintLineNumbers", 0},
-        {"ShowSplashScreen", 0},  {"ColorLabel", 0x030201}, {"ColorCommand", 0x000000},
+        {"KeyDelay", 25},           {"StepDelay", 0},          {"ResetValues", 0},
+        {"ResetTrace", 0},          {"ErrorLogEnabled", 0},    {"PrintLineNumbers", 0},
+        {"ShowSplashScreen", 0},    {"ColorLabel", 0x030201},  {"ColorCommand", 0x000000},
         {"ColorComment", 0x008000}, {"ColorSyntax", 0x0000FF}, {"ColorBlocks", 0x00FFFF},
     };
-    for (const Expected& e : numbers) EXPECT_EQ(GetProfileInt(kSystem, e.key, kAbsent), e.value) << e.key;
+    for (const Expected& e : numbers)
+        EXPECT_EQ(GetProfileInt(kSystem, e.key, kAbsent), e.value) << e.key;
     EXPECT_EQ(GetProfileString(kSystem, "Editor"), "/usr/bin/vi");
     EXPECT_EQ(GetProfileString(kSystem, "ErrorLog", "absent"), "error.log");
     EXPECT_EQ(GetProfileString(kSystem, "EventLog"), "/tmp/ev.log");

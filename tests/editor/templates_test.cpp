@@ -1,5 +1,7 @@
 // The templates file of the command browser: how its text becomes
 // templates, what a hostile or missing file gives, and the shipped file.
+#include "browser/templates.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -7,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "browser/templates.h"
 #include "engine/catalogue.h"
 #include "engine/macro_line.h"
 #include "platform/atomic_file.h"
@@ -41,12 +42,15 @@ TEST(Templates, TextBecomesNamedBlocks) {
         Named templates;
     };
     const Case cases[] = {
-        {"notes before the first mark are ignored", "notes\n  more\n*A\nBeep()\n",
+        {"notes before the first mark are ignored",
+         "notes\n  more\n*A\nBeep()\n",
          {{"A", {"Beep()"}}}},
         {"blanks before the name go, indentation of lines stays",
-         "* \tLoop\n  Beep()\n\tDelay(1)\n", {{"Loop", {"  Beep()", "\tDelay(1)"}}}},
+         "* \tLoop\n  Beep()\n\tDelay(1)\n",
+         {{"Loop", {"  Beep()", "\tDelay(1)"}}}},
         {"two marks in a row give an empty template", "*A\n*B\nx\n", {{"A", {}}, {"B", {"x"}}}},
-        {"CRLF ends; empty lines belong to the template", "*A\r\nx\r\n\r\n*B\r\n",
+        {"CRLF ends; empty lines belong to the template",
+         "*A\r\nx\r\n\r\n*B\r\n",
          {{"A", {"x", ""}}, {"B", {}}}},
         {"a last line without its end counts", "*A\nx", {{"A", {"x"}}}},
         {"a mark not at the start of a line is text", "*A\n *B\nx*y\n", {{"A", {" *B", "x*y"}}}},
@@ -140,7 +144,8 @@ TEST(Templates, ShippedFileIsInstalledAndValid) {
         for (const std::string& line : t.lines) {
             if (IsBlank(line) || IsComment(line) || IsLabel(line)) continue;
             int error = 0;
-            EXPECT_NE(CheckSyntax(line, error), 0) << t.name << ": " << line << " (" << error << ")";
+            EXPECT_NE(CheckSyntax(line, error), 0)
+                << t.name << ": " << line << " (" << error << ")";
         }
     }
 }

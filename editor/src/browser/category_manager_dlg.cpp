@@ -26,9 +26,10 @@ std::uint32_t CategoryIdOf(const QListWidgetItem* item) {
 CCategoryManagerDlg::CCategoryManagerDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle(tr("Category Manager"));
     auto* layout = new QVBoxLayout(this);
-    auto* text = new QLabel(tr("Use the following list to select which categories you wish to "
-                               "see displayed in the tree. You can use this to hide rarely used "
-                               "function categories."));
+    auto* text =
+        new QLabel(tr("Use the following list to select which categories you wish to "
+                      "see displayed in the tree. You can use this to hide rarely used "
+                      "function categories."));
     text->setWordWrap(true);
     layout->addWidget(text);
     m_list = new QListWidget;
@@ -42,7 +43,8 @@ CCategoryManagerDlg::CCategoryManagerDlg(QWidget* parent) : QDialog(parent) {
     layout->addWidget(m_list);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     QPushButton* showAll = buttons->addButton(tr("Show All"), QDialogButtonBox::ActionRole);
-    QPushButton* hideAdvanced = buttons->addButton(tr("Hide Advanced"), QDialogButtonBox::ActionRole);
+    QPushButton* hideAdvanced =
+        buttons->addButton(tr("Hide Advanced"), QDialogButtonBox::ActionRole);
     connect(showAll, &QPushButton::clicked, this, &CCategoryManagerDlg::ShowAll);
     connect(hideAdvanced, &QPushButton::clicked, this, &CCategoryManagerDlg::HideAdvanced);
     connect(buttons, &QDialogButtonBox::accepted, this, &CCategoryManagerDlg::accept);

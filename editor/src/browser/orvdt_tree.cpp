@@ -95,7 +95,8 @@ QTreeWidgetItem* COrvdtTree::FindItem(int id) const {
 void COrvdtTree::InsertItem(int id, bool append) {
     if (IsTemplateId(id)) {
         const TemplatesFile file = ReadTemplatesFile(TemplatesPath().toStdString());
-        if (const MacroTemplate* found = FindTemplate(file, id)) emit insertLines(found->lines, append);
+        if (const MacroTemplate* found = FindTemplate(file, id))
+            emit insertLines(found->lines, append);
         return;
     }
     if (!IsCommandId(id) && !IsWizardId(id)) return;

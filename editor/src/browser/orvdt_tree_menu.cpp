@@ -27,10 +27,12 @@ void COrvdtTree::contextMenuEvent(QContextMenuEvent* event) {
         menu.addAction(tr("Add Line\tInsert"), this, &COrvdtTree::InsertSelected);
         if (!IsTemplateId(id)) {
             menu.addSeparator();
-            menu.addAction(tr("Help\tF1"), this, [this, id] { emit helpRequested(HelpContextOf(id)); });
+            menu.addAction(tr("Help\tF1"), this,
+                           [this, id] { emit helpRequested(HelpContextOf(id)); });
         }
     }
-    if (IsCategoryId(id)) menu.addAction(tr("Hide Category"), this, &COrvdtTree::HideSelectedCategory);
+    if (IsCategoryId(id))
+        menu.addAction(tr("Hide Category"), this, &COrvdtTree::HideSelectedCategory);
     if (IsCategoryId(id) || !item)
         menu.addAction(tr("Categories..."), this, &COrvdtTree::ShowCategoryManager);
     if (id == static_cast<int>(kLogicBlocksCategoryId) || IsTemplateId(id)) {

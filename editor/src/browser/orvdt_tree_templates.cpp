@@ -28,8 +28,7 @@ QString ProblemsOf(const TemplatesFile& file) {
                        static_cast<int>(file.omittedTemplates))
                         .arg(kMaxTemplates);
     if (file.shortenedLines > 0)
-        problems << Tr("%n line(s) longer than %1 bytes cut",
-                       static_cast<int>(file.shortenedLines))
+        problems << Tr("%n line(s) longer than %1 bytes cut", static_cast<int>(file.shortenedLines))
                         .arg(kMaxTemplateLineBytes);
     return problems.join("; ");
 }
@@ -43,7 +42,8 @@ void COrvdtTree::RefreshTemplates() {
     const bool wasCurrent = currentItem() && currentItem()->parent() == category;
     qDeleteAll(category->takeChildren());
     for (std::size_t index = 0; index < file.templates.size(); ++index) {
-        auto* item = new QTreeWidgetItem(QStringList{QString::fromStdString(file.templates[index].name)});
+        auto* item =
+            new QTreeWidgetItem(QStringList{QString::fromStdString(file.templates[index].name)});
         item->setIcon(0, CategoryIcon(kLogicBlocksCategoryId));
         item->setData(0, kIdRole, TemplateIdOf(index));
         item->setFlags(kTemplateFlags);

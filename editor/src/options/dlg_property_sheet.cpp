@@ -26,7 +26,7 @@ CDlgPropertySheet::CDlgPropertySheet(QWidget* parent) : QDialog(parent) {
     m_pages = {new CPageMacro, new CPageEditor, new CPageConstants, new CPageLogs,
                new CPagePrinting};
     const std::array<QString, kPageCount> titles = {tr("Macro"), tr("Editor"), tr("Constants"),
-                                                     tr("Logs"), tr("Other")};
+                                                    tr("Logs"), tr("Other")};
     for (std::size_t i = 0; i < kPageCount; ++i) m_tabs->addTab(m_pages[i], titles[i]);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);

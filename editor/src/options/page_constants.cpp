@@ -18,8 +18,9 @@ constexpr int kNameColumnWidth = 130;
 CPageConstants::CPageConstants(QWidget* parent) : COptionsPage(parent) {
     auto* group = new QGroupBox(tr("System Constants"));
     auto* inside = new QVBoxLayout(group);
-    auto* text = new QLabel(tr("System constants are variables defined by Orvandel for use in "
-                               "your own macro scripts."));
+    auto* text =
+        new QLabel(tr("System constants are variables defined by Orvandel for use in "
+                      "your own macro scripts."));
     text->setWordWrap(true);
     inside->addWidget(text);
 

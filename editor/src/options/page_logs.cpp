@@ -11,9 +11,10 @@
 
 CPageLogs::CPageLogs(QWidget* parent) : COptionsPage(parent) {
     auto* layout = new QVBoxLayout(this);
-    auto* text = new QLabel(tr("These logs record program errors, diagnostics, and other internal "
-                               "information to help you resolve problems with your Orvandel "
-                               "macros."));
+    auto* text =
+        new QLabel(tr("These logs record program errors, diagnostics, and other internal "
+                      "information to help you resolve problems with your Orvandel "
+                      "macros."));
     text->setWordWrap(true);
     layout->addWidget(text);
     m_errorLogEnabled = new QCheckBox(tr("Enable error logging"));

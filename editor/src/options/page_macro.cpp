@@ -65,8 +65,8 @@ CPageMacro::CPageMacro(QWidget* parent) : COptionsPage(parent) {
 
     auto* runtime = new QGroupBox(tr("Runtime options"));
     auto* options = new QVBoxLayout(runtime);
-    m_resetValues = NewCheckBox(tr("Reset all variables and lists before running macros"),
-                                "resetValues");
+    m_resetValues =
+        NewCheckBox(tr("Reset all variables and lists before running macros"), "resetValues");
     m_resetTrace = NewCheckBox(tr("Reset the trace file before running macros"), "resetTrace");
     options->addWidget(m_resetValues);
     options->addWidget(m_resetTrace);
@@ -87,10 +87,9 @@ void CPageMacro::Load(const OptionsValues& values) {
 bool CPageMacro::CheckDelay(QSpinBox* field, const QString& what) {
     field->interpretText();
     if (field->value() >= kMinDelayMs) return true;
-    QMessageBox::warning(this, tr("Orvandel Settings"),
-                         tr("The %1 cannot be negative: enter %2 or more milliseconds.")
-                             .arg(what)
-                             .arg(kMinDelayMs));
+    QMessageBox::warning(
+        this, tr("Orvandel Settings"),
+        tr("The %1 cannot be negative: enter %2 or more milliseconds.").arg(what).arg(kMinDelayMs));
     field->setFocus();
     field->selectAll();
     return false;
