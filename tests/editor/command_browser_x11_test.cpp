@@ -282,12 +282,19 @@ TEST_F(CommandBrowser, TemplatesFollowTheirFile) {
     auto tree = NewTree("notes\n*First\nBeep()\n*Second\n");
     QTreeWidgetItem* logic = tree->FindItem(static_cast<int>(COrvdtTree::kLogicBlocksCategoryId));
     EXPECT_EQ(ChildNames(logic), (QStringList{"First", "Second"}));
+    tree->expandItem(logic);
+    tree->scrollToItem(logic->child(1));
+    guitest::SaveScreenshot(*tree, "command-browser-templates");
     // An edit shows when the window is activated again; an id the file no
     // longer has inserts nothing.
     WriteFile(TemplatesFilePath(m_settings.Dir().Path()), "*Only\nDelay(1)\n");
-    tree->RefreshTemplates();
+    QWidget other;
+    other.resize(200, 100);
+    ASSERT_TRUE(guitest::ShowActive(other));
+    ASSERT_TRUE(guitest::ShowActive(*tree));
     logic = tree->FindItem(static_cast<int>(COrvdtTree::kLogicBlocksCategoryId));
     EXPECT_EQ(ChildNames(logic), QStringList{"Only"});
+    other.close();
     tree->InsertItem(kFirstTemplateId + 1, false);
     tree->InsertItem(kFirstTemplateId, true);
     EXPECT_EQ(m_insertions.blocks, (std::vector<std::vector<std::string>>{{"Delay(1)"}}));
@@ -307,6 +314,16 @@ TEST_F(CommandBrowser, TemplatesFollowTheirFile) {
     tree->InsertItem(kEmailWizard, false);
     EXPECT_EQ(m_insertions.wizards, std::vector<int>{kEmailWizard});
     EXPECT_EQ(m_insertions.blocks.size(), 1u);
+
+    // A file that cannot be read says so in the tree.
+    const std::string path = TemplatesFilePath(m_settings.Dir().Path());
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
+    tree->RefreshTemplates();
+    logic = tree->FindItem(static_cast<int>(COrvdtTree::kLogicBlocksCategoryId));
+    ASSERT_EQ(logic->childCount(), 1);
+    EXPECT_NE(logic->child(0)->text(0).indexOf("cannot be read"), -1)
+        << logic->child(0)->text(0).toStdString();
 }
 
 // The templates installed with the program are found wherever the program

@@ -34,8 +34,8 @@ class COrvdtTree : public QTreeWidget {
     // Rebuilds every item from the catalogue, the shown categories and the
     // templates file.
     void FillTree();
-    // Reads the templates file again (the main window calls it when it is
-    // activated, so that edits of the file show).
+    // Reads the templates file again; done each time the tree's window is
+    // activated, so that edits of the file made meanwhile show.
     void RefreshTemplates();
 
     static int ItemId(const QTreeWidgetItem* item);
@@ -62,6 +62,7 @@ class COrvdtTree : public QTreeWidget {
     void editTemplatesRequested();
 
   protected:
+    void changeEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     QStringList mimeTypes() const override;

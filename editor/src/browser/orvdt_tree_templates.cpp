@@ -1,5 +1,6 @@
 // The templates below the logic-block category, read afresh each time.
 #include <QCoreApplication>
+#include <QEvent>
 
 #include "browser/orvdt_tree.h"
 #include "browser/templates.h"
@@ -40,6 +41,7 @@ void COrvdtTree::RefreshTemplates() {
     QTreeWidgetItem* category = FindItem(static_cast<int>(kLogicBlocksCategoryId));
     if (!category) return;
     const bool wasCurrent = currentItem() && currentItem()->parent() == category;
+    const int currentId = ItemId(currentItem());
     qDeleteAll(category->takeChildren());
     for (std::size_t index = 0; index < file.templates.size(); ++index) {
         auto* item =
@@ -58,5 +60,13 @@ void COrvdtTree::RefreshTemplates() {
         note->setFlags(Qt::NoItemFlags);
         category->addChild(note);
     }
-    if (wasCurrent) setCurrentItem(category);
+    if (wasCurrent) {
+        QTreeWidgetItem* same = FindItem(currentId);
+        setCurrentItem(same ? same : category);
+    }
+}
+
+void COrvdtTree::changeEvent(QEvent* event) {
+    QTreeWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) RefreshTemplates();
 }
