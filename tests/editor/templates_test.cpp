@@ -97,12 +97,21 @@ TEST(Templates, LongLinesAreCutNeverSplit) {
         {"a much longer line", std::string(3 * kMaxTemplateLineBytes, 'y'),
          std::string(kMaxTemplateLineBytes, 'y'), 1},
         {"no character is cut in half", full.substr(1) + "\xC3\xA9", full.substr(1), 1},
+        {"bytes that are no UTF-8 are cut at the limit", std::string(2000, '\x80'),
+         std::string(kMaxTemplateLineBytes, '\x80'), 1},
     };
     for (const Case& c : cases) {
         const TemplatesFile file = ParseTemplates("*A\n" + c.line + "\nBeep()\n");
         EXPECT_EQ(NamesAndLines(file), (Named{{"A", {c.kept, "Beep()"}}})) << c.what;
         EXPECT_EQ(file.shortenedLines, c.shortened) << c.what;
     }
+    // A long mark line stays a mark whatever follows the "*"; long notes
+    // are not counted, being no template's lines.
+    const TemplatesFile marks =
+        ParseTemplates(std::string(2000, 'n') + "\n*" + std::string(2000, '\x80') + "\nx\n");
+    ASSERT_EQ(marks.templates.size(), 1u);
+    EXPECT_EQ(marks.templates[0].lines, Lines{"x"});
+    EXPECT_EQ(marks.shortenedLines, 1u);
 }
 
 TEST(Templates, FilesThatCannotBeTemplates) {

@@ -15,10 +15,16 @@ bool IsBlank(char c) {
 // Cuts `line` to kMaxTemplateLineBytes without splitting a UTF-8 sequence.
 bool Shorten(std::string_view& line) {
     if (line.size() <= kMaxTemplateLineBytes) return false;
-    std::size_t end = kMaxTemplateLineBytes;
     constexpr unsigned char kContinuationMask = 0xC0, kContinuation = 0x80;
-    while (end > 0 && (static_cast<unsigned char>(line[end]) & kContinuationMask) == kContinuation)
-        --end;
+    // A character has at most three continuation bytes; text that is no
+    // UTF-8 is cut at the limit.
+    constexpr std::size_t kMaxContinuationBytes = 3;
+    const auto continues = [&](std::size_t at) {
+        return (static_cast<unsigned char>(line[at]) & kContinuationMask) == kContinuation;
+    };
+    std::size_t end = kMaxTemplateLineBytes;
+    for (std::size_t back = 0; back < kMaxContinuationBytes && continues(end); ++back) --end;
+    if (continues(end)) end = kMaxTemplateLineBytes;
     line = line.substr(0, end);
     return true;
 }
@@ -47,7 +53,7 @@ TemplatesFile ParseTemplates(std::string_view text) {
     bool collecting = false;
     for (std::size_t position = 0; position < text.size();) {
         std::string_view line = NextLine(text, position);
-        if (Shorten(line)) ++file.shortenedLines;
+        const bool cut = Shorten(line);
         if (!line.empty() && line.front() == kTemplateMark) {
             collecting = file.templates.size() < kMaxTemplates;
             if (collecting)
@@ -57,6 +63,7 @@ TemplatesFile ParseTemplates(std::string_view text) {
         } else if (collecting) {
             file.templates.back().lines.emplace_back(line);
         }
+        if (cut && collecting) ++file.shortenedLines;
     }
     return file;
 }
