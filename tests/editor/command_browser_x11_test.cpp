@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QAction>
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QListWidget>
@@ -171,6 +172,14 @@ TEST_F(CommandBrowser, DoubleClickInsertKeyAndMenuInsert) {
     const int templateId = COrvdtTree::ItemId(logic->child(0));
     EXPECT_EQ(templateId, kFirstTemplateId);
 
+    // The window's own Insert shortcut (add a line to the macro) must not
+    // take the key from the tree.
+    QAction windowInsert;
+    windowInsert.setShortcut(Qt::Key_Insert);
+    int windowInserts = 0;
+    QObject::connect(&windowInsert, &QAction::triggered, [&] { ++windowInserts; });
+    tree->addAction(&windowInsert);
+
     enum class How { kDoubleClick, kInsertKey, kMenu };
     for (const How how : {How::kDoubleClick, How::kInsertKey, How::kMenu}) {
         m_insertions.Clear();
@@ -198,6 +207,7 @@ TEST_F(CommandBrowser, DoubleClickInsertKeyAndMenuInsert) {
                   (std::vector<std::vector<std::string>>{{"  While(True())", "  EndWhile"}}))
             << what;
     }
+    EXPECT_EQ(windowInserts, 0);
 }
 
 TEST_F(CommandBrowser, ContextMenuFitsTheItem) {

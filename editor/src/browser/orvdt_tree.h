@@ -62,6 +62,7 @@ class COrvdtTree : public QTreeWidget {
     void editTemplatesRequested();
 
   protected:
+    bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

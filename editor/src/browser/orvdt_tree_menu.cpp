@@ -1,5 +1,6 @@
 // The command browser's context menu, keys and dragging.
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -14,6 +15,12 @@ namespace {
 
 bool IsInsertable(int id) {
     return IsCommandId(id) || IsWizardId(id) || IsTemplateId(id);
+}
+
+// The keys the tree answers itself while it has the focus.
+bool IsTreeKey(const QKeyEvent& key) {
+    return key.modifiers() == Qt::NoModifier &&
+           (key.key() == Qt::Key_Insert || key.key() == Qt::Key_F1);
 }
 
 }  // namespace
@@ -43,16 +50,25 @@ void COrvdtTree::contextMenuEvent(QContextMenuEvent* event) {
     event->accept();
 }
 
+// The window's own Insert (add a line to the macro) and F1 (help) would
+// otherwise take these keys from the tree.
+bool COrvdtTree::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride && IsTreeKey(*static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
+    return QTreeWidget::event(event);
+}
+
 void COrvdtTree::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Insert && event->modifiers() == Qt::NoModifier) {
+    if (!IsTreeKey(*event)) {
+        QTreeWidget::keyPressEvent(event);
+        return;
+    }
+    if (event->key() == Qt::Key_Insert)
         InsertSelected();
-        return;
-    }
-    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+    else
         emit helpRequested(HelpContextOf(ItemId(currentItem())));
-        return;
-    }
-    QTreeWidget::keyPressEvent(event);
 }
 
 QStringList COrvdtTree::mimeTypes() const {
