@@ -212,9 +212,17 @@ TEST_F(OptionsSheet, DelaysRefuseNegativeNumbers) {
     EXPECT_EQ(GetProfileInt(kSystem, "StepDelay", kAbsent), 20000);
 }
 
-TEST_F(OptionsSheet, ErrorLogFieldFollowsItsSwitchAndConstantsAreListed) {
+TEST_F(OptionsSheet, ErrorLogSwitchConstantsAndHelp) {
     RunSheet(
         [](QDialog& dialog) {
+            std::vector<std::uint32_t> help;
+            QObject::connect(qobject_cast<CDlgPropertySheet*>(&dialog),
+                             &CDlgPropertySheet::helpRequested,
+                             [&](std::uint32_t context) { help.push_back(context); });
+            Click(FindButton(dialog, QDialogButtonBox::Help));
+            QTest::keyClick(&dialog, Qt::Key_F1);
+            EXPECT_EQ(help, (std::vector<std::uint32_t>{18, 18}));
+
             auto* tabs = dialog.findChild<QTabWidget*>();
             tabs->setCurrentIndex(3);
             QCheckBox* enabled = Field<QCheckBox>(dialog, "errorLogEnabled");

@@ -1,5 +1,6 @@
 #include "options/dlg_property_sheet.h"
 
+#include <QAction>
 #include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QTabWidget>
@@ -29,7 +30,14 @@ CDlgPropertySheet::CDlgPropertySheet(QWidget* parent) : QDialog(parent) {
                                                     tr("Logs"), tr("Other")};
     for (std::size_t i = 0; i < kPageCount; ++i) m_tabs->addTab(m_pages[i], titles[i]);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel |
+                                         QDialogButtonBox::Help);
+    connect(buttons, &QDialogButtonBox::helpRequested, this,
+            [this] { emit helpRequested(kHelpContext); });
+    auto* help = new QAction(this);
+    help->setShortcut(QKeySequence::HelpContents);
+    connect(help, &QAction::triggered, this, [this] { emit helpRequested(kHelpContext); });
+    addAction(help);
     connect(buttons, &QDialogButtonBox::accepted, this, &CDlgPropertySheet::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CDlgPropertySheet::reject);
     auto* layout = new QVBoxLayout(this);

@@ -5,6 +5,7 @@
 // nothing (the Editor page's "Fonts..." stores the font at once).
 #include <QDialog>
 #include <array>
+#include <cstdint>
 
 #include "options/options_values.h"
 
@@ -16,12 +17,17 @@ class CDlgPropertySheet : public QDialog {
 
   public:
     static constexpr std::size_t kPageCount = 5;
+    static constexpr std::uint32_t kHelpContext = 18;
 
     explicit CDlgPropertySheet(QWidget* parent);
 
     int exec() override;
     void accept() override;
     QTabWidget& Tabs() const { return *m_tabs; }
+
+  signals:
+    // F1 or the Help button: the main window shows this help context.
+    void helpRequested(std::uint32_t helpContext);
 
   private:
     QTabWidget* m_tabs = nullptr;
