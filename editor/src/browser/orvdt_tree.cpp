@@ -15,16 +15,18 @@ constexpr Qt::ItemFlags kInsertableFlags = kCategoryFlags | Qt::ItemIsDragEnable
 // F1 on a template opens the templates' help page.
 constexpr std::uint32_t kTemplateHelpContext = 99;
 
-QTreeWidgetItem* NewItem(const QString& text, std::uint32_t categoryId, int id,
-                         Qt::ItemFlags flags) {
+}  // namespace
+
+QTreeWidgetItem* COrvdtTree::NewItem(const QString& text, std::uint32_t categoryId, int id,
+                                     Qt::ItemFlags flags) {
+    auto icon = m_icons.find(categoryId);
+    if (icon == m_icons.end()) icon = m_icons.insert(categoryId, CategoryIcon(categoryId));
     auto* item = new QTreeWidgetItem(QStringList{text});
-    item->setIcon(0, CategoryIcon(categoryId));
-    item->setData(0, COrvdtTree::kIdRole, id);
+    item->setIcon(0, *icon);
+    item->setData(0, kIdRole, id);
     item->setFlags(flags);
     return item;
 }
-
-}  // namespace
 
 COrvdtTree::COrvdtTree(QWidget* parent)
     : QTreeWidget(parent), m_templatesDirectory(QCoreApplication::applicationDirPath()) {

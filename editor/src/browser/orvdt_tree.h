@@ -11,6 +11,8 @@
 //
 // orvdt_tree.cpp: filling, selection, insertion. orvdt_tree_menu.cpp: the
 // context menu, keys and dragging.
+#include <QHash>
+#include <QIcon>
 #include <QString>
 #include <QTreeWidget>
 #include <cstdint>
@@ -77,6 +79,10 @@ class COrvdtTree : public QTreeWidget {
     void OnCurrentItemChanged(QTreeWidgetItem* current);
     std::uint32_t HelpStringOf(int id) const;
     std::uint32_t HelpContextOf(int id) const;
+    // An item with the category's image, the id and the flags.
+    QTreeWidgetItem* NewItem(const QString& text, std::uint32_t categoryId, int id,
+                             Qt::ItemFlags flags);
 
     QString m_templatesDirectory;
+    QHash<std::uint32_t, QIcon> m_icons;
 };

@@ -4,7 +4,6 @@
 
 #include "browser/orvdt_tree.h"
 #include "browser/templates.h"
-#include "browser/tree_icons.h"
 #include "platform/atomic_file.h"
 
 namespace {
@@ -44,12 +43,8 @@ void COrvdtTree::RefreshTemplates() {
     const int currentId = ItemId(currentItem());
     qDeleteAll(category->takeChildren());
     for (std::size_t index = 0; index < file.templates.size(); ++index) {
-        auto* item =
-            new QTreeWidgetItem(QStringList{QString::fromStdString(file.templates[index].name)});
-        item->setIcon(0, CategoryIcon(kLogicBlocksCategoryId));
-        item->setData(0, kIdRole, TemplateIdOf(index));
-        item->setFlags(kTemplateFlags);
-        category->addChild(item);
+        category->addChild(NewItem(QString::fromStdString(file.templates[index].name),
+                                   kLogicBlocksCategoryId, TemplateIdOf(index), kTemplateFlags));
     }
     const QString problems = ProblemsOf(file);
     if (!problems.isEmpty()) {

@@ -1,6 +1,5 @@
 #include "browser/tree_icons.h"
 
-#include <QHash>
 #include <QString>
 
 #include "engine/catalogue.h"
@@ -20,11 +19,6 @@ QString ShortName(const OV_CATEGORY& category) {
 }  // namespace
 
 QIcon CategoryIcon(std::uint32_t categoryId) {
-    static QHash<std::uint32_t, QIcon> cache;
-    const auto found = cache.constFind(categoryId);
-    if (found != cache.constEnd()) return *found;
     const OV_CATEGORY* category = GetCategoryById(categoryId);
-    const QIcon icon = category ? CommandIcon(ShortName(*category)) : QIcon();
-    cache.insert(categoryId, icon);
-    return icon;
+    return category ? CommandIcon(ShortName(*category)) : QIcon();
 }

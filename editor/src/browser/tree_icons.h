@@ -4,4 +4,5 @@
 #include <QIcon>
 #include <cstdint>
 
+// Painted afresh each call: callers keep the icons they use often.
 QIcon CategoryIcon(std::uint32_t categoryId);
