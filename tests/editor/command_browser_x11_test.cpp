@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTimer>
@@ -286,6 +287,44 @@ TEST_F(CommandBrowser, HiddenCategoriesAreKeptAndTheManagerShowsThemAgain) {
         EXPECT_EQ(tree->FindItem(static_cast<int>(id)) == nullptr, advanced) << id;
         EXPECT_EQ(GetProfileInt("Categories", std::to_string(id), -1), advanced ? 1 : 0) << id;
     }
+}
+
+// Choices the settings cannot keep are reported, and the manager stays open
+// with its ticks.
+TEST_F(CommandBrowser, CategoryChoicesThatCannotBeStoredAreReported) {
+    auto tree = NewTree();
+    // The settings folder's place is taken by a file.
+    WriteFile(m_settings.Dir().File("config"), "not a folder");
+    const auto expectWarning = [](QString& text) {
+        return [&text](QDialog& box) {
+            text = qobject_cast<QMessageBox*>(&box)->text();
+            Click(qobject_cast<QMessageBox*>(&box)->button(QMessageBox::Ok));
+        };
+    };
+    QString hideFailure;
+    {
+        CModalDriver driver(expectWarning(hideFailure));
+        UseContextMenu(*tree, PointOf(*tree, tree->FindItem(kWindowsCategory)), "Hide Category");
+        EXPECT_TRUE(driver.Acted());
+    }
+    EXPECT_NE(hideFailure.indexOf("could not"), -1) << hideFailure.toStdString();
+    EXPECT_NE(tree->FindItem(kWindowsCategory), nullptr);
+
+    QString managerFailure;
+    bool stayedOpen = false;
+    std::unique_ptr<CModalDriver> warningDriver;
+    CModalDriver driver([&](QDialog& dialog) {
+        dialog.findChild<QListWidget*>()->item(0)->setCheckState(Qt::Unchecked);
+        warningDriver = std::make_unique<CModalDriver>(expectWarning(managerFailure));
+        Click(FindButton(dialog, QDialogButtonBox::Ok));
+        stayedOpen = dialog.isVisible() &&
+                     dialog.findChild<QListWidget*>()->item(0)->checkState() == Qt::Unchecked;
+        Click(FindButton(dialog, QDialogButtonBox::Cancel));
+    });
+    tree->ShowCategoryManager();
+    EXPECT_TRUE(driver.Acted());
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_NE(managerFailure.indexOf("could not"), -1) << managerFailure.toStdString();
 }
 
 TEST_F(CommandBrowser, TemplatesFollowTheirFile) {

@@ -169,6 +169,27 @@ TEST_F(OptionsSheet, CancelKeepsEverythingButAChosenFont) {
     EXPECT_EQ(font.height, -19);
 }
 
+// Settings that cannot be stored leave the sheet open with every choice,
+// after saying so.
+TEST_F(OptionsSheet, OkKeepsTheSheetOpenWhenTheSettingsCannotBeStored) {
+    // The settings folder's place is taken by a file.
+    testsupport::WriteFile(m_settings.Dir().File("config"), "not a folder");
+    QString failure;
+    RunSheet(
+        [&](QDialog& dialog) {
+            Field<QSpinBox>(dialog, "keyDelay")->setValue(33);
+            AnswerNext([&] { Click(FindButton(dialog, QDialogButtonBox::Ok)); },
+                       [&](QDialog& box) {
+                           failure = qobject_cast<QMessageBox*>(&box)->text();
+                           Click(qobject_cast<QMessageBox*>(&box)->button(QMessageBox::Ok));
+                       });
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_EQ(Field<QSpinBox>(dialog, "keyDelay")->value(), 33);
+        },
+        QDialogButtonBox::Cancel);
+    EXPECT_NE(failure.indexOf("could not"), -1) << failure.toStdString();
+}
+
 // A negative delay is refused with a reason and the sheet stays open with
 // what was typed; whole numbers up to any size are kept as typed, and the
 // arrows stop at the spin range.
