@@ -4,9 +4,11 @@
 // Screenshots go to VESK_SCREENSHOT_DIR for a person to look at.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTest>
@@ -14,6 +16,8 @@
 #include <QTreeWidget>
 #include <memory>
 
+#include "app/catalogue_drag.h"
+#include "browser/orvdt_tree.h"
 #include "common/profile.h"
 #include "document/orvdl_doc.h"
 #include "frame/main_frame.h"
@@ -32,6 +36,7 @@ using testsupport::WriteFile;
 namespace {
 
 constexpr int kWindowWaitMs = 30000;
+constexpr int kBeepId = 18;
 
 QApplication* DisplayApplication() {
     if (!testsupport::UseTestDisplay()) return nullptr;
@@ -229,6 +234,40 @@ TEST_F(EditorWindow, CloseWhoseSaveFailsKeepsTheWindowAndTheFile) {
     EXPECT_EQ(ReadFile(File("m.ov")), "old\r\n");
     EXPECT_TRUE(m_doc.IsModified());
     m_doc.SetModifiedFlag(false);
+}
+
+TEST_F(EditorWindow, TheBrowserAddsByDoubleClickAndByDrop) {
+    auto frame = NewFrame();
+    ASSERT_TRUE(frame->OpenDocumentFile(Macro("m.ov", "Delay(1)\r\nDelay(2)\r\n")));
+    ASSERT_TRUE(ShowActive(*frame));
+    auto* tree = frame->findChild<COrvdtTree*>();
+    ASSERT_NE(tree, nullptr);
+    QTreeWidgetItem* beep = tree->FindItem(kBeepId);
+    ASSERT_NE(beep, nullptr);
+    tree->scrollToItem(beep);
+    const QPoint onBeep = tree->visualItemRect(beep).center();
+    // A command without parameters goes in at once, in front of the selection:
+    // a click, then the second press as a double click, as X delivers them.
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, onBeep);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, onBeep);
+    QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, onBeep);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_doc.m_lines.size() == 3; }, kWindowWaitMs));
+    EXPECT_EQ(m_doc.m_lines, (std::vector<std::string>{"Beep()", "Delay(1)", "Delay(2)"}));
+
+    // Dropped on the last line: in front of it.
+    auto* list = qobject_cast<QAbstractItemView*>(frame->View().FocusTarget());
+    ASSERT_NE(list, nullptr);
+    QMimeData data;
+    data.setData(kCatalogueMimeType, QByteArray::number(beep->data(0, Qt::UserRole).toInt()));
+    const QPoint onLast = list->visualRect(list->model()->index(2, 0)).center();
+    QDragEnterEvent enter(onLast, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(onLast, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(m_doc.m_lines,
+              (std::vector<std::string>{"Beep()", "Delay(1)", "Beep()", "Delay(2)"}));
 }
 
 }  // namespace

@@ -19,11 +19,12 @@
 #include <string>
 #include <vector>
 
+#include "app/catalogue_drag.h"
+
 class COrvdtTree : public QTreeWidget {
     Q_OBJECT
 
   public:
-    static constexpr const char* kCatalogueMimeType = "application/x-orvandel-catalogue-id";
     static constexpr int kIdRole = Qt::UserRole;
     static constexpr std::uint32_t kLogicBlocksCategoryId = 518;
 

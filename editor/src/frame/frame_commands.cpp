@@ -7,6 +7,8 @@
 #include <QMessageBox>
 #include <QStatusBar>
 
+#include "app/external_editor.h"
+#include "browser/orvdt_tree.h"
 #include "common/profile.h"
 #include "document/orvdl_doc.h"
 #include "frame/desktop_shortcut.h"
@@ -14,6 +16,7 @@
 #include "frame/main_frame_impl.h"
 #include "frame/toolbar_table.h"
 #include "frame/welcome_dlg.h"
+#include "options/dlg_property_sheet.h"
 #include "view/orvdl_view.h"
 
 namespace {
@@ -98,6 +101,33 @@ void CMainFrame::OnAddCommand(int id) {
         return;
     }
     if (const char* name = AddCommandName(id)) m_impl->view->AddCommandByName(name);
+}
+
+// The browser inserts through the view, as the toolbars do.
+void CMainFrame::ConnectBrowser() {
+    COrvdtTree* tree = m_impl->tree;
+    COrvdlView* view = m_impl->view;
+    connect(tree, &COrvdtTree::addCommand, view, &COrvdlView::AddCommandByName);
+    connect(tree, &COrvdtTree::insertLines, view, &COrvdlView::InsertLines);
+    connect(tree, &COrvdtTree::helpStringChosen, view, &COrvdlView::ShowHelpString);
+    connect(tree, &COrvdtTree::wizardRequested, this, [this] { OnAddCommand(kIdSendEmailWizard); });
+    connect(tree, &COrvdtTree::editTemplatesRequested, this, &CMainFrame::OnEditTemplates);
+    connect(tree, &COrvdtTree::helpRequested, this, &CMainFrame::OnHelpNotInstalled);
+    connect(view, &COrvdlView::catalogueItemDropped, tree, &COrvdtTree::InsertItem);
+}
+
+void CMainFrame::OnEditTemplates() {
+    std::string error;
+    if (StartExternalEditor(m_impl->tree->TemplatesPath().toStdString(), &error)) return;
+    QMessageBox::warning(this, kCaption,
+                         tr("Cannot edit the templates: %1").arg(QString::fromStdString(error)));
+}
+
+void CMainFrame::OnSettings() {
+    CDlgPropertySheet sheet(this);
+    if (sheet.exec() != QDialog::Accepted) return;
+    m_impl->view->ReloadColors();
+    m_impl->view->ReloadFont();
 }
 
 void CMainFrame::OnRunningChanged(bool running) {

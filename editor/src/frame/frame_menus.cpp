@@ -142,6 +142,8 @@ void CMainFrame::BuildCommandsMenu() {
 
 void CMainFrame::BuildSystemMenu() {
     QMenu* system = menuBar()->addMenu(tr("&System"));
+    QAction* settings = system->addAction(tr("S&ettings..."), this, &CMainFrame::OnSettings);
+    settings->setStatusTip(tr("Edit the Orvandel application settings"));
     AddViewActions(*system, *m_impl->view, {kIdFont});
     system->addSeparator();
     system->addAction(tr("&Event log"), this, [this] { OnOpenLog("EventLog"); });

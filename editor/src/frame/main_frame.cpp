@@ -10,10 +10,10 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
-#include <QTreeWidget>
 
 #include "app/close_signals.h"
 #include "app/editor_settings.h"
+#include "browser/orvdt_tree.h"
 #include "common/profile.h"
 #include "document/orvdl_doc.h"
 #include "engine/macro.h"
@@ -37,8 +37,7 @@ constexpr const char* kFirstTimeFlagKey = "FirstTimeFlag";
 CMainFrame::CMainFrame(COrvdlDoc& document) : m_impl(new Impl(document)) {
     setWindowIcon(QApplication::windowIcon());
     m_impl->splitter = new QSplitter(this);
-    m_impl->tree = new QTreeWidget(m_impl->splitter);
-    m_impl->tree->setHeaderHidden(true);
+    m_impl->tree = new COrvdtTree(m_impl->splitter);
     m_impl->view = new COrvdlView(document, m_impl->splitter);
     m_impl->splitter->addWidget(m_impl->tree);
     m_impl->splitter->addWidget(m_impl->view);
@@ -59,6 +58,7 @@ CMainFrame::CMainFrame(COrvdlDoc& document) : m_impl(new Impl(document)) {
         m_impl->viewLoadedPath.clear();
         UpdateTitle();
     });
+    ConnectBrowser();
     connect(m_impl->view, &COrvdlView::currentLineChanged, m_impl->statusPanes,
             &CStatusPanes::ShowLine);
     connect(m_impl->view, &COrvdlView::runningChanged, this, &CMainFrame::OnRunningChanged);

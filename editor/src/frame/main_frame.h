@@ -66,6 +66,9 @@ class CMainFrame : public QMainWindow {
     void OnHelpNotInstalled();
     void OnAddCommand(int id);
     void OnRunningChanged(bool running);
+    void OnSettings();
+    void OnEditTemplates();
+    void ConnectBrowser();
 
     // main_frame.cpp
     void UpdateTitle();

@@ -13,14 +13,14 @@ class QAction;
 class QMenu;
 class QSplitter;
 class QToolBar;
-class QTreeWidget;
+class COrvdtTree;
 
 struct CMainFrame::Impl {
     explicit Impl(COrvdlDoc& doc) : document(doc) {}
 
     COrvdlDoc& document;
     COrvdlView* view = nullptr;
-    QTreeWidget* tree = nullptr;
+    COrvdtTree* tree = nullptr;
     QSplitter* splitter = nullptr;
     CStatusPanes* statusPanes = nullptr;
     CRecentFileList recentFiles;

@@ -7,8 +7,10 @@ std::optional<std::string> AskForCommandLine(QWidget* parent, const std::string&
                                              const std::vector<std::string>& labels) {
     CEditDlg wizard(parent);
     wizard.SetLabels(labels);
-    if (!line.empty()) wizard.SetLine(line);
-    else wizard.SetCommandName(commandName);
+    if (!line.empty())
+        wizard.SetLine(line);
+    else
+        wizard.SetCommandName(commandName);
     if (wizard.exec() != QDialog::Accepted) return std::nullopt;
     return wizard.Line();
 }

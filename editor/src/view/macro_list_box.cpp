@@ -31,6 +31,9 @@ CMacroListBox::CMacroListBox(MacroLineModel& model, QWidget* parent)
     setResizeMode(QListView::Adjust);
     setContextMenuPolicy(Qt::CustomContextMenu);
     setMouseTracking(false);
+    // Commands and templates dragged from the browser.
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
 }
 
 int CMacroListBox::SelectedLine() const {

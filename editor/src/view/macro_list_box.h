@@ -31,6 +31,9 @@ class CMacroListBox : public QListView {
   signals:
     // A line was dragged from `from` and dropped so that it ends at `to`.
     void lineDropped(int from, int to);
+    // A command or template from the browser was dropped: in front of the
+    // line now selected, or at the end (`append`) below the last line.
+    void catalogueItemDropped(int id, bool append);
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -38,6 +41,9 @@ class CMacroListBox : public QListView {
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     // The row in front of which a drop at `position` puts the line.

@@ -110,6 +110,7 @@ void COrvdlView::Impl::BuildLayout() {
     connect(list, &QAbstractItemView::doubleClicked, &view, [this] { EditLine(); });
     connect(list, &CMacroListBox::lineDropped, &view,
             [this](int from, int to) { LineDropped(from, to); });
+    connect(list, &CMacroListBox::catalogueItemDropped, &view, &COrvdlView::catalogueItemDropped);
     // The selection, not the current index: a click moves the current index
     // before it selects.
     connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, &view,

@@ -66,6 +66,8 @@ class COrvdlView : public QWidget {
     void runningChanged(bool running);
     // The view loaded a file itself: the frame titles "<path> - Orvandel".
     void fileLoadedByView(const QString& path);
+    // A browser entry was dropped on the list (see CMacroListBox).
+    void catalogueItemDropped(int id, bool append);
 
   private:
     struct Impl;
