@@ -41,7 +41,7 @@ CStatusPanes::CStatusPanes(QStatusBar& bar)
       m_numPane(nullptr),
       m_scrollPane(nullptr),
       m_poll(new QTimer(this)) {
-    AddPane(bar, kStretchPaneMinWidth, 1);
+    AddPane(bar, kStretchPaneMinWidth, 0);
     m_linePane = AddPane(bar, kLinePaneWidth, 0);
     m_capsPane = AddIndicator(bar, "CAP");
     m_numPane = AddIndicator(bar, "NUM");
