@@ -419,7 +419,9 @@ TEST_F(CommandBrowser, HelpTextAndDragFollowTheItem) {
         EXPECT_EQ(item->flags().testFlag(Qt::ItemIsDragEnabled), c.dragged.has_value()) << c.id;
         std::unique_ptr<QMimeData> data(tree->mimeData({item}));
         EXPECT_EQ(data != nullptr, c.dragged.has_value()) << c.id;
-        if (data && c.dragged) EXPECT_EQ(data->data(kCatalogueMimeType), *c.dragged) << c.id;
+        if (data && c.dragged) {
+            EXPECT_EQ(data->data(kCatalogueMimeType), *c.dragged) << c.id;
+        }
     }
 }
 

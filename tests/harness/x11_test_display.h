@@ -21,14 +21,14 @@ bool UseTestDisplay();
 class ProbeWindow {
   public:
     struct Options {
-        std::string dialogTitle;  // an owned second window, when not empty
+        std::string dialogTitle{};  // an owned second window, when not empty
         bool hidden = false;
         bool keepOpen = false;              // records a close request and stays open
         bool noFocus = false;               // never takes the keyboard focus
         bool hiddenOwner = false;           // transient for a window that is never shown
         int stepWidth = 0, stepHeight = 0;  // a size grid, as a terminal's
-        std::string nameType;               // "compound" or "string": only WM_NAME, raw bytes
-        std::string colour;                 // "RRGGBB": the window's fill, white when empty
+        std::string nameType{};             // "compound" or "string": only WM_NAME, raw bytes
+        std::string colour{};               // "RRGGBB": the window's fill, white when empty
         bool noPing = false;                // does not offer _NET_WM_PING
     };
 

@@ -77,9 +77,9 @@ QStringList COrvdtTree::mimeTypes() const {
 
 QMimeData* COrvdtTree::mimeData(const QList<QTreeWidgetItem*>& items) const {
     if (items.size() != 1 || !IsInsertable(ItemId(items.front()))) return nullptr;
-    auto* data = new QMimeData;
-    data->setData(kCatalogueMimeType, QByteArray::number(ItemId(items.front())));
-    return data;
+    auto* dragged = new QMimeData;
+    dragged->setData(kCatalogueMimeType, QByteArray::number(ItemId(items.front())));
+    return dragged;
 }
 
 Qt::DropActions COrvdtTree::supportedDropActions() const {

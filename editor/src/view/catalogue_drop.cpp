@@ -7,13 +7,17 @@
 #include "view/macro_list_box.h"
 
 void CMacroListBox::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasFormat(kCatalogueMimeType)) event->acceptProposedAction();
-    else QListView::dragEnterEvent(event);
+    if (event->mimeData()->hasFormat(kCatalogueMimeType))
+        event->acceptProposedAction();
+    else
+        QListView::dragEnterEvent(event);
 }
 
 void CMacroListBox::dragMoveEvent(QDragMoveEvent* event) {
-    if (event->mimeData()->hasFormat(kCatalogueMimeType)) event->acceptProposedAction();
-    else QListView::dragMoveEvent(event);
+    if (event->mimeData()->hasFormat(kCatalogueMimeType))
+        event->acceptProposedAction();
+    else
+        QListView::dragMoveEvent(event);
 }
 
 void CMacroListBox::dropEvent(QDropEvent* event) {
