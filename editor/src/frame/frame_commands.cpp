@@ -18,6 +18,7 @@
 #include "frame/welcome_dlg.h"
 #include "options/dlg_property_sheet.h"
 #include "view/orvdl_view.h"
+#include "wizard/email_wizard.h"
 
 namespace {
 
@@ -94,10 +95,7 @@ void CMainFrame::OnHelpNotInstalled() {
 
 void CMainFrame::OnAddCommand(int id) {
     if (id == kIdSendEmailWizard) {
-        QMessageBox::information(this, kCaption,
-                                 tr("The e-mail wizard is not available in this version; add "
-                                    "the SetEmail... lines and SendEmail() from the Commands "
-                                    "menu instead."));
+        m_impl->view->InsertLines(AskForEmailLines(this), false);
         return;
     }
     if (const char* name = AddCommandName(id)) m_impl->view->AddCommandByName(name);
@@ -110,7 +108,9 @@ void CMainFrame::ConnectBrowser() {
     connect(tree, &COrvdtTree::addCommand, view, &COrvdlView::AddCommandByName);
     connect(tree, &COrvdtTree::insertLines, view, &COrvdlView::InsertLines);
     connect(tree, &COrvdtTree::helpStringChosen, view, &COrvdlView::ShowHelpString);
-    connect(tree, &COrvdtTree::wizardRequested, this, [this] { OnAddCommand(kIdSendEmailWizard); });
+    connect(tree, &COrvdtTree::wizardRequested, this, [this](int, bool append) {
+        m_impl->view->InsertLines(AskForEmailLines(this), append);
+    });
     connect(tree, &COrvdtTree::editTemplatesRequested, this, &CMainFrame::OnEditTemplates);
     connect(tree, &COrvdtTree::helpRequested, this, &CMainFrame::OnHelpNotInstalled);
     connect(view, &COrvdlView::catalogueItemDropped, tree, &COrvdtTree::InsertItem);
