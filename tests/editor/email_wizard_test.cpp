@@ -1,5 +1,7 @@
 // The e-mail wizard: the lines it adds, and the values it refuses, on Qt's
 // offscreen platform (the form needs no window system to show what it does).
+#include "wizard/email_wizard.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,7 +11,6 @@
 #include <QTimer>
 
 #include "engine/macro_line.h"
-#include "wizard/email_wizard.h"
 
 namespace {
 
@@ -30,10 +31,10 @@ TEST(EmailLines, FilledFieldsInOrderThenAttachmentsThenSend) {
     fields.to = "a@example.org, b@example.org";
     fields.body = "%REPORT";
     fields.replyTo = "me@example.org";
-    EXPECT_EQ(EmailLines(fields),
-              (Lines{"SetEmailServer(\"localhost\")", "SetEmailTo(\"a@example.org, b@example.org\")",
-                     "SetEmailBody(\"%REPORT\")", "SetEmailReplyTo(\"me@example.org\")",
-                     "SendEmail()"}));
+    EXPECT_EQ(
+        EmailLines(fields),
+        (Lines{"SetEmailServer(\"localhost\")", "SetEmailTo(\"a@example.org, b@example.org\")",
+               "SetEmailBody(\"%REPORT\")", "SetEmailReplyTo(\"me@example.org\")", "SendEmail()"}));
     fields.attachments = {"/tmp/a.txt", "/tmp/b.log"};
     const Lines lines = EmailLines(fields);
     EXPECT_EQ(Lines(lines.end() - 4, lines.end()),

@@ -30,6 +30,8 @@ using guitest::kWindowWaitMs;
 
 namespace {
 
+constexpr int kActiveWaitMs = 30000;
+
 constexpr const char* kSystem = "System";
 // Read back for a key that was never written.
 constexpr int kAbsent = -12345;
@@ -241,6 +243,8 @@ TEST_F(OptionsSheet, ErrorLogSwitchConstantsAndHelp) {
                              &CDlgPropertySheet::helpRequested,
                              [&](std::uint32_t context) { help.push_back(context); });
             Click(FindButton(dialog, QDialogButtonBox::Help));
+            // F1 is the window's shortcut: it answers once the window is active.
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, kActiveWaitMs));
             QTest::keyClick(&dialog, Qt::Key_F1);
             EXPECT_EQ(help, (std::vector<std::uint32_t>{18, 18}));
 

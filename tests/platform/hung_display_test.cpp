@@ -5,8 +5,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -79,7 +81,28 @@ TEST_F(HungDisplay, AStopRequestEndsTheWaitForTheServer) {
 class PrivateXServer {
   public:
     PrivateXServer() {
+        // Two servers starting at once may both be told the same free
+        // display; the one that lost then answers nobody. Start again.
+        for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
+            Start();
+            if (m_display.empty() || Answers(m_display)) return;
+            End();
+        }
+    }
+    ~PrivateXServer() { End(); }
+    PrivateXServer(const PrivateXServer&) = delete;
+    PrivateXServer& operator=(const PrivateXServer&) = delete;
+
+    const std::string& Display() const { return m_display; }
+    void Stop() const { kill(m_pid, SIGSTOP); }
+
+  private:
+    static constexpr int kStartAttempts = 3;
+
+    void Start() {
         const std::string fdFile = m_dir.File("display");
+        std::remove(fdFile.c_str());
+        m_display.clear();
         std::vector<std::string> args = {"/bin/sh", "-c",
                                          "exec Xvfb -displayfd 3 -nolisten tcp 3>'" + fdFile + "'"};
         std::vector<char*> argv;
@@ -94,16 +117,22 @@ class PrivateXServer {
             return true;
         });
     }
-    ~PrivateXServer() {
+
+    static bool Answers(const std::string& display) {
+        xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+        const bool answers = xcb_connection_has_error(connection) == 0;
+        xcb_disconnect(connection);
+        return answers;
+    }
+
+    void End() {
         if (m_pid <= 0) return;
         kill(m_pid, SIGCONT);
         kill(m_pid, SIGTERM);
         waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
     }
-    const std::string& Display() const { return m_display; }
-    void Stop() const { kill(m_pid, SIGSTOP); }
 
-  private:
     testsupport::TempDir m_dir;
     pid_t m_pid = -1;
     std::string m_display;

@@ -21,9 +21,9 @@ struct FieldSpec {
 
 // In the order of the form.
 constexpr FieldSpec kFieldSpecs[] = {
-    {"&Server:", true},  {"&From:", false},      {"&To:", true},
-    {"&Cc:", false},     {"&Bcc:", false},       {"Su&bject:", false},
-    {"B&ody:", false},   {"&Reply to:", false},  {"&Errors to:", false},
+    {"&Server:", true}, {"&From:", false},     {"&To:", true},
+    {"&Cc:", false},    {"&Bcc:", false},      {"Su&bject:", false},
+    {"B&ody:", false},  {"&Reply to:", false}, {"&Errors to:", false},
 };
 
 // A value is written between double quotes on one line: it may hold
@@ -84,9 +84,8 @@ EmailFields CEmailWizardDlg::Fields() const {
     const auto text = [this](Field field) {
         return m_edits[static_cast<std::size_t>(field)]->text().trimmed().toStdString();
     };
-    EmailFields fields{text(kServer), text(kTo),       text(kSubject), text(kBody),
-                       text(kFrom),   text(kBcc),      text(kCc),      text(kErrorsTo),
-                       text(kReplyTo), {}};
+    EmailFields fields{text(kServer), text(kTo), text(kSubject),  text(kBody),    text(kFrom),
+                       text(kBcc),    text(kCc), text(kErrorsTo), text(kReplyTo), {}};
     for (int row = 0; row < m_attachments->count(); ++row)
         fields.attachments.push_back(m_attachments->item(row)->text().toStdString());
     return fields;

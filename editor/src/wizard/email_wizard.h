@@ -18,7 +18,18 @@ class CEmailWizardDlg : public QDialog {
     void accept() override;
 
   private:
-    enum Field { kServer, kFrom, kTo, kCc, kBcc, kSubject, kBody, kReplyTo, kErrorsTo, kFieldCount };
+    enum Field {
+        kServer,
+        kFrom,
+        kTo,
+        kCc,
+        kBcc,
+        kSubject,
+        kBody,
+        kReplyTo,
+        kErrorsTo,
+        kFieldCount
+    };
 
     QWidget* BuildAttachments();
     void AddAttachments();
