@@ -65,6 +65,6 @@ bool StartExternalEditor(const std::string& file, std::string* error) {
     }
     // The editor lives on its own; this only collects its exit status so that
     // it leaves no zombie behind. Nothing waits for the thread.
-    std::thread([pid] { platform::WaitForChild(pid); }).detach();
+    std::thread([pid] { platform::ReapChild(pid); }).detach();
     return true;
 }
