@@ -12,8 +12,8 @@
 # from the spawn until the program's top-level window is on the screen and
 # painted (most of the middle of the window differs from what the screen
 # showed there before the start). The window is found by its title:
-#   ov       "<macro> - Quorvane Orvandel"; while the editor is a skeleton its
-#            window keeps Qt's default title, "ov", which counts too.
+#   ov       "<macro> - Quorvane Orvandel" (the macro is read before the
+#            window shows).
 #   actiona  the script's file name, which its main window takes only once the
 #            script is loaded (it shows "untitled.ascr" and a "Loading script"
 #            box before), so its figure includes the whole load.
@@ -93,7 +93,7 @@ measure() {  # measure OUT TITLE_OPTIONS... -- COMMAND...
     child=""
 }
 start_ov() {  # start_ov OUT FILE
-    measure "$1" --title "$2 - Quorvane Orvandel" --exact ov -- "$ov" "$2"
+    measure "$1" --title "$2 - Quorvane Orvandel" -- "$ov" "$2"
 }
 start_actiona() {  # start_actiona OUT FILE
     measure "$1" --title "$2" -- actiona "$2"
