@@ -21,6 +21,7 @@
 #include "common/profile.h"
 #include "document/orvdl_doc.h"
 #include "frame/main_frame.h"
+#include "gui_test_support.h"
 #include "harness/x11_test_display.h"
 #include "modal_driver.h"
 #include "support/file_size_limit.h"
@@ -35,18 +36,11 @@ using testsupport::WriteFile;
 
 namespace {
 
-constexpr int kWindowWaitMs = 30000;
+using guitest::DisplayApplication;
+using guitest::kWindowWaitMs;
+using guitest::SaveScreenshot;
+using guitest::ShowActive;
 constexpr int kBeepId = 18;
-
-QApplication* DisplayApplication() {
-    if (!testsupport::UseTestDisplay()) return nullptr;
-    unsetenv("QT_QPA_PLATFORM");
-    static int argc = 1;
-    static char name[] = "editor_window_x11_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* const application = new QApplication(argc, argv);
-    return application;
-}
 
 QStringList ShownToolbars(const CMainFrame& frame) {
     QStringList shown;
@@ -62,14 +56,6 @@ void Answer(QDialog& dialog, QMessageBox::StandardButton button) {
     Click(box->button(button));
 }
 
-void SaveScreenshot(QWidget& window, const QString& name) {
-    QDir().mkpath(VESK_SCREENSHOT_DIR);
-    const QRect area = window.frameGeometry();
-    QGuiApplication::primaryScreen()
-        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-        .save(QString(VESK_SCREENSHOT_DIR) + "/" + name + ".png");
-}
-
 class EditorWindow : public testing::Test {
   protected:
     void SetUp() override {
@@ -82,13 +68,6 @@ class EditorWindow : public testing::Test {
         auto frame = std::make_unique<CMainFrame>(m_doc);
         m_doc.OnNewDocument();
         return frame;
-    }
-
-    static bool ShowActive(QWidget& window) {
-        window.show();
-        window.raise();
-        window.activateWindow();
-        return QTest::qWaitForWindowActive(&window, kWindowWaitMs);
     }
 
     std::string File(const std::string& name) const { return m_settings.Dir().File(name); }

@@ -11,19 +11,13 @@
 #include <QTimer>
 
 #include "engine/macro_line.h"
+#include "offscreen_application.h"
 
 namespace {
 
-using Lines = std::vector<std::string>;
+using guitest::OffscreenApplication;
 
-QApplication& OffscreenApplication() {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "email_wizard_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* const application = new QApplication(argc, argv);
-    return *application;
-}
+using Lines = std::vector<std::string>;
 
 TEST(EmailLines, FilledFieldsInOrderThenAttachmentsThenSend) {
     EmailFields fields;

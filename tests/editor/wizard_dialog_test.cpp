@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <functional>
 
+#include "offscreen_application.h"
 #include "support/isolated_settings.h"
 #include "support/temp_dir.h"
 #include "wizard/choosers.h"
@@ -24,14 +25,7 @@
 
 namespace {
 
-QApplication& OffscreenApplication() {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "wizard_dialog_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* const application = new QApplication(argc, argv);
-    return *application;
-}
+using guitest::OffscreenApplication;
 
 // Answers every message box the dialog shows and remembers its text, so
 // that a refused OK fails the test instead of hanging it.

@@ -21,6 +21,7 @@
 #include <functional>
 #include <optional>
 
+#include "gui_test_support.h"
 #include "harness/x11_test_display.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
@@ -35,18 +36,10 @@ namespace vk = platform::vk;
 
 namespace {
 
+using guitest::DisplayApplication;
+
 constexpr int kWaitMs = 30000;
 constexpr int kPollMs = 10;
-
-QApplication* DisplayApplication() {
-    if (!testsupport::UseTestDisplay()) return nullptr;
-    unsetenv("QT_QPA_PLATFORM");
-    static int argc = 1;
-    static char name[] = "wizard_x11_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* const application = new QApplication(argc, argv);
-    return application;
-}
 
 // Acts once on the first modal dialog that `match` accepts, from inside its
 // event loop; gives up (and fails) if none shows within the wait.
