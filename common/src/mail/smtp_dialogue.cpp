@@ -35,14 +35,15 @@ void SmtpDialogue::OnCommand(const char* data, std::size_t size) {
     } else if (StartsWith(data, size, "DATA")) {
         step = SmtpStep::kData;
     } else if (StartsWith(data, size, "QUIT")) {
-        step = SmtpStep::kQuit;
+        // Sent after a failure too: the failed step's reply is the one to tell.
+        quitting = true;
     } else if (step == SmtpStep::kGreeting) {
         step = SmtpStep::kHello;
     }
 }
 
 void SmtpDialogue::OnReply(const char* data, std::size_t size) {
-    if (size < kCodeLength) return;
+    if (size < kCodeLength || quitting) return;
     int code = 0;
     for (std::size_t i = 0; i < kCodeLength; ++i) {
         if (!std::isdigit(static_cast<unsigned char>(data[i]))) return;

@@ -13,6 +13,7 @@ enum class SmtpStep { kGreeting, kHello, kMail, kRecipient, kData, kBody, kQuit 
 struct SmtpDialogue {
     SmtpStep step = SmtpStep::kGreeting;
     int lastCode = 0;
+    bool quitting = false;
     std::string currentRecipient;
     std::vector<std::string> refused;
 
