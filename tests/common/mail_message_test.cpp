@@ -171,6 +171,7 @@ TEST(MailMessage, SplitsRecipientLists) {
         {" ; ,a@x,, ", true, {{"a@x", ""}}},
         {"a@x, bad address, c@z", false, {{"a@x", ""}, {"c@z", ""}}},
         {"Bo <b@y> trailing", false, {}},
+        {"a@x\r\nRCPT TO:<b@y>, c@z", false, {{"c@z", ""}}},
     };
     for (const Case& c : cases) {
         CMailMessage message;

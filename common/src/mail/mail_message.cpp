@@ -54,6 +54,10 @@ int CMailMessage::AddMultipleRecipients(const char* list, RECIPIENTS_TYPE type) 
         const std::string entry = Trimmed(text.substr(start, end - start));
         start = end + 1;
         if (entry.empty()) continue;
+        if (HeaderSafe(entry) != entry) {
+            allAdded = 0;
+            continue;
+        }
         const auto open = entry.find('<');
         const auto close = entry.rfind('>');
         int added = 0;

@@ -141,8 +141,10 @@ int CSMTP::transmit_message(CMailMessage* message) {
     const CurlLibrary& curl = m_session->curl;
     CURL* handle = m_session->handle.Get();
     const std::string from = AddressPart(message->GetFrom());
-    if (!from.empty() && !CMailMessage::IsSafeAddress(from))
-        return Fail("Invalid sender address \"" + CMailMessage::HeaderSafe(from) + "\"", false);
+    const std::string& sender = message->GetFrom();
+    if ((!from.empty() && !CMailMessage::IsSafeAddress(from)) ||
+        CMailMessage::HeaderSafe(sender) != sender)
+        return Fail("Invalid sender address \"" + CMailMessage::HeaderSafe(sender) + "\"", false);
     CurlList recipients(curl);
     if (!SetRecipients(*message, recipients)) return 0;
     SmtpDialogue dialogue;
