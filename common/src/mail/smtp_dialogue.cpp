@@ -1,5 +1,6 @@
 #include "smtp_dialogue.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -30,8 +31,8 @@ void SmtpDialogue::OnCommand(const char* data, std::size_t size) {
         step = SmtpStep::kMail;
     } else if (StartsWith(data, size, "RCPT TO")) {
         step = SmtpStep::kRecipient;
-        currentRecipient = StripLineEnd(data + std::strlen("RCPT TO:"),
-                                        size - std::strlen("RCPT TO:"));
+        const std::size_t prefix = std::min(size, std::strlen("RCPT TO:"));
+        currentRecipient = StripLineEnd(data + prefix, size - prefix);
     } else if (StartsWith(data, size, "DATA")) {
         step = SmtpStep::kData;
     } else if (StartsWith(data, size, "QUIT")) {
