@@ -31,7 +31,7 @@ class MailBodyReader {
   private:
     bool Refill();
     bool OpenNextPiece();
-    bool EncodeNextLine();
+    bool EncodeNextBlock();
 
     const std::vector<MailBodyPiece>& m_pieces;
     std::size_t m_bytesPerLine;
@@ -44,6 +44,10 @@ class MailBodyReader {
 
 // The base64 form of `bytes` (RFC 4648, with padding, no line breaks).
 std::string EncodeBase64(const unsigned char* bytes, std::size_t size);
+// Appends `bytes` in base64, `bytesPerLine` input bytes (a multiple of 3) a
+// line, each line ended by CR LF.
+void AppendBase64Lines(const unsigned char* bytes, std::size_t size, std::size_t bytesPerLine,
+                       std::string& out);
 // Checks that `path` names a regular file this process can read; empty when
 // it does, else the reason in plain words.
 std::string CheckAttachmentFile(const std::string& path);

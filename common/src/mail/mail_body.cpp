@@ -26,20 +26,48 @@ std::size_t RawBytesPerLine(int charsPerLine) {
 
 }  // namespace
 
+namespace {
+
+// Writes the base64 form of 1 to 3 bytes at `out`; 4 characters.
+char* EncodeGroup(const unsigned char* bytes, std::size_t left, char* out) {
+    unsigned value = static_cast<unsigned>(bytes[0]) << 16;
+    if (left > 1) value |= static_cast<unsigned>(bytes[1]) << 8;
+    if (left > 2) value |= bytes[2];
+    out[0] = kAlphabet[(value >> 18) & 0x3F];
+    out[1] = kAlphabet[(value >> 12) & 0x3F];
+    out[2] = left > 1 ? kAlphabet[(value >> 6) & 0x3F] : '=';
+    out[3] = left > 2 ? kAlphabet[value & 0x3F] : '=';
+    return out + kEncodedGroup;
+}
+
+std::size_t EncodedSize(std::size_t bytes) {
+    return (bytes + kRawGroup - 1) / kRawGroup * kEncodedGroup;
+}
+
+}  // namespace
+
 std::string EncodeBase64(const unsigned char* bytes, std::size_t size) {
-    std::string out;
-    out.reserve((size + 2) / kRawGroup * kEncodedGroup);
-    for (std::size_t i = 0; i < size; i += kRawGroup) {
-        const std::size_t left = size - i;
-        unsigned value = static_cast<unsigned>(bytes[i]) << 16;
-        if (left > 1) value |= static_cast<unsigned>(bytes[i + 1]) << 8;
-        if (left > 2) value |= bytes[i + 2];
-        out += kAlphabet[(value >> 18) & 0x3F];
-        out += kAlphabet[(value >> 12) & 0x3F];
-        out += left > 1 ? kAlphabet[(value >> 6) & 0x3F] : '=';
-        out += left > 2 ? kAlphabet[value & 0x3F] : '=';
-    }
+    std::string out(EncodedSize(size), '\0');
+    char* next = out.data();
+    for (std::size_t i = 0; i < size; i += kRawGroup)
+        next = EncodeGroup(bytes + i, std::min(kRawGroup, size - i), next);
     return out;
+}
+
+void AppendBase64Lines(const unsigned char* bytes, std::size_t size, std::size_t bytesPerLine,
+                       std::string& out) {
+    const std::size_t lines = (size + bytesPerLine - 1) / bytesPerLine;
+    const std::size_t start = out.size();
+    out.resize(start + EncodedSize(size) + lines * 2);
+    char* next = out.data() + start;
+    for (std::size_t line = 0; line < size; line += bytesPerLine) {
+        const std::size_t end = std::min(size, line + bytesPerLine);
+        for (std::size_t i = line; i < end; i += kRawGroup)
+            next = EncodeGroup(bytes + i, std::min(kRawGroup, end - i), next);
+        *next++ = '\r';
+        *next++ = '\n';
+    }
+    out.resize(static_cast<std::size_t>(next - out.data()));
 }
 
 std::string CheckAttachmentFile(const std::string& path) {
@@ -79,7 +107,7 @@ bool MailBodyReader::Refill() {
             return false;
         }
         if (m_file) {
-            if (!EncodeNextLine()) return false;
+            if (!EncodeNextBlock()) return false;
             continue;
         }
         if (m_next == m_pieces.size()) return false;
@@ -103,15 +131,18 @@ bool MailBodyReader::OpenNextPiece() {
     return true;
 }
 
-bool MailBodyReader::EncodeNextLine() {
-    std::string raw(m_bytesPerLine, '\0');
+bool MailBodyReader::EncodeNextBlock() {
+    // Many lines at a time: one read and one pass for a block of the file.
+    constexpr std::size_t kLinesPerBlock = 1024;
+    std::string raw(m_bytesPerLine * kLinesPerBlock, '\0');
     const std::size_t got = std::fread(raw.data(), 1, raw.size(), m_file);
     if (got < raw.size() && std::ferror(m_file)) {
         m_problem = "Unable to read an attachment: " + std::string(std::strerror(errno));
         return false;
     }
     if (got > 0)
-        m_pending = EncodeBase64(reinterpret_cast<const unsigned char*>(raw.data()), got) + "\r\n";
+        AppendBase64Lines(reinterpret_cast<const unsigned char*>(raw.data()), got, m_bytesPerLine,
+                          m_pending);
     if (got < raw.size()) {
         std::fclose(m_file);
         m_file = nullptr;

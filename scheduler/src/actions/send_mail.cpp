@@ -5,6 +5,10 @@
 
 VESK_IMPLEMENT_SERIAL(CSendMail, CBaseAction, 1);
 
+CSendMail::CSendMail() = default;
+
+CSendMail::~CSendMail() = default;
+
 CSendMail::CSendMail(const CSendMail& other) : CBaseAction(other) {
     CopyFields(other);
 }
@@ -74,7 +78,12 @@ bool CSendMail::Compose(CMIMEMessage& message) {
 }
 
 void CSendMail::Deliver(CMIMEMessage& message) {
-    CSMTP smtp(TranslateString(m_strServer, false).c_str(), kSmtpPort);
+    const std::string server = TranslateString(m_strServer, false);
+    if (!m_smtp || m_smtpServer != server) {
+        m_smtp = std::make_unique<CSMTP>(server.c_str(), kSmtpPort);
+        m_smtpServer = server;
+    }
+    CSMTP& smtp = *m_smtp;
     {
         std::lock_guard lock(m_activeMutex);
         m_pActive = &smtp;
@@ -84,8 +93,6 @@ void CSendMail::Deliver(CMIMEMessage& message) {
         result = kConnectFailure;
     else if (!smtp.SendMessage(&message))
         result = smtp.ConnectFailed() ? kConnectFailure : kSendFailure;
-    else if (!smtp.Disconnect())
-        result = kDisconnectFailure;
     {
         std::lock_guard lock(m_activeMutex);
         m_pActive = nullptr;
@@ -94,6 +101,8 @@ void CSendMail::Deliver(CMIMEMessage& message) {
     for (const std::string& refused : smtp.GetRefusedRecipients())
         LogError("Recipient refused: " + refused);
     Finish(result, smtp.GetLastError());
+    // A failed session starts afresh next time.
+    if (result != kSuccess) m_smtp.reset();
 }
 
 void CSendMail::Run() {

@@ -3,6 +3,11 @@
 // through SMTP. To, Cc and Bcc are lists ("a@x, Name <b@y>; c@z"); every
 // attachment is a base64 part. A message with an unsafe address or an
 // attachment that cannot be read is not sent at all: the result says why.
+//
+// The SMTP session stays open after a message, so that the next Run to the
+// same server (a macro sending a batch) skips the connection, greeting, TLS
+// and login; libcurl checks that it is still alive before it is used again
+// and drops it after two idle minutes. It closes with the action.
 #include <atomic>
 #include <mutex>
 #include <vector>
@@ -18,7 +23,8 @@ class CSendMail : public CBaseAction {
                                   kDisconnectFailure = 3 };
     static constexpr unsigned kSmtpPort = 25;
 
-    CSendMail() = default;
+    CSendMail();
+    ~CSendMail() override;
     CSendMail(const CSendMail& other);
     CSendMail& operator=(const CSendMail& other);
 
@@ -87,4 +93,6 @@ class CSendMail : public CBaseAction {
     std::atomic<bool> m_bRunning{false};
     std::mutex m_activeMutex;
     CSMTP* m_pActive = nullptr;
+    std::unique_ptr<CSMTP> m_smtp;
+    std::string m_smtpServer;
 };
