@@ -48,7 +48,8 @@ class Keeper:
 
 def check_login(server, session, envelope, mechanism, auth_data):
     ok = getattr(auth_data, "login", None) == USER and auth_data.password == PASSWORD
-    return AuthResult(success=ok)
+    # handled=False: the server answers a refusal with 535 itself.
+    return AuthResult(success=ok, handled=False)
 
 
 def tls_context(state):

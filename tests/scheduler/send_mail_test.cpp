@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/password_scramble.h"
 #include "common/profile.h"
 #include "support/isolated_settings.h"
 #include "support/mail_server.h"
@@ -100,4 +101,48 @@ TEST_F(SendMailTest, KeepsItsFieldsThroughTheArchive) {
     EXPECT_EQ(read->GetReplyTo(), action.GetReplyTo());
     EXPECT_EQ(read->GetAttachments(), action.GetAttachments());
     EXPECT_TRUE(reader.AtEnd());
+}
+
+TEST_F(SendMailTest, AnAuthServerGetsTheStoredLoginWhichNeverReachesTheLog) {
+    testsupport::MailServer secure("smtp", "auth");
+    ASSERT_TRUE(secure.Started());
+    const std::string errorLog = files.File("error.log");
+    ASSERT_TRUE(WriteProfileString("System", "ErrorLog", errorLog));
+    ASSERT_TRUE(WriteProfileString("Mail", "CAFile", secure.CertificateFile()));
+    ASSERT_TRUE(WriteProfileString("Mail", "User", "mailuser"));
+    struct Case {
+        const char* password;
+        std::uint32_t result;
+    };
+    for (const Case& c : {Case{"not-the-secret", CSendMail::kConnectFailure},
+                          Case{"secret", CSendMail::kSuccess}}) {
+        std::string scrambled;
+        ASSERT_TRUE(EncryptPassword(c.password, scrambled));
+        ASSERT_TRUE(WriteProfileString("Mail", "Password", scrambled));
+        CSendMail action = Filled();
+        action.SetServer("127.0.0.1:" + std::to_string(secure.Port()));
+        action.Run();
+        EXPECT_EQ(action.GetLastResult(), c.result)
+            << c.password << ": " << action.GetLastResultAsString();
+    }
+    EXPECT_EQ(secure.Messages().size(), 1u);
+    const std::string log = testsupport::FileExists(errorLog) ? testsupport::ReadFile(errorLog) : "";
+    EXPECT_NE(log.find("Login denied"), std::string::npos) << log;
+    EXPECT_EQ(log.find("not-the-secret"), std::string::npos) << log;
+}
+
+TEST_F(SendMailTest, SendsABatchOverOneSessionAndFollowsAServerChange) {
+    ASSERT_TRUE(server.Started());
+    testsupport::MailServer other("smtp", "plain");
+    ASSERT_TRUE(other.Started());
+    CSendMail action = Filled();
+    for (int i = 0; i < 3; ++i) {
+        action.Run();
+        ASSERT_EQ(action.GetLastResult(), 0u) << action.GetLastResultAsString();
+    }
+    action.SetServer("127.0.0.1:" + std::to_string(other.Port()));
+    action.Run();
+    ASSERT_EQ(action.GetLastResult(), 0u) << action.GetLastResultAsString();
+    EXPECT_EQ(server.Messages().size(), 3u);
+    EXPECT_EQ(other.Messages().size(), 1u);
 }

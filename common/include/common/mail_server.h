@@ -6,6 +6,7 @@
 //                    password_scramble.h); never written to any log
 //   CAFile           a PEM file of certificate authorities to trust (for
 //                    private and test servers); empty: the system's store
+//                    alone
 //   Timeout          seconds a connection or an unanswered reply may take
 //                    (default 60)
 #include <string>
