@@ -56,7 +56,8 @@ int SendMessages(const std::string& server, const std::string& attachment, int c
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::string(argv[1]) == "--write-message") return WriteMessage(argv[2], argv[3]);
+    if (argc == 4 && std::string(argv[1]) == "--write-message")
+        return WriteMessage(argv[2], argv[3]);
     if (argc != 4) {
         std::fprintf(stderr,
                      "usage: bench_mail_send SERVER ATTACHMENT COUNT\n"

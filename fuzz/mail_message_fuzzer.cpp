@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     message.AddRecipient(f[3].c_str(), f[4].c_str(), CC);
     message.AddHeaderLine(f[5].c_str());
     message.SetBody(f[4].c_str());
-    message.AddMIMEPart(f[5].c_str(), CMIMEMessage::TEXT_PLAIN, f[1].c_str(), CMIMEMessage::_7BIT, 0);
+    message.AddMIMEPart(f[5].c_str(), CMIMEMessage::TEXT_PLAIN, f[1].c_str(), CMIMEMessage::_7BIT,
+                        0);
     message.FormatMessage();
     const std::string& header = message.GetHeader();
     if (HasBareLineBreak(header) || header.find("\r\n\r\n") != header.size() - 4) std::abort();

@@ -24,8 +24,7 @@ std::string ReadAll(const CMailMessage& message, std::size_t limit) {
 std::vector<std::string> HeaderLines(const std::string& header) {
     std::vector<std::string> lines;
     std::size_t start = 0;
-    for (std::size_t end; (end = header.find("\r\n", start)) != std::string::npos;
-         start = end + 2)
+    for (std::size_t end; (end = header.find("\r\n", start)) != std::string::npos; start = end + 2)
         lines.push_back(header.substr(start, end - start));
     return lines;
 }
@@ -104,9 +103,8 @@ TEST(MailMessage, BreaksBase64IntoLinesOfTheConfiguredLength) {
         std::vector<std::size_t> lineLengths;
     };
     const Case cases[] = {
-        {0, 76, {}},          {1, 76, {4}},         {57, 76, {76}},
-        {58, 76, {76, 4}},    {114, 76, {76, 76}},  {10, 8, {8, 8}},
-        {10, 1000, {16}},     {200, 76, {76, 76, 76, 40}},
+        {0, 76, {}},         {1, 76, {4}},    {57, 76, {76}},   {58, 76, {76, 4}},
+        {114, 76, {76, 76}}, {10, 8, {8, 8}}, {10, 1000, {16}}, {200, 76, {76, 76, 76, 40}},
     };
     for (const Case& c : cases) {
         std::string bytes;
@@ -144,8 +142,8 @@ TEST(MailMessage, OutsideTextNeverAddsAHeaderLine) {
 }
 
 TEST(MailMessage, RefusesUnsafeAddresses) {
-    const char* refused[] = {"",          "a@b\r\nRCPT TO:<x@y>", "a@b\n", "two words@x",
-                             "<a@b>",     "a\x01@b",              "a>@b"};
+    const char* refused[] = {
+        "", "a@b\r\nRCPT TO:<x@y>", "a@b\n", "two words@x", "<a@b>", "a\x01@b", "a>@b"};
     for (const char* address : refused) {
         CMailMessage message;
         EXPECT_FALSE(message.AddRecipient(address, "", TO)) << address;

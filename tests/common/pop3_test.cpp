@@ -1,7 +1,6 @@
-#include "common/pop3_client.h"
-
 #include <gtest/gtest.h>
 
+#include "common/pop3_client.h"
 #include "common/profile.h"
 #include "platform/stop_request.h"
 #include "support/isolated_settings.h"
@@ -21,7 +20,8 @@ struct Pop3Test : ::testing::Test {
         ASSERT_TRUE(server.Started());
         ASSERT_TRUE(WriteProfileString("Mail", "CAFile", server.CertificateFile()));
         for (const char* name : {"1.a", "2.b", "3.c"})
-            server.Deliver(name, std::string("Subject: message ") + name + "\r\n\r\n.dotted\r\nbody\r\n");
+            server.Deliver(name,
+                           std::string("Subject: message ") + name + "\r\n\r\n.dotted\r\nbody\r\n");
     }
 
     std::string Plain() const { return "127.0.0.1:" + std::to_string(server.Port()); }

@@ -1,8 +1,8 @@
 #include "common/smtp.h"
 
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "common/mime_message.h"
@@ -67,7 +67,8 @@ TEST_F(SmtpTest, DeliversOverEveryKindOfConnection) {
         const char* mode;
         std::string scheme;
     };
-    const Case cases[] = {{"plain", ""}, {"starttls", ""}, {"tls", "smtps://"}, {"auth", "smtp://"}};
+    const Case cases[] = {
+        {"plain", ""}, {"starttls", ""}, {"tls", "smtps://"}, {"auth", "smtp://"}};
     std::string scrambled;
     ASSERT_TRUE(EncryptPassword("secret", scrambled));
     ASSERT_TRUE(WriteProfileString("Mail", "Password", scrambled));
@@ -140,8 +141,8 @@ TEST_F(SmtpTest, ReportsEachFailureInItsStepsWords) {
     };
     const Case cases[] = {
         {closed, "ann@example.org", "Unable to connect to server: \"" + closed + "\" ", true},
-        {"127.0.0.1:" + std::to_string(busy.Port()), "ann@example.org",
-         "Server didn't respond. ", true},
+        {"127.0.0.1:" + std::to_string(busy.Port()), "ann@example.org", "Server didn't respond. ",
+         true},
         {"127.0.0.1:" + std::to_string(plain.Port()), "refused@example.org",
          "550:SMTP server error ", false},
         {"ftp://127.0.0.1", "ann@example.org",

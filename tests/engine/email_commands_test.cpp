@@ -18,7 +18,8 @@ class EmailCommands : public ValueCommands {
              {"SetEmailServer(127.0.0.1:" + std::to_string(port) + ")",
               std::string("SetEmailFrom(sender@example.org)"),
               std::string("SetEmailTo(\"ann@example.org, bob@example.org\")"),
-              std::string("SetEmailCC(cy@example.org)"), std::string("SetEmailBCC(hid@example.org)"),
+              std::string("SetEmailCC(cy@example.org)"),
+              std::string("SetEmailBCC(hid@example.org)"),
               std::string("SetEmailSubject(\"Weekly\")"), std::string("SetEmailBody(\"Numbers\")"),
               std::string("SetEmailReplyTo(r@example.org)"),
               std::string("SetEmailErrorsTo(e@example.org)")})
@@ -44,8 +45,8 @@ TEST_F(EmailCommands, ComposeAndSend) {
     const std::string text = server.Messages()[0];
     for (const char* expected :
          {"Subject: Weekly\r\n", "Cc: <cy@example.org>\r\n", "Reply-to: r@example.org\r\n",
-          "Errors-to: e@example.org\r\n", "\r\nNumbers\r\n", "filename=\"one.txt\"\r\n\r\nZmlyc3Q=\r\n",
-          "filename=\"two.txt\"\r\n\r\nc2Vjb25k\r\n"})
+          "Errors-to: e@example.org\r\n", "\r\nNumbers\r\n",
+          "filename=\"one.txt\"\r\n\r\nZmlyc3Q=\r\n", "filename=\"two.txt\"\r\n\r\nc2Vjb25k\r\n"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
     EXPECT_EQ(text.find("missing.txt"), std::string::npos);
     EXPECT_EQ(server.Envelopes()[0],

@@ -65,7 +65,8 @@ TEST_F(SendMailTest, BadInputIsRefusedBeforeAnythingIsSent) {
         {"missing attachment",
          [](CSendMail& a, const std::string& dir) { a.AddAttachment(dir + "/missing.txt"); },
          CSendMail::kSendFailure, "missing.txt"},
-        {"attachment is a folder", [](CSendMail& a, const std::string& dir) { a.AddAttachment(dir); },
+        {"attachment is a folder",
+         [](CSendMail& a, const std::string& dir) { a.AddAttachment(dir); },
          CSendMail::kSendFailure, "not a regular file"},
         {"recipient with a line break",
          [](CSendMail& a, const std::string&) { a.SetTo("ann@example.org\r\nRCPT TO:<x@y>"); },
@@ -126,7 +127,8 @@ TEST_F(SendMailTest, AnAuthServerGetsTheStoredLoginWhichNeverReachesTheLog) {
             << c.password << ": " << action.GetLastResultAsString();
     }
     EXPECT_EQ(secure.Messages().size(), 1u);
-    const std::string log = testsupport::FileExists(errorLog) ? testsupport::ReadFile(errorLog) : "";
+    const std::string log =
+        testsupport::FileExists(errorLog) ? testsupport::ReadFile(errorLog) : "";
     EXPECT_NE(log.find("Login denied"), std::string::npos) << log;
     EXPECT_EQ(log.find("not-the-secret"), std::string::npos) << log;
 }

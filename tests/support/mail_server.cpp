@@ -75,8 +75,8 @@ void MailServer::Deliver(const std::string& name, const std::string& text) const
     WriteFile(path, text);
     // The server reads the mailbox as its owner (nobody under root).
     struct stat owner {};
-    if (stat(Mailbox(m_state).c_str(), &owner) == 0)
-        [[maybe_unused]] const int changed = chown(path.c_str(), owner.st_uid, owner.st_gid);
+    if (stat(Mailbox(m_state).c_str(), &owner) == 0) [[maybe_unused]]
+        const int changed = chown(path.c_str(), owner.st_uid, owner.st_gid);
 }
 
 std::size_t MailServer::MailboxSize() const {

@@ -13,9 +13,9 @@
 
 struct MailServerUrl {
     bool ok = false;
-    std::string url;       // "smtp://host:25" (ok) or empty
-    std::string host;      // as typed, for messages
-    std::string problem;   // why the text was refused
+    std::string url;      // "smtp://host:25" (ok) or empty
+    std::string host;     // as typed, for messages
+    std::string problem;  // why the text was refused
 };
 
 // `schemes` are the two schemes allowed ("smtp", "smtps" or "pop3",

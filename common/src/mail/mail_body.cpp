@@ -124,8 +124,8 @@ bool MailBodyReader::OpenNextPiece() {
     }
     m_file = std::fopen(piece.content.c_str(), "rb");
     if (!m_file) {
-        m_problem = "Unable to read the attachment \"" + piece.content + "\": " +
-                    std::strerror(errno);
+        m_problem =
+            "Unable to read the attachment \"" + piece.content + "\": " + std::strerror(errno);
         return false;
     }
     return true;

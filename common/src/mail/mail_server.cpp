@@ -82,8 +82,8 @@ MailSettings LoadMailSettings() {
     if (!scrambled.empty() && !DecryptPassword(scrambled, settings.password))
         settings.problem = "The mail password in the settings could not be unscrambled";
     settings.caFile = GetProfileString(kMailSection, "CAFile");
-    const int timeout = GetProfileInt(kMailSection, "Timeout",
-                                      static_cast<int>(kDefaultMailTimeoutSeconds));
+    const int timeout =
+        GetProfileInt(kMailSection, "Timeout", static_cast<int>(kDefaultMailTimeoutSeconds));
     if (timeout > 0) settings.timeoutSeconds = timeout;
     return settings;
 }

@@ -23,7 +23,8 @@ bool ApplyMailOptions(const CurlLibrary& curl, CURL* handle, const MailTransferO
     bool ok = curl.easySetopt(handle, CURLOPT_URL, options.url.c_str()) == CURLE_OK;
     ok = ok && curl.easySetopt(handle, CURLOPT_ERRORBUFFER, errorBuffer) == CURLE_OK;
     curl.easySetopt(handle, CURLOPT_NOSIGNAL, kOn);
-    curl.easySetopt(handle, CURLOPT_CONNECTTIMEOUT_MS, options.timeoutSeconds * kMillisecondsPerSecond);
+    curl.easySetopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
+                    options.timeoutSeconds * kMillisecondsPerSecond);
     curl.easySetopt(handle, CURLOPT_SERVER_RESPONSE_TIMEOUT, options.timeoutSeconds);
     curl.easySetopt(handle, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytes);
     curl.easySetopt(handle, CURLOPT_LOW_SPEED_TIME, options.timeoutSeconds);

@@ -43,8 +43,8 @@ int CMIMEMessage::AddMIMEPart(const char* content, int contentType, const char* 
             return 0;
         }
     }
-    m_parts.push_back({text, contentType, HeaderSafe(parameters ? parameters : ""), encoding,
-                       contentIsPath});
+    m_parts.push_back(
+        {text, contentType, HeaderSafe(parameters ? parameters : ""), encoding, contentIsPath});
     return 1;
 }
 
@@ -63,8 +63,7 @@ void CMIMEMessage::AppendText(const std::string& text) {
 
 void CMIMEMessage::AppendBoundary() {
     const bool afterFile = !m_body.empty() && m_body.back().kind != MailBodyPiece::Kind::kText;
-    if (!afterFile && !EndsWithCrLf(m_body.empty() ? "" : m_body.back().content))
-        AppendText(kCrLf);
+    if (!afterFile && !EndsWithCrLf(m_body.empty() ? "" : m_body.back().content)) AppendText(kCrLf);
     AppendText(std::string("--") + kBoundary + kCrLf);
 }
 
@@ -72,8 +71,7 @@ void CMIMEMessage::AppendTextPart(const Part& part) {
     std::string header = "Content-Type: text/plain";
     if (!part.parameters.empty()) header += "; " + part.parameters;
     const bool ascii = IsAscii(part.content);
-    if (!ascii && part.parameters.find("charset") == std::string::npos)
-        header += "; charset=utf-8";
+    if (!ascii && part.parameters.find("charset") == std::string::npos) header += "; charset=utf-8";
     header += kCrLf;
     header += std::string("Content-Transfer-Encoding: ") + (ascii ? "7Bit" : "8bit") + kCrLf;
     AppendText(header + kCrLf + WithCrLf(part.content));
@@ -91,9 +89,8 @@ void CMIMEMessage::AppendBinaryPart(const Part& part) {
         m_body.push_back({MailBodyPiece::Kind::kBase64File, part.content});
         return;
     }
-    std::string encoded =
-        EncodeBase64(reinterpret_cast<const unsigned char*>(part.content.data()),
-                     part.content.size());
+    std::string encoded = EncodeBase64(reinterpret_cast<const unsigned char*>(part.content.data()),
+                                       part.content.size());
     const auto perLine = static_cast<std::size_t>(kDefaultCharsPerLine);
     for (std::size_t i = 0; i < encoded.size(); i += perLine)
         AppendText(encoded.substr(i, perLine) + kCrLf);

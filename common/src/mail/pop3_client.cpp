@@ -81,9 +81,9 @@ int CPOP3Client::OpenConnection(const char* server, const char* user, const char
     m_session->options = {url.url, user ? user : "", password ? password : "",
                           LoadMailSettings().caFile,
                           timeoutSeconds > 0 ? timeoutSeconds : kDefaultTimeoutSeconds};
-    if (!m_session->handle.Get() || !ApplyMailOptions(curl, m_session->handle.Get(),
-                                                      m_session->options,
-                                                      m_session->errorBuffer, nullptr)) {
+    if (!m_session->handle.Get() ||
+        !ApplyMailOptions(curl, m_session->handle.Get(), m_session->options, m_session->errorBuffer,
+                          nullptr)) {
         m_lastError = "Not enough memory";
         m_session.reset();
         return 0;
@@ -118,7 +118,7 @@ int CPOP3Client::Exchange(const char* command, unsigned long number, std::string
     curl.easySetopt(handle, CURLOPT_WRITEDATA, static_cast<void*>(nullptr));
     m_lastReply = replies.lastPositive;
     if (code == CURLE_OK) return 1;
-    m_lastError = sink.tooLarge ? "The message is larger than the limit"
+    m_lastError = sink.tooLarge                       ? "The message is larger than the limit"
                   : code == CURLE_ABORTED_BY_CALLBACK ? "Stopped"
                   : !replies.lastNegative.empty()
                       ? replies.lastNegative

@@ -30,8 +30,7 @@ struct UploadSource {
     static std::size_t Read(char* buffer, std::size_t size, std::size_t count, void* self) {
         auto* source = static_cast<UploadSource*>(self);
         const std::size_t room = size * count;
-        const std::size_t fromHeader =
-            std::min(room, source->header.size() - source->headerOffset);
+        const std::size_t fromHeader = std::min(room, source->header.size() - source->headerOffset);
         std::memcpy(buffer, source->header.data() + source->headerOffset, fromHeader);
         source->headerOffset += fromHeader;
         if (fromHeader == room) return room;
@@ -48,7 +47,8 @@ std::string FailureText(CURLcode code, const SmtpDialogue& dialogue, const std::
         return "Unable to connect to server: \"" + host + "\"";
     if (dialogue.step == SmtpStep::kGreeting) return "Server didn't respond.";
     if (dialogue.step == SmtpStep::kHello) return curlText;
-    if (dialogue.lastCode == 0 || code == CURLE_OPERATION_TIMEDOUT) return "Socket Error: " + curlText;
+    if (dialogue.lastCode == 0 || code == CURLE_OPERATION_TIMEDOUT)
+        return "Socket Error: " + curlText;
     return dialogue.FailureText();
 }
 
@@ -62,7 +62,8 @@ struct CSMTP::Session {
     char errorBuffer[CURL_ERROR_SIZE] = {};
 };
 
-CSMTP::CSMTP(const char* server, unsigned port) : m_sMailerName(server ? server : ""), m_nPort(port) {}
+CSMTP::CSMTP(const char* server, unsigned port)
+    : m_sMailerName(server ? server : ""), m_nPort(port) {}
 
 CSMTP::~CSMTP() {
     Disconnect();
@@ -173,6 +174,7 @@ int CSMTP::transmit_message(CMailMessage* message) {
     if (code == CURLE_OK) return 1;
     if (source.body.Failed()) return Fail(source.body.Problem(), false);
     const std::string curlText = DescribeCurlError(curl, code, m_session->errorBuffer);
-    const bool connectPhase = dialogue.step == SmtpStep::kGreeting || dialogue.step == SmtpStep::kHello;
+    const bool connectPhase =
+        dialogue.step == SmtpStep::kGreeting || dialogue.step == SmtpStep::kHello;
     return Fail(FailureText(code, dialogue, m_sMailerName, curlText), connectPhase);
 }

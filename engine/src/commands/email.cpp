@@ -82,8 +82,8 @@ int CountEmailMessages(CommandContext& ctx) {
     if (server.empty()) return Failed(ctx, "no mail server is set (SetEmailServer)");
     CPOP3Client client;
     std::string password = PlainPassword(ctx.Param(2));
-    const int opened = client.OpenConnection(server.c_str(), ctx.Param(1).c_str(),
-                                             password.c_str(), kCountEmailTimeoutSeconds);
+    const int opened = client.OpenConnection(server.c_str(), ctx.Param(1).c_str(), password.c_str(),
+                                             kCountEmailTimeoutSeconds);
     password.assign(password.size(), '\0');
     if (!opened && client.GetLastError().rfind("Reading mail needs libcurl", 0) == 0)
         return ctx.Fail(kMacroErrorUnsupported, client.GetLastError());

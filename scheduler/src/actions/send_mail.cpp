@@ -38,8 +38,8 @@ void CSendMail::Serialize(CArchive& ar) {
     ar.SerializeClass(CBaseAction::classCBaseAction);
     CBaseAction::Serialize(ar);
     ar.Version(1);
-    for (std::string* field : {&m_strFrom, &m_strTo, &m_strCc, &m_strBcc, &m_strSubject,
-                               &m_strBody, &m_strServer, &m_strErrorsTo, &m_strReplyTo})
+    for (std::string* field : {&m_strFrom, &m_strTo, &m_strCc, &m_strBcc, &m_strSubject, &m_strBody,
+                               &m_strServer, &m_strErrorsTo, &m_strReplyTo})
         ar.String(*field);
     ar.StringList(m_attachments);
 }
@@ -63,8 +63,8 @@ bool CSendMail::Compose(CMIMEMessage& message) {
     for (const auto& [list, type] : lists) {
         const std::string text = TranslateString(*list, false);
         if (!message.AddMultipleRecipients(text.c_str(), type)) {
-            Finish(kSendFailure, "Invalid recipient address in \"" +
-                                     CMailMessage::HeaderSafe(text) + "\"");
+            Finish(kSendFailure,
+                   "Invalid recipient address in \"" + CMailMessage::HeaderSafe(text) + "\"");
             return false;
         }
     }

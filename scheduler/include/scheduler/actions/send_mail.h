@@ -19,8 +19,12 @@ class CSMTP;
 class CSendMail : public CBaseAction {
     VESK_DECLARE_SERIAL(CSendMail)
   public:
-    enum Result : std::uint32_t { kSuccess = 0, kConnectFailure = 1, kSendFailure = 2,
-                                  kDisconnectFailure = 3 };
+    enum Result : std::uint32_t {
+        kSuccess = 0,
+        kConnectFailure = 1,
+        kSendFailure = 2,
+        kDisconnectFailure = 3
+    };
     static constexpr unsigned kSmtpPort = 25;
 
     CSendMail();
