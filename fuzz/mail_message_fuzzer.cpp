@@ -50,7 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     message.FormatMessage();
     const std::string& header = message.GetHeader();
     if (HasBareLineBreak(header) || header.find("\r\n\r\n") != header.size() - 4) std::abort();
-    if (HasBareLineBreak(message.GetFormattedText())) std::abort();
+    const std::string text = message.GetFormattedText();
+    if (HasBareLineBreak(text)) std::abort();
+    // The body's lines fit SMTP's limit whatever the text (the header's
+    // free-form From and Reply-to are the caller's).
+    for (std::size_t start = header.size(), end;
+         (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+        if (end - start > 998) std::abort();
     const MailServerUrl url = ParseMailServer(f[6], "smtp", "smtps", 25);
     if (url.ok && url.url.find_first_of("\r\n @/?#", url.url.find("://") + 3) != std::string::npos)
         std::abort();

@@ -208,3 +208,62 @@ TEST(MailMessage, StreamsAHugeAttachmentInsteadOfLoadingIt) {
     ASSERT_EQ(start.size(), std::size_t{1} << 16);
     EXPECT_NE(start.find(std::string(76, 'A') + "\r\n"), std::string::npos);
 }
+
+TEST(MailMessage, TextThatSevenBitCannotCarryGoesQuotedPrintable) {
+    struct Case {
+        std::string body;
+        const char* encoding;
+        std::string encoded;
+    };
+    const Case cases[] = {
+        {"plain text", "7Bit", "plain text\r\n"},
+        {"Gr\xC3\xBC\xC3\x9F"
+         "e = 1 ",
+         "quoted-printable", "Gr=C3=BC=C3=9Fe =3D 1=20\r\n"},
+        {std::string(80, 'a'), "7Bit", std::string(80, 'a') + "\r\n"},
+        {std::string(1000, 'a'), "quoted-printable",
+         [] {
+             std::string out;
+             for (int i = 0; i < 13; ++i) out += std::string(75, 'a') + "=\r\n";
+             return out + std::string(25, 'a') + "\r\n";
+         }()},
+    };
+    for (const Case& c : cases) {
+        CMIMEMessage message;
+        message.SetBody(c.body.c_str());
+        message.FormatMessage();
+        const std::string text = message.GetFormattedText();
+        const std::string header =
+            std::string("Content-Transfer-Encoding: ") + c.encoding + "\r\n\r\n";
+        const auto start = text.find(header);
+        ASSERT_NE(start, std::string::npos) << c.body << "\n" << text;
+        const auto end = text.find("--ZK_MAIL", start);
+        EXPECT_EQ(text.substr(start + header.size(), end - start - header.size()), c.encoded);
+        for (const std::string& line : HeaderLines(text)) EXPECT_LE(line.size(), 998u);
+    }
+}
+
+TEST(MailMessage, LongAndNonAsciiHeaderValuesStayWithinTheLineLimit) {
+    CMailMessage message;
+    for (int i = 0; i < 100; ++i)
+        message.AddRecipient(("user" + std::to_string(i) + "@example.org").c_str(), "", TO);
+    message.AddRecipient("ju@example.org", "J\xC3\xBCrgen", CC);
+    message.SetSubject(
+        "Gr\xC3\xBC\xC3\x9F"
+        "e");
+    message.FormatMessage();
+    const std::string& header = message.GetHeader();
+    for (const std::string& line : HeaderLines(header)) EXPECT_LE(line.size(), 998u) << line;
+    EXPECT_NE(header.find("Subject: =?UTF-8?B?R3LDvMOfZQ==?=\r\n"), std::string::npos) << header;
+    EXPECT_NE(header.find("Cc: =?UTF-8?B?SsO8cmdlbg==?= <ju@example.org>\r\n"), std::string::npos)
+        << header;
+    EXPECT_NE(header.find("<user0@example.org>,<user1@example.org>,"), std::string::npos);
+    EXPECT_NE(header.find(",\r\n <user"), std::string::npos);
+    // Without its folds the To line lists every recipient in order.
+    std::string unfolded = header;
+    for (std::size_t at; (at = unfolded.find("\r\n ")) != std::string::npos;) unfolded.erase(at, 3);
+    std::string expected = "To: ";
+    for (int i = 0; i < 100; ++i)
+        expected += (i ? ",<user" : "<user") + std::to_string(i) + "@example.org>";
+    EXPECT_NE(unfolded.find(expected + "\r\n"), std::string::npos) << unfolded;
+}

@@ -59,7 +59,7 @@ class CMailMessage {
     virtual void start_header();
     virtual void add_header_line(const std::string& line);
 
-    std::string RecipientLine(RECIPIENTS_TYPE type) const;
+    std::string RecipientLine(RECIPIENTS_TYPE type, std::size_t prefixLength) const;
     // `text` with every line ended by CR LF.
     static std::string WithCrLf(const std::string& text);
 

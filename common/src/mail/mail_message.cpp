@@ -1,6 +1,9 @@
 #include "common/mail_message.h"
 
 #include <array>
+#include <cstring>
+
+#include "header_text.h"
 
 namespace {
 
@@ -103,33 +106,32 @@ void CMailMessage::start_header() {
     m_sHeader.clear();
 }
 
+// Callers pass values made safe: folds are the only line breaks inside.
 void CMailMessage::add_header_line(const std::string& line) {
-    m_sHeader += HeaderSafe(line) + kCrLf;
+    m_sHeader += line + kCrLf;
 }
 
-std::string CMailMessage::RecipientLine(RECIPIENTS_TYPE type) const {
-    std::string line;
-    for (const Recipient& recipient : m_recipients[type]) {
-        if (!line.empty()) line += ",";
-        if (!recipient.name.empty()) line += recipient.name + " ";
-        line += "<" + recipient.address + ">";
-    }
-    return line;
+std::string CMailMessage::RecipientLine(RECIPIENTS_TYPE type, std::size_t prefixLength) const {
+    std::vector<std::string> entries;
+    for (const Recipient& recipient : m_recipients[type])
+        entries.push_back((recipient.name.empty() ? "" : EncodeHeaderText(recipient.name) + " ") +
+                          "<" + recipient.address + ">");
+    return JoinRecipients(prefixLength, entries);
 }
 
 void CMailMessage::prepare_header() {
-    add_header_line("From: " + m_sFrom);
-    add_header_line("To: " + RecipientLine(TO));
-    if (GetNumRecipients(CC) > 0) add_header_line("Cc: " + RecipientLine(CC));
-    if (!m_sReplyTo.empty()) add_header_line("Reply-to: " + m_sReplyTo);
-    if (!m_sErrorsTo.empty()) add_header_line("Errors-to: " + m_sErrorsTo);
+    add_header_line("From: " + HeaderSafe(m_sFrom));
+    add_header_line("To: " + RecipientLine(TO, std::strlen("To: ")));
+    if (GetNumRecipients(CC) > 0) add_header_line("Cc: " + RecipientLine(CC, std::strlen("Cc: ")));
+    if (!m_sReplyTo.empty()) add_header_line("Reply-to: " + HeaderSafe(m_sReplyTo));
+    if (!m_sErrorsTo.empty()) add_header_line("Errors-to: " + HeaderSafe(m_sErrorsTo));
     std::array<char, kDateBufferSize> date{};
     std::tm utc{};
     gmtime_r(&m_tDateTime, &utc);
     std::strftime(date.data(), date.size(), "%a, %d %b %y %H:%M:%S GMT", &utc);
     add_header_line(std::string("Date: ") + date.data());
-    add_header_line("Subject: " + m_sSubject);
-    add_header_line("X-Mailer: " + m_sMailer);
+    add_header_line("Subject: " + EncodeHeaderText(HeaderSafe(m_sSubject)));
+    add_header_line("X-Mailer: " + HeaderSafe(m_sMailer));
     for (const std::string& line : m_extraHeaderLines) add_header_line(line);
 }
 

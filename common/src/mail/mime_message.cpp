@@ -1,6 +1,7 @@
 #include "common/mime_message.h"
 
 #include "common/mail_body.h"
+#include "common/quoted_printable.h"
 
 namespace {
 
@@ -70,11 +71,14 @@ void CMIMEMessage::AppendBoundary() {
 void CMIMEMessage::AppendTextPart(const Part& part) {
     std::string header = "Content-Type: text/plain";
     if (!part.parameters.empty()) header += "; " + part.parameters;
-    const bool ascii = IsAscii(part.content);
-    if (!ascii && part.parameters.find("charset") == std::string::npos) header += "; charset=utf-8";
+    const std::string text = WithCrLf(part.content);
+    const bool sevenBit = FitsSevenBit(text);
+    if (!IsAscii(text) && part.parameters.find("charset") == std::string::npos)
+        header += "; charset=utf-8";
     header += kCrLf;
-    header += std::string("Content-Transfer-Encoding: ") + (ascii ? "7Bit" : "8bit") + kCrLf;
-    AppendText(header + kCrLf + WithCrLf(part.content));
+    header += std::string("Content-Transfer-Encoding: ") +
+              (sevenBit ? "7Bit" : "quoted-printable") + kCrLf;
+    AppendText(header + kCrLf + (sevenBit ? text : EncodeQuotedPrintable(text)));
 }
 
 void CMIMEMessage::AppendBinaryPart(const Part& part) {
