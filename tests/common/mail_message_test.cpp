@@ -267,3 +267,20 @@ TEST(MailMessage, LongAndNonAsciiHeaderValuesStayWithinTheLineLimit) {
         expected += (i ? ",<user" : "<user") + std::to_string(i) + "@example.org>";
     EXPECT_NE(unfolded.find(expected + "\r\n"), std::string::npos) << unfolded;
 }
+
+TEST(MailMessage, AnAttachmentSwappedForAPipeFailsInsteadOfBlocking) {
+    testsupport::TempDir dir;
+    const std::string path = dir.File("data.bin");
+    testsupport::WriteFile(path, "data");
+    CMIMEMessage message;
+    ASSERT_TRUE(message.AddMIMEPart(path.c_str()));
+    std::filesystem::remove(path);
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    message.FormatMessage();
+    MailBodyReader reader(message.GetBodyPieces(), message.GetCharsPerLine());
+    std::string buffer(1 << 16, '\0');
+    while (reader.Read(buffer.data(), buffer.size()) > 0) {
+    }
+    ASSERT_TRUE(reader.Failed());
+    EXPECT_NE(reader.Problem().find("not a regular file"), std::string::npos) << reader.Problem();
+}

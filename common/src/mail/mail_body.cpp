@@ -1,5 +1,6 @@
 #include "common/mail_body.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,6 +43,28 @@ char* EncodeGroup(const unsigned char* bytes, std::size_t left, char* out) {
 
 std::size_t EncodedSize(std::size_t bytes) {
     return (bytes + kRawGroup - 1) / kRawGroup * kEncodedGroup;
+}
+
+// Opens without blocking (a FIFO put in the file's place since it was
+// checked must not hang the send) and only a regular file.
+std::FILE* OpenRegularFile(const std::string& path, std::string& problem) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        problem = std::strerror(errno);
+        return nullptr;
+    }
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        problem = "not a regular file";
+        close(fd);
+        return nullptr;
+    }
+    std::FILE* file = fdopen(fd, "rb");
+    if (!file) {
+        problem = std::strerror(errno);
+        close(fd);
+    }
+    return file;
 }
 
 }  // namespace
@@ -122,13 +145,10 @@ bool MailBodyReader::OpenNextPiece() {
         m_pending = piece.content;
         return true;
     }
-    m_file = std::fopen(piece.content.c_str(), "rb");
-    if (!m_file) {
-        m_problem =
-            "Unable to read the attachment \"" + piece.content + "\": " + std::strerror(errno);
-        return false;
-    }
-    return true;
+    m_file = OpenRegularFile(piece.content, m_problem);
+    if (!m_file)
+        m_problem = "Unable to read the attachment \"" + piece.content + "\": " + m_problem;
+    return m_file != nullptr;
 }
 
 bool MailBodyReader::EncodeNextBlock() {
