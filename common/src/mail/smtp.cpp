@@ -10,6 +10,10 @@
 
 namespace {
 
+// CURLOPT_MAIL_RCPT_ALLOWFAILS, spelled by number: its name changed between
+// libcurl versions (7.69 to 8.1 spell it with three Ls).
+constexpr auto kAllowRecipientFailures = static_cast<CURLoption>(CURLOPTTYPE_LONG + 290);
+
 // "Name <a@b>" or "a@b": the address alone.
 std::string AddressPart(const std::string& text) {
     const auto open = text.find('<');
@@ -156,7 +160,7 @@ int CSMTP::transmit_message(CMailMessage* message) {
     constexpr long kOff = 0;
     curl.easySetopt(handle, CURLOPT_MAIL_FROM, reversePath.c_str());
     curl.easySetopt(handle, CURLOPT_MAIL_RCPT, recipients.Get());
-    curl.easySetopt(handle, CURLOPT_MAIL_RCPT_ALLLOWFAILS, kOn);
+    curl.easySetopt(handle, kAllowRecipientFailures, kOn);
     curl.easySetopt(handle, CURLOPT_UPLOAD, kOn);
     curl.easySetopt(handle, CURLOPT_READFUNCTION, &UploadSource::Read);
     curl.easySetopt(handle, CURLOPT_READDATA, &source);
