@@ -2,6 +2,8 @@
 // send-mail action as SendEmail runs it (one session a message), and prints
 // the rate. With --write-message it writes the same message, formatted, to
 // a file instead (what bench/mail_bench.sh hands to curl).
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -49,7 +51,13 @@ int SendMessages(const std::string& server, const std::string& attachment, int c
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%d messages in %.2f s: %.1f messages/s\n", count, seconds, count / seconds);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    // The processor time tells the client's share from the server's.
+    std::printf("%d messages in %.2f s: %.1f messages/s (%.2f s processor time here)\n", count,
+                seconds, count / seconds, cpu);
     return 0;
 }
 
