@@ -31,6 +31,7 @@
     FAMILY(Session)                   \
     FAMILY(Dates)                     \
     FAMILY(Printers)                  \
+    FAMILY(Email)                     \
     FAMILY(Sounds)                    \
     FAMILY(DesktopFacts)              \
     FAMILY(Programs)                  \

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "scheduler/actions/run_program.h"
+#include "scheduler/actions/send_mail.h"
 #include "scheduler/tasks/scheduler.h"
 #include "scheduler/triggers/event_triggers.h"
 #include "scheduler/triggers/schedule_triggers.h"
@@ -28,6 +29,7 @@ const CRuntimeClass* FindKnownClass(std::string_view name) {
         &CRunProgram::classCRunProgram,
         &CDosCommand::classCDosCommand,
         &COrvandelMacro::classCOrvandelMacro,
+        &CSendMail::classCSendMail,
     };
     for (const CRuntimeClass* runtimeClass : known)
         if (name == runtimeClass->m_lpszClassName) return runtimeClass;
