@@ -46,8 +46,13 @@ TEST_F(WindowedPrograms, TheStartStateReachesTheFirstWindow) {
         const std::optional<platform::TopLevelWindow> window = WindowOfStarted();
         ASSERT_TRUE(window);
         EXPECT_EQ(window->visible, c.visible);
-        EXPECT_EQ(platform::IsWindowMinimized(window->id), c.minimized);
-        EXPECT_EQ(platform::IsWindowMaximized(window->id), c.maximized);
+        // The window manager takes the state on in its own time.
+        EXPECT_TRUE(testsupport::WaitUntil([&] {
+            return platform::IsWindowMinimized(window->id) == c.minimized &&
+                   platform::IsWindowMaximized(window->id) == c.maximized;
+        })) << "minimized "
+            << platform::IsWindowMinimized(window->id) << ", maximized "
+            << platform::IsWindowMaximized(window->id);
         ::kill(StartedProgramId(), SIGTERM);
         EXPECT_EQ(Run("WaitForProgram(30000)"), 1);
     }

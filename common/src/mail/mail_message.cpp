@@ -1,6 +1,7 @@
 #include "common/mail_message.h"
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 
 #include "header_text.h"
@@ -128,7 +129,14 @@ void CMailMessage::prepare_header() {
     std::array<char, kDateBufferSize> date{};
     std::tm utc{};
     gmtime_r(&m_tDateTime, &utc);
-    std::strftime(date.data(), date.size(), "%a, %d %b %y %H:%M:%S GMT", &utc);
+    // The year in two digits, as the mail of this suite has always carried it.
+    constexpr int kCentury = 100;
+    char year[4] = {};
+    std::snprintf(year, sizeof year, "%02d", utc.tm_year % kCentury);
+    std::array<char, kDateBufferSize> day{}, time{};
+    std::strftime(day.data(), day.size(), "%a, %d %b", &utc);
+    std::strftime(time.data(), time.size(), "%H:%M:%S GMT", &utc);
+    std::snprintf(date.data(), date.size(), "%s %s %s", day.data(), year, time.data());
     add_header_line(std::string("Date: ") + date.data());
     add_header_line("Subject: " + EncodeHeaderText(HeaderSafe(m_sSubject)));
     add_header_line("X-Mailer: " + HeaderSafe(m_sMailer));
