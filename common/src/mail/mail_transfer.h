@@ -21,3 +21,14 @@ bool ApplyMailOptions(const CurlLibrary& curl, CURL* handle, const MailTransferO
                       char* errorBuffer, const std::atomic<bool>* cancel);
 // curl's reason for `code`, with the detail it left in the error buffer.
 std::string DescribeCurlError(const CurlLibrary& curl, CURLcode code, const char* errorBuffer);
+
+// What one SMTP or POP3 client keeps between its calls: the library, the
+// connection handle (libcurl reuses its connection), the options and the
+// error text libcurl leaves.
+struct MailSession {
+    explicit MailSession(const CurlLibrary& library) : curl(library), handle(library) {}
+    const CurlLibrary& curl;
+    CurlHandle handle;
+    MailTransferOptions options;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+};

@@ -42,12 +42,8 @@ struct BodySink {
 
 }  // namespace
 
-struct CPOP3Client::Session {
-    explicit Session(const CurlLibrary& library) : curl(library), handle(library) {}
-    const CurlLibrary& curl;
-    CurlHandle handle;
-    MailTransferOptions options;
-    char errorBuffer[CURL_ERROR_SIZE] = {};
+struct CPOP3Client::Session : MailSession {
+    using MailSession::MailSession;
 };
 
 CPOP3Client::CPOP3Client() = default;

@@ -58,12 +58,8 @@ std::string FailureText(CURLcode code, const SmtpDialogue& dialogue, const std::
 
 }  // namespace
 
-struct CSMTP::Session {
-    explicit Session(const CurlLibrary& library) : curl(library), handle(library) {}
-    const CurlLibrary& curl;
-    CurlHandle handle;
-    MailTransferOptions options;
-    char errorBuffer[CURL_ERROR_SIZE] = {};
+struct CSMTP::Session : MailSession {
+    using MailSession::MailSession;
 };
 
 CSMTP::CSMTP(const char* server, unsigned port)
