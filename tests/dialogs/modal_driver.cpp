@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -39,7 +40,9 @@ void CModalDriver::GiveUp() {
     for (int nested = 0; nested < 10; ++nested) {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (!dialog) return;
-        ADD_FAILURE() << "dialog still open: " << dialog->windowTitle().toStdString();
+        const auto* box = qobject_cast<QMessageBox*>(dialog);
+        ADD_FAILURE() << "dialog still open: " << dialog->windowTitle().toStdString()
+                      << (box ? " saying: " + box->text().toStdString() : std::string());
         dialog->done(kGaveUp);
     }
 }

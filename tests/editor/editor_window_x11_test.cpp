@@ -49,11 +49,15 @@ QStringList ShownToolbars(const CMainFrame& frame) {
     return shown;
 }
 
-// Clicks the message box button of that role.
+// Presses the message box button of that role. A programmatic press: a
+// synthetic mouse click on a box that has only just been shown was once lost
+// under load, leaving the box open until the driver's guard.
 void Answer(QDialog& dialog, QMessageBox::StandardButton button) {
     auto* box = qobject_cast<QMessageBox*>(&dialog);
     ASSERT_NE(box, nullptr) << dialog.windowTitle().toStdString();
-    Click(box->button(button));
+    QAbstractButton* pressed = box->button(button);
+    ASSERT_NE(pressed, nullptr) << box->text().toStdString();
+    pressed->click();
 }
 
 class EditorWindow : public testing::Test {

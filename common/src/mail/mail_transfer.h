@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/mail_server.h"
-#include "curl_library.h"
+#include "../net/curl_library.h"
 
 struct MailTransferOptions {
     std::string url;

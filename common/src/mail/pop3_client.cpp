@@ -4,7 +4,7 @@
 
 #include "common/logging.h"
 #include "common/mail_server.h"
-#include "curl_library.h"
+#include "../net/curl_library.h"
 #include "mail_transfer.h"
 
 namespace {

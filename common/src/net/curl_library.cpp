@@ -21,8 +21,11 @@ CurlLibrary LoadCurl(const platform::DynamicLibrary& library) {
     curl.easyStrerror = library.Function<decltype(curl.easyStrerror)>("curl_easy_strerror");
     curl.slistAppend = library.Function<decltype(curl.slistAppend)>("curl_slist_append");
     curl.slistFreeAll = library.Function<decltype(curl.slistFreeAll)>("curl_slist_free_all");
+    curl.easyReset = library.Function<decltype(curl.easyReset)>("curl_easy_reset");
+    curl.easyEscape = library.Function<decltype(curl.easyEscape)>("curl_easy_escape");
+    curl.free = library.Function<decltype(curl.free)>("curl_free");
     if (!curl.Usable()) {
-        curl.problem = "libcurl lacks a function the mail client needs";
+        curl.problem = "libcurl lacks a function the suite needs";
         return curl;
     }
     if (curl.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
@@ -36,7 +39,7 @@ CurlLibrary LoadCurl(const platform::DynamicLibrary& library) {
 
 bool CurlLibrary::Usable() const {
     return globalInit && easyInit && easySetopt && easyPerform && easyCleanup && easyGetinfo &&
-           easyStrerror && slistAppend && slistFreeAll;
+           easyStrerror && slistAppend && slistFreeAll && easyReset && easyEscape && free;
 }
 
 const CurlLibrary& Curl() {

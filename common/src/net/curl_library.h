@@ -1,6 +1,6 @@
 #pragma once
 // libcurl, opened on first use through the suite's optional-library loader:
-// a program that never sends or reads mail never loads it.
+// a program that never mails, downloads or talks FTP never loads it.
 #include <curl/curl.h>
 
 #include <string>
@@ -15,6 +15,9 @@ struct CurlLibrary {
     decltype(&curl_easy_strerror) easyStrerror = nullptr;
     decltype(&curl_slist_append) slistAppend = nullptr;
     decltype(&curl_slist_free_all) slistFreeAll = nullptr;
+    decltype(&curl_easy_reset) easyReset = nullptr;
+    decltype(&curl_easy_escape) easyEscape = nullptr;
+    decltype(&curl_free) free = nullptr;
 
     bool Usable() const;
     // Why the library is not usable (for the error log).
