@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "common/profile.h"
 #include "platform/atomic_file.h"
@@ -13,8 +15,41 @@
 
 namespace {
 
+constexpr int kNoInheritedDescriptor = -1;
+
+// "/dev/stdout" and its kin name a descriptor this process inherited. Opening
+// them anew would append at the file's end behind the back of the shared
+// offset, so a parent's next write would land over ours: use the descriptor.
+int InheritedDescriptor(const std::string& path) {
+    if (path == "/dev/stdout") return STDOUT_FILENO;
+    if (path == "/dev/stderr") return STDERR_FILENO;
+    for (const char* prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+        const std::string_view rest = std::string_view(path).substr(
+            path.rfind(prefix, 0) == 0 ? std::strlen(prefix) : path.size());
+        int fd = 0;
+        const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), fd);
+        if (!rest.empty() && error == std::errc() && end == rest.data() + rest.size()) return fd;
+    }
+    return kNoInheritedDescriptor;
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+    size_t written = 0;
+    while (written < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        written += static_cast<size_t>(n);
+    }
+    return true;
+}
+
 bool AppendOnce(const std::string& path, const std::string& bytes) {
     if (path.empty()) return false;
+    if (const int inherited = InheritedDescriptor(path); inherited != kNoInheritedDescriptor)
+        return WriteAll(inherited, bytes);
     // Non-blocking, so that a FIFO without a reader fails at once instead of
     // holding the macro up; regular files are not affected.
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0644);
@@ -23,17 +58,7 @@ bool AppendOnce(const std::string& path, const std::string& bytes) {
     // a limit, after which the line is appended all the same (O_APPEND keeps
     // one write in one place), so a stuck writer never holds a run up.
     platform::LockExclusive(fd);
-    bool ok = true;
-    size_t written = 0;
-    while (written < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-            break;
-        }
-        written += static_cast<size_t>(n);
-    }
+    const bool ok = WriteAll(fd, bytes);
     return ::close(fd) == 0 && ok;
 }
 

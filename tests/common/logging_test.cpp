@@ -1,7 +1,9 @@
 #include "common/logging.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <regex>
@@ -122,4 +124,20 @@ TEST_F(Logging, AFifoWithoutReaderFailsAtOnce) {
     const std::string fifo = File("fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_FALSE(LogToFile(fifo, "nobody listens", true));
+}
+
+// A shell that sends a macro's output to a file and writes around it shares
+// one offset with the macro: what the macro writes must not be overwritten.
+TEST_F(Logging, DescriptorNamesWriteAtTheSharedOffset) {
+    const std::string path = File("shared.txt");
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    for (const std::string& name : {"/dev/fd/" + std::to_string(fd),
+                                    "/proc/self/fd/" + std::to_string(fd)}) {
+        ASSERT_EQ(::write(fd, "a\n", 2), 2);
+        EXPECT_TRUE(WriteLn(name, "macro")) << name;
+        ASSERT_EQ(::write(fd, "b\n", 2), 2);
+    }
+    ::close(fd);
+    EXPECT_EQ(ReadFile(path), "a\nmacro\r\nb\na\nmacro\r\nb\n");
 }
