@@ -3,12 +3,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <sstream>
 #include <thread>
 
 #include "common/profile.h"
+#include "platform/paths.h"
 #include "platform/processes.h"
 
 namespace {
@@ -23,18 +22,9 @@ bool IsRunnable(const std::string& path) {
 }  // namespace
 
 std::string FindEditorProgram(const std::string& setting) {
-    if (setting.empty()) return {};
-    if (setting.find('/') != std::string::npos)
-        return IsRunnable(setting) ? setting : std::string{};
-    const char* path = std::getenv("PATH");
-    std::istringstream directories(path ? path : "");
-    std::string directory;
-    while (std::getline(directories, directory, ':')) {
-        if (directory.empty()) continue;
-        const std::string candidate = directory + "/" + setting;
-        if (IsRunnable(candidate)) return candidate;
-    }
-    return {};
+    // Found where any program command looks; the editor must also be runnable.
+    const std::string found = platform::SearchProgram(setting);
+    return IsRunnable(found) ? found : std::string{};
 }
 
 bool StartExternalEditor(const std::string& file, std::string* error) {

@@ -9,6 +9,6 @@ inline constexpr const char* kEditorSettingName = "System/Editor";
 // that can be run, or the program could not be started).
 bool StartExternalEditor(const std::string& file, std::string* error);
 
-// The program file a setting value names: a path as it is, a bare name
-// looked up in PATH; empty when there is none that can be run.
+// The program file a setting value names, found as the program commands find
+// one (platform::SearchProgram); empty when there is none that can be run.
 std::string FindEditorProgram(const std::string& setting);
