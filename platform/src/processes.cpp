@@ -208,9 +208,18 @@ int WaitForChild(pid_t pid) {
         ::close(fd);
         if (!ended) return kChildWaitStopped;
     }
+    // Without a pidfd (kernels before 5.3) the wait looks in slices, so that
+    // a stop request still ends it.
+    const int options = fd >= 0 ? 0 : WNOHANG;
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return -1;
+    for (;;) {
+        const pid_t reaped = ::waitpid(pid, &status, options);
+        if (reaped == pid) break;
+        if (reaped < 0 && errno != EINTR) return -1;
+        if (reaped == 0) {
+            if (StopRequested()) return kChildWaitStopped;
+            ::poll(nullptr, 0, kStopCheckMilliseconds);
+        }
     }
     if (WIFEXITED(status)) return WEXITSTATUS(status);
     if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);

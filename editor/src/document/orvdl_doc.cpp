@@ -50,8 +50,9 @@ bool ReadMacroFile(const QString& path, std::vector<std::string>& lines, QString
 
 // A save never replaces a device, a FIFO or a directory by a file.
 bool TargetIsWritable(const QString& path, QString* error) {
-    const QFileInfo target(
-        QFileInfo(path).canonicalFilePath().isEmpty() ? path : QFileInfo(path).canonicalFilePath());
+    // Through a symbolic link the save replaces the link's target.
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    const QFileInfo target(canonical.isEmpty() ? path : canonical);
     if (target.exists() && !target.isFile()) {
         if (error) *error = QObject::tr("it is not a regular file");
         return false;
