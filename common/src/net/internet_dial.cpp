@@ -38,9 +38,16 @@ DialResult Failure(std::uint32_t code, std::string problem) {
     return DialResult{false, code, std::move(problem)};
 }
 
+// What the bus answers when no program owns NetworkManager's name.
+constexpr const char* kServiceUnknown = "org.freedesktop.DBus.Error.ServiceUnknown";
+constexpr const char* kNameHasNoOwner = "org.freedesktop.DBus.Error.NameHasNoOwner";
+
 DialResult BusFailure(const BusReply& reply, const std::string& what) {
     const std::uint32_t code = reply.errorNumber > 0 ? static_cast<std::uint32_t>(reply.errorNumber)
                                                      : static_cast<std::uint32_t>(EIO);
+    if (reply.errorName == kServiceUnknown || reply.errorName == kNameHasNoOwner)
+        return Failure(code, "NetworkManager is not running: nothing answers as " +
+                                 std::string(kService) + " on the system bus");
     return Failure(code, what + ": " + reply.Describe());
 }
 
