@@ -4,6 +4,8 @@
 // reachable.
 #include "scheduler/actions/notecaster_message.h"
 
+#include "scheduler/archive/archive.h"
+
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -109,6 +111,24 @@ TEST(NotecasterMarkup, TagsBecomeControlCodes) {
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(ConvertNotecasterMarkup(c.text), c.converted) << c.text;
+}
+
+// A schedule keeps the computer and the message; the result is not stored.
+TEST(NotecasterMessageArchive, FieldsSurviveASchedule) {
+    CNotecasterMessage stored;
+    stored.SetComputer("MYCOMP");
+    stored.SetMessage("At first<n>checkpoint");
+    CArchive writer;
+    writer.WriteObject(&stored);
+    CArchive reader(writer.Bytes());
+    const auto loaded = reader.ReadObjectAs<CNotecasterMessage>(CBaseAction::classCBaseAction, false);
+    ASSERT_NE(loaded, nullptr) << reader.Error();
+    ASSERT_EQ(&loaded->GetRuntimeClass(), &CNotecasterMessage::classCNotecasterMessage);
+    EXPECT_EQ(loaded->GetComputer(), "MYCOMP");
+    EXPECT_EQ(loaded->GetMessage(), "At first<n>checkpoint");
+    EXPECT_EQ(loaded->GetRawResult(), CBaseAction::kNotRun);
+    EXPECT_EQ(loaded->GetLastResultAsString(), "None");
+    EXPECT_TRUE(reader.AtEnd());
 }
 
 TEST_F(NotecasterMessageTest, SendsOneZeroTerminatedDatagramToThisMachine) {
