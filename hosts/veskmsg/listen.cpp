@@ -62,7 +62,8 @@ std::uint16_t BoundPort(int fd) {
 std::string SenderText(const sockaddr_storage& from) {
     char text[INET6_ADDRSTRLEN] = {};
     if (from.ss_family == AF_INET) {
-        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(&from)->sin_addr, text, sizeof text);
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(&from)->sin_addr, text,
+                  sizeof text);
         return text;
     }
     const in6_addr& address = reinterpret_cast<const sockaddr_in6*>(&from)->sin6_addr;

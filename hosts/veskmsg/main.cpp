@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
     const Arguments arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     if (arguments.empty()) return Usage();
     for (const Mode& mode : kModes)
-        if (arguments[0] == mode.option) return mode.run(Arguments(arguments.begin() + 1, arguments.end()));
+        if (arguments[0] == mode.option)
+            return mode.run(Arguments(arguments.begin() + 1, arguments.end()));
     return Usage();
 }

@@ -1,10 +1,10 @@
 // Echo packets as the sockets hand them over: well-formed replies are read,
 // anything short, truncated or of another kind is refused.
+#include "common/icmp_echo.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "common/icmp_echo.h"
 
 namespace {
 
@@ -62,9 +62,10 @@ TEST(IcmpEcho, RepliesAreReadAndEverythingElseRefused) {
         {"seven bytes", {0, 0, 0, 0, 0, 0, 0}, false, false, false, -1},
         {"nothing", {}, false, false, false, -1},
         {"an IP header only", WithIpv4Header({}), false, true, false, -1},
-        {"a header length past the end", WithIpv4Header(Reply(false), 5, 15), false, true, false, -1},
-        {"a header length below the minimum", WithIpv4Header(Reply(false), 5, 2), false, true, false,
+        {"a header length past the end", WithIpv4Header(Reply(false), 5, 15), false, true, false,
          -1},
+        {"a header length below the minimum", WithIpv4Header(Reply(false), 5, 2), false, true,
+         false, -1},
         {"a short IP header", Bytes(19, 0x45), false, true, false, -1},
     };
     for (const auto& c : cases) {

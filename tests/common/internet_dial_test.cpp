@@ -19,7 +19,9 @@ bool Contains(const std::string& text, const std::string& part) {
 }
 
 struct NetworkManagerTest : ::testing::Test {
-    void SetUp() override { ASSERT_FALSE(bus.Address().empty()) << "the private bus did not start"; }
+    void SetUp() override {
+        ASSERT_FALSE(bus.Address().empty()) << "the private bus did not start";
+    }
     SystemBusMock bus{true};
 };
 

@@ -2,6 +2,8 @@
 // namespaces made by the test: one whose loopback ignores echo requests (an
 // address that never answers), one where ICMP datagram sockets are open to
 // every group. No packet goes anywhere but loopback.
+#include "common/ping.h"
+
 #include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <sys/syscall.h>
@@ -9,7 +11,6 @@
 
 #include <thread>
 
-#include "common/ping.h"
 #include "platform/stop_request.h"
 #include "support/silent_network.h"
 
@@ -83,7 +84,8 @@ TEST(Ping, SilentAddressIsFalseAfterTheTimeOut) {
             for (const unsigned long timeoutMs : {kSilentWaitMs, 0UL}) {
                 CPing ping;
                 EXPECT_FALSE(ping.Ping(kSilentAddress, timeoutMs)) << timeoutMs;
-                EXPECT_TRUE(ContainsText(ping.GetLastError(), "no answer from")) << ping.GetLastError();
+                EXPECT_TRUE(ContainsText(ping.GetLastError(), "no answer from"))
+                    << ping.GetLastError();
                 EXPECT_TRUE(ContainsText(ping.GetLastError(), std::to_string(timeoutMs) + " ms"))
                     << ping.GetLastError();
                 EXPECT_TRUE(ping.GetReply().responder.empty());

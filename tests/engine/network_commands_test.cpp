@@ -151,8 +151,8 @@ TEST_F(NetworkCommands, DialUpThroughNetworkManager) {
     EXPECT_EQ(Run("InternetDial(home)"), 0);
     EXPECT_TRUE(Logged("Error during dial: 0x00000002")) << ErrorLog();
     EXPECT_TRUE(Logged("no connection named \"home\"")) << ErrorLog();
-    for (const char* line :
-         {"InternetDial(office)", "InternetDial(Default)", "IsInternetConnected()", "InternetHangup()"})
+    for (const char* line : {"InternetDial(office)", "InternetDial(Default)",
+                             "IsInternetConnected()", "InternetHangup()"})
         EXPECT_TRUE(Run(line)) << line << "\n" << ErrorLog();
     EXPECT_EQ(bus.NetworkManagerCalls("ActivateConnection"), office + " / /\n" + office + " / /\n");
     ASSERT_TRUE(bus.SetNetworkManagerProperty("State", 'u', "20"));

@@ -4,10 +4,8 @@
 // reachable.
 #include "scheduler/actions/notecaster_message.h"
 
-#include "scheduler/archive/archive.h"
-
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -15,6 +13,7 @@
 
 #include "common/notecaster_link.h"
 #include "common/profile.h"
+#include "scheduler/archive/archive.h"
 #include "support/datagram_receiver.h"
 #include "support/isolated_settings.h"
 #include "support/silent_network.h"
@@ -121,7 +120,8 @@ TEST(NotecasterMessageArchive, FieldsSurviveASchedule) {
     CArchive writer;
     writer.WriteObject(&stored);
     CArchive reader(writer.Bytes());
-    const auto loaded = reader.ReadObjectAs<CNotecasterMessage>(CBaseAction::classCBaseAction, false);
+    const auto loaded =
+        reader.ReadObjectAs<CNotecasterMessage>(CBaseAction::classCBaseAction, false);
     ASSERT_NE(loaded, nullptr) << reader.Error();
     ASSERT_EQ(&loaded->GetRuntimeClass(), &CNotecasterMessage::classCNotecasterMessage);
     EXPECT_EQ(loaded->GetComputer(), "MYCOMP");
@@ -136,7 +136,8 @@ TEST_F(NotecasterMessageTest, SendsOneZeroTerminatedDatagramToThisMachine) {
         CNotecasterMessage action = Message(computer, "At first<n>checkpoint");
         EXPECT_EQ(action.GetRawResult(), CBaseAction::kNotRun);
         action.Run();
-        EXPECT_EQ(action.GetRawResult(), CNotecasterMessage::kSent) << computer << action.GetProblem();
+        EXPECT_EQ(action.GetRawResult(), CNotecasterMessage::kSent)
+            << computer << action.GetProblem();
         EXPECT_EQ(action.GetLastResultAsString(), "Success");
         const std::optional<std::string> datagram = receiver.Receive();
         ASSERT_TRUE(datagram) << computer;
@@ -161,8 +162,10 @@ TEST_F(NotecasterMessageTest, FailuresAreLoggedAndLeaveTheTaskResultAlone) {
     tooLarge.Run();
     EXPECT_EQ(tooLarge.GetRawResult(), CNotecasterMessage::kSendFailed);
     EXPECT_EQ(tooLarge.GetLastResult(), 0u);
-    EXPECT_NE(tooLarge.GetProblem().find("at most 65507"), std::string::npos) << tooLarge.GetProblem();
-    EXPECT_NE(ErrorLog().find("Error sending Notecaster message to localhost: the message is 65508 bytes"),
+    EXPECT_NE(tooLarge.GetProblem().find("at most 65507"), std::string::npos)
+        << tooLarge.GetProblem();
+    EXPECT_NE(ErrorLog().find(
+                  "Error sending Notecaster message to localhost: the message is 65508 bytes"),
               std::string::npos)
         << ErrorLog();
 
@@ -173,14 +176,16 @@ TEST_F(NotecasterMessageTest, FailuresAreLoggedAndLeaveTheTaskResultAlone) {
             unknown.Run();
             EXPECT_EQ(unknown.GetRawResult(), CNotecasterMessage::kSendFailed);
             EXPECT_EQ(unknown.GetLastResult(), 0u);
-            EXPECT_NE(unknown.GetLastResultAsString().find(
-                          "Error sending Notecaster message to no-such-computer.invalid: cannot resolve"),
-                      std::string::npos)
+            EXPECT_NE(
+                unknown.GetLastResultAsString().find(
+                    "Error sending Notecaster message to no-such-computer.invalid: cannot resolve"),
+                std::string::npos)
                 << unknown.GetLastResultAsString();
         },
         why);
     if (!ran) GTEST_SKIP() << why;
-    EXPECT_NE(ErrorLog().find("no-such-computer.invalid: cannot resolve"), std::string::npos) << ErrorLog();
+    EXPECT_NE(ErrorLog().find("no-such-computer.invalid: cannot resolve"), std::string::npos)
+        << ErrorLog();
 }
 
 TEST_F(NotecasterMessageTest, VeskmsgListenPrintsEachMessageOnALine) {

@@ -41,7 +41,8 @@ class SystemBusMock {
     // and setting a manager property of type "u" or "o".
     std::string AddNetworkConnection(const std::string& id, bool autoconnect) const;
     std::string NetworkManagerCalls(const std::string& method) const;
-    bool SetNetworkManagerProperty(const std::string& name, char type, const std::string& value) const;
+    bool SetNetworkManagerProperty(const std::string& name, char type,
+                                   const std::string& value) const;
 
   private:
     std::string Helper(const std::string& arguments, bool* ok = nullptr) const;

@@ -87,8 +87,9 @@ bool IcmpSocket::Open(bool ipv6, std::string& error) {
     }
     if (m_fd < 0) {
         if (Refused(datagramError) && Refused(errno))
-            error = "this user may not send ICMP echo requests: its group is outside the sysctl "
-                    "net.ipv4.ping_group_range and it may not open raw sockets (CAP_NET_RAW)";
+            error =
+                "this user may not send ICMP echo requests: its group is outside the sysctl "
+                "net.ipv4.ping_group_range and it may not open raw sockets (CAP_NET_RAW)";
         else
             error = std::string("cannot open an ICMP socket: ") + std::strerror(datagramError);
         return false;
@@ -98,7 +99,8 @@ bool IcmpSocket::Open(bool ipv6, std::string& error) {
 }
 
 std::uint16_t IcmpSocket::Identifier() const {
-    if (m_raw) return static_cast<std::uint16_t>(static_cast<std::uint32_t>(getpid()) & kIdentifierMask);
+    if (m_raw)
+        return static_cast<std::uint16_t>(static_cast<std::uint32_t>(getpid()) & kIdentifierMask);
     sockaddr_storage local{};
     socklen_t length = sizeof local;
     if (getsockname(m_fd, reinterpret_cast<sockaddr*>(&local), &length) != 0) return 0;

@@ -86,7 +86,8 @@ bool ReadConnectionEntry(const SdBusLibrary& sd, sd_bus_message* message, Profil
 bool ReadSetting(const SdBusLibrary& sd, sd_bus_message* message, Profile& profile) {
     const char* setting = nullptr;
     if (sd.messageRead(message, "s", &setting) <= 0) return false;
-    if (!setting || std::string(setting) != "connection") return sd.messageSkip(message, "a{sv}") >= 0;
+    if (!setting || std::string(setting) != "connection")
+        return sd.messageSkip(message, "a{sv}") >= 0;
     if (sd.messageEnterContainer(message, 'a', "{sv}") < 0) return false;
     int entered = 0;
     while ((entered = sd.messageEnterContainer(message, 'e', "sv")) > 0) {
@@ -101,7 +102,8 @@ bool ReadSettings(sd_bus_message* message, Profile& profile) {
     if (sd.messageEnterContainer(message, 'a', "{sa{sv}}") < 0) return false;
     int entered = 0;
     while ((entered = sd.messageEnterContainer(message, 'e', "sa{sv}")) > 0) {
-        if (!ReadSetting(sd, message, profile) || sd.messageExitContainer(message) < 0) return false;
+        if (!ReadSetting(sd, message, profile) || sd.messageExitContainer(message) < 0)
+            return false;
     }
     return entered == 0 && sd.messageExitContainer(message) >= 0;
 }
@@ -163,8 +165,9 @@ DialResult SafeInternetDialup(const char* connection) {
     if (!ListProfiles(bus, profiles, failure)) return failure;
     const Profile* chosen = ChooseProfile(profiles, name);
     if (!chosen)
-        return Failure(ENOENT, name.empty() ? "NetworkManager has no connection to dial"
-                                            : "NetworkManager has no connection named \"" + name + "\"");
+        return Failure(ENOENT, name.empty()
+                                   ? "NetworkManager has no connection to dial"
+                                   : "NetworkManager has no connection named \"" + name + "\"");
     const BusReply activated =
         bus.Call(kManager, "ActivateConnection",
                  {ObjectPath{chosen->path}, ObjectPath{kNoObject}, ObjectPath{kNoObject}});

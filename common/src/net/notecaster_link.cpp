@@ -25,8 +25,8 @@ struct Tag {
     const char* code;
 };
 
-constexpr Tag kTags[] = {{"n", "\n"},     {"br", "\n"},  {"t", "\t"},
-                         {"bell", "\a"}, {"lt", "<"},   {"gt", ">"}};
+constexpr Tag kTags[] = {{"n", "\n"},    {"br", "\n"}, {"t", "\t"},
+                         {"bell", "\a"}, {"lt", "<"},  {"gt", ">"}};
 
 // The control code of a tag name, or null.
 const char* TagCode(const std::string& name) {
@@ -37,11 +37,16 @@ const char* TagCode(const std::string& name) {
 
 std::string EscapedByte(unsigned char byte) {
     switch (byte) {
-        case '\n': return "\\n";
-        case '\t': return "\\t";
-        case '\a': return "\\a";
-        case '\\': return "\\\\";
-        default: break;
+        case '\n':
+            return "\\n";
+        case '\t':
+            return "\\t";
+        case '\a':
+            return "\\a";
+        case '\\':
+            return "\\\\";
+        default:
+            break;
     }
     if (byte >= kFirstPrintable && byte != kDelete) return std::string(1, static_cast<char>(byte));
     static constexpr char kHex[] = "0123456789ABCDEF";
@@ -81,11 +86,12 @@ std::string ConvertNotecasterMarkup(const std::string& text) {
 bool SendDatagram(const std::string& host, std::uint16_t port, const std::string& bytes,
                   std::string& error) {
     if (bytes.size() > kMaxDatagramBytes) {
-        error = "the message is " + std::to_string(bytes.size()) + " bytes; one datagram holds at most " +
-                std::to_string(kMaxDatagramBytes);
+        error = "the message is " + std::to_string(bytes.size()) +
+                " bytes; one datagram holds at most " + std::to_string(kMaxDatagramBytes);
         return false;
     }
-    const std::string name = (host.empty() || EqualsNoCase(host, "localhost")) ? kThisMachine : host;
+    const std::string name =
+        (host.empty() || EqualsNoCase(host, "localhost")) ? kThisMachine : host;
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_DGRAM;
@@ -100,9 +106,9 @@ bool SendDatagram(const std::string& host, std::uint16_t port, const std::string
     for (const addrinfo* entry = found; entry; entry = entry->ai_next)
         if (entry->ai_family == AF_INET && chosen->ai_family != AF_INET) chosen = entry;
     const int fd = socket(chosen->ai_family, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    const bool sent = fd >= 0 && sendto(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL,
-                                        chosen->ai_addr, chosen->ai_addrlen) ==
-                                     static_cast<ssize_t>(bytes.size());
+    const bool sent =
+        fd >= 0 && sendto(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL, chosen->ai_addr,
+                          chosen->ai_addrlen) == static_cast<ssize_t>(bytes.size());
     if (!sent) error = "cannot send to " + name + " port " + service + ": " + std::strerror(errno);
     if (fd >= 0) close(fd);
     freeaddrinfo(found);

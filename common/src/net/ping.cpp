@@ -66,7 +66,8 @@ int ReceiveOne(const icmp::IcmpSocket& socket, bool ipv6, std::vector<std::uint8
     if (!icmp::ParseEchoReply(buffer.data(), static_cast<std::size_t>(got), ipv6, withIpHeader,
                               received.echo))
         return 0;
-    received.from = icmp::AddressText(reinterpret_cast<const sockaddr*>(&from), message.msg_namelen);
+    received.from =
+        icmp::AddressText(reinterpret_cast<const sockaddr*>(&from), message.msg_namelen);
     received.ttl = TtlFromControl(message);
     if (received.ttl < 0) received.ttl = received.echo.ttl;
     return 1;

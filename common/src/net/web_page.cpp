@@ -22,11 +22,16 @@ constexpr int kWaitSliceMs = 100;
 // xdg-open's exit codes, as its manual lists them.
 std::string OpenerFailure(int code) {
     switch (code) {
-        case 1: return "xdg-open refused the command line (exit code 1)";
-        case 2: return "xdg-open: the file does not exist (exit code 2)";
-        case 3: return "xdg-open found no program to open it (exit code 3)";
-        case 4: return "xdg-open: the program that opens it failed (exit code 4)";
-        default: return "xdg-open ended with exit code " + std::to_string(code);
+        case 1:
+            return "xdg-open refused the command line (exit code 1)";
+        case 2:
+            return "xdg-open: the file does not exist (exit code 2)";
+        case 3:
+            return "xdg-open found no program to open it (exit code 3)";
+        case 4:
+            return "xdg-open: the program that opens it failed (exit code 4)";
+        default:
+            return "xdg-open ended with exit code " + std::to_string(code);
     }
 }
 
@@ -80,7 +85,8 @@ WebPageResult OpenWebPage(const std::string& url) {
     if (!result.problem.empty()) return result;
     const std::string opener = FindOpener();
     if (opener.empty()) {
-        result.problem = "xdg-open is not installed (package xdg-utils), so no browser can be asked";
+        result.problem =
+            "xdg-open is not installed (package xdg-utils), so no browser can be asked";
         return result;
     }
     int error = 0;

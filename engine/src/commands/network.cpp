@@ -58,8 +58,8 @@ int InternetDial(CommandContext& ctx) {
     const bool useDefault = name.empty() || EqualsNoCase(name, "Default");
     const DialResult result = SafeInternetDialup(useDefault ? nullptr : name.c_str());
     if (result.ok) return 1;
-    COVEngine::OVLogError(useDefault ? "Error during autodial: 0x%08X" : "Error during dial: 0x%08X",
-                          result.code);
+    COVEngine::OVLogError(
+        useDefault ? "Error during autodial: 0x%08X" : "Error during dial: 0x%08X", result.code);
     return Failed(ctx, result.problem);
 }
 
