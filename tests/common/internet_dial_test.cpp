@@ -59,6 +59,21 @@ TEST_F(NetworkManagerTest, DefaultIsTheFirstAutomaticProfileElseTheFirst) {
               manual + " / /\n" + automatic + " / /\n" + automatic + " / /\n");
 }
 
+TEST_F(NetworkManagerTest, ActivationsThatFailAreFailedDials) {
+    bus.AddNetworkConnection("modem", false);
+    ASSERT_TRUE(bus.FailActivation());
+    const DialResult failed = SafeInternetDialup("modem");
+    EXPECT_FALSE(failed.ok);
+    EXPECT_EQ(failed.code, static_cast<std::uint32_t>(ENETUNREACH));
+    EXPECT_TRUE(Contains(failed.problem, "\"modem\" did not come up")) << failed.problem;
+
+    ASSERT_TRUE(bus.RefuseActivation());
+    const DialResult refused = SafeInternetDialup("modem");
+    EXPECT_FALSE(refused.ok);
+    EXPECT_NE(refused.code, 0u);
+    EXPECT_TRUE(Contains(refused.problem, "AccessDenied: refused by the test")) << refused.problem;
+}
+
 TEST_F(NetworkManagerTest, WithoutProfilesThereIsNothingToDial) {
     const DialResult result = SafeInternetDialup(nullptr);
     EXPECT_FALSE(result.ok);

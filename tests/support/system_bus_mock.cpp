@@ -114,4 +114,16 @@ bool SystemBusMock::SetNetworkManagerProperty(const std::string& name, char type
     return ok;
 }
 
+bool SystemBusMock::RefuseActivation() const {
+    bool ok = false;
+    Helper("nm-refuse-activation", &ok);
+    return ok;
+}
+
+bool SystemBusMock::FailActivation() const {
+    bool ok = false;
+    Helper("nm-failing-activation", &ok);
+    return ok;
+}
+
 }  // namespace testsupport

@@ -43,6 +43,10 @@ class SystemBusMock {
     std::string NetworkManagerCalls(const std::string& method) const;
     bool SetNetworkManagerProperty(const std::string& name, char type,
                                    const std::string& value) const;
+    // ActivateConnection from now on: refused ("access denied"), or
+    // answered with a connection that is deactivated at once.
+    bool RefuseActivation() const;
+    bool FailActivation() const;
 
   private:
     std::string Helper(const std::string& arguments, bool* ok = nullptr) const;
