@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 #include <linux/capability.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -53,27 +55,37 @@ void ExpectAnswer(const LoopbackCase& c) {
     EXPECT_TRUE(ping.GetLastError().empty()) << c.target;
 }
 
-const LoopbackCase kLoopbackCases[] = {
-    {"127.0.0.1", "127.0.0.1"},
-    {"localhost", "127.0.0.1"},  // a name: IPv4 comes first
-    {"::1", "::1"},
-};
+// True when ::1 is there to be pinged (a kernel or container may have
+// IPv6 switched off).
+bool LoopbackHasIpv6() {
+    const int fd = socket(AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    address.sin6_addr = in6addr_loopback;
+    const bool bound =
+        fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0) close(fd);
+    return bound;
+}
+
+void ExpectLoopbackAnswers() {
+    ExpectAnswer({"127.0.0.1", "127.0.0.1"});
+    ExpectAnswer({"localhost", "127.0.0.1"});  // a name: IPv4 comes first
+    if (LoopbackHasIpv6()) ExpectAnswer({"::1", "::1"});
+}
 
 }  // namespace
 
 TEST(Ping, LoopbackAnswersWithItsAddressAndTtl) {
-    for (const LoopbackCase& c : kLoopbackCases) ExpectAnswer(c);
+    ExpectLoopbackAnswers();
     // The sequence moves on: a second ping is matched to its own answer.
-    for (const LoopbackCase& c : kLoopbackCases) ExpectAnswer(c);
+    ExpectLoopbackAnswers();
 }
 
 TEST(Ping, DatagramSocketsWhereTheGroupMayUseThem) {
     std::string why;
-    const bool ran = RunInPrivateNetwork(
-        [] {
-            for (const LoopbackCase& c : kLoopbackCases) ExpectAnswer(c);
-        },
-        why, PrivateNetwork{true, true});
+    const bool ran =
+        RunInPrivateNetwork([] { ExpectLoopbackAnswers(); }, why, PrivateNetwork{true, true});
     if (!ran) GTEST_SKIP() << why;
 }
 
