@@ -21,6 +21,9 @@
 namespace {
 
 constexpr int kLineLimitMs = 30000;
+// How long a refused command line may take to end: 30 s in 10 ms steps.
+constexpr int kRefusalPolls = 3000;
+constexpr useconds_t kRefusalPollUs = 10000;
 
 struct NotecasterMessageTest : ::testing::Test {
     void SetUp() override {
@@ -203,4 +206,39 @@ TEST_F(NotecasterMessageTest, VeskmsgListenPrintsEachMessageOnALine) {
     EXPECT_EQ(listener.Line(), "127.0.0.1: two\\nlines\\tand a tab");
     EXPECT_EQ(listener.Line(), "127.0.0.1: back\\\\slash \xC3\xA9t\xC3\xA9");
     EXPECT_EQ(listener.Stop(), 0);
+}
+
+// Wrong command lines end at once with exit code 2 instead of listening.
+TEST(Veskmsg, WrongCommandLinesAreRefused) {
+    const std::vector<std::vector<const char*>> cases = {{},
+                                                         {"--bogus"},
+                                                         {"--listen", "abc"},
+                                                         {"--listen", "70000"},
+                                                         {"--listen", "-1"},
+                                                         {"--listen", ""},
+                                                         {"--listen", "1", "2"}};
+    for (const auto& arguments : cases) {
+        std::vector<char*> argv{const_cast<char*>(VESKMSG_PATH)};
+        for (const char* argument : arguments) argv.push_back(const_cast<char*>(argument));
+        argv.push_back(nullptr);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, STDERR_FILENO);
+            execv(VESKMSG_PATH, argv.data());
+            _exit(127);
+        }
+        // A command line taken for a valid one would listen: end it then.
+        int status = 0;
+        for (int waited = 0; waitpid(pid, &status, WNOHANG) == 0; ++waited) {
+            if (waited == kRefusalPolls) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                break;
+            }
+            usleep(kRefusalPollUs);
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2)
+            << (arguments.empty() ? "(none)" : arguments[0]) << " " << arguments.size();
+    }
 }
