@@ -31,7 +31,7 @@ std::string ReadFirstLine(int fd) {
 
 }  // namespace
 
-SystemBusMock::SystemBusMock() {
+SystemBusMock::SystemBusMock(bool withNetworkManager) {
     int toChild[2], fromChild[2];
     if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
     m_pid = fork();
@@ -40,7 +40,8 @@ SystemBusMock::SystemBusMock() {
         dup2(fromChild[1], STDOUT_FILENO);
         close(toChild[1]);
         close(fromChild[0]);
-        execl(VESK_SYSTEM_BUS_SCRIPT, VESK_SYSTEM_BUS_SCRIPT, "serve", nullptr);
+        execl(VESK_SYSTEM_BUS_SCRIPT, VESK_SYSTEM_BUS_SCRIPT, "serve",
+              withNetworkManager ? "networkmanager" : nullptr, nullptr);
         _exit(127);
     }
     close(toChild[0]);
@@ -88,6 +89,40 @@ bool SystemBusMock::Refuse(const std::string& path, const std::string& interface
 bool SystemBusMock::ForgetSessions() const {
     bool ok = false;
     Helper("no-session", &ok);
+    return ok;
+}
+
+}  // namespace testsupport
+
+namespace testsupport {
+
+std::string SystemBusMock::AddNetworkConnection(const std::string& id, bool autoconnect) const {
+    bool ok = false;
+    std::string path = Helper("nm-add '" + id + "' " + (autoconnect ? "yes" : "no"), &ok);
+    while (!path.empty() && path.back() == '\n') path.pop_back();
+    return ok ? path : std::string();
+}
+
+std::string SystemBusMock::NetworkManagerCalls(const std::string& method) const {
+    return Helper("nm-calls '" + method + "'");
+}
+
+bool SystemBusMock::SetNetworkManagerProperty(const std::string& name, char type,
+                                              const std::string& value) const {
+    bool ok = false;
+    Helper("nm-set '" + name + "' " + std::string(1, type) + " '" + value + "'", &ok);
+    return ok;
+}
+
+bool SystemBusMock::RefuseActivation() const {
+    bool ok = false;
+    Helper("nm-refuse-activation", &ok);
+    return ok;
+}
+
+bool SystemBusMock::FailActivation() const {
+    bool ok = false;
+    Helper("nm-failing-activation", &ok);
     return ok;
 }
 

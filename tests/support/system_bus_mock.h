@@ -20,7 +20,8 @@ class SystemBusMock {
     static constexpr const char* kManagerInterface = "org.freedesktop.login1.Manager";
     static constexpr const char* kSessionInterface = "org.freedesktop.login1.Session";
 
-    SystemBusMock();
+    // With `withNetworkManager` NetworkManager's stand-in runs there too.
+    explicit SystemBusMock(bool withNetworkManager = false);
     ~SystemBusMock();
     SystemBusMock(const SystemBusMock&) = delete;
     SystemBusMock& operator=(const SystemBusMock&) = delete;
@@ -34,6 +35,18 @@ class SystemBusMock {
                 const std::string& signature) const;
     // GetSessionByPID finds no session from now on.
     bool ForgetSessions() const;
+
+    // NetworkManager's stand-in: a connection profile (its path, empty on
+    // failure), the argument lists of the calls of `method` on the manager,
+    // and setting a manager property of type "u" or "o".
+    std::string AddNetworkConnection(const std::string& id, bool autoconnect) const;
+    std::string NetworkManagerCalls(const std::string& method) const;
+    bool SetNetworkManagerProperty(const std::string& name, char type,
+                                   const std::string& value) const;
+    // ActivateConnection from now on: refused ("access denied"), or
+    // answered with a connection that is deactivated at once.
+    bool RefuseActivation() const;
+    bool FailActivation() const;
 
   private:
     std::string Helper(const std::string& arguments, bool* ok = nullptr) const;

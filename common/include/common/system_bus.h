@@ -4,19 +4,30 @@
 // is the one DBUS_SYSTEM_BUS_ADDRESS names, else the machine's. Each call
 // waits at most kBusCallLimitMs and ends early on a stop request.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <variant>
 #include <vector>
 
 struct sd_bus;
+struct sd_bus_message;
 
 namespace sysbus {
 
 inline constexpr int kBusCallLimitMs = 5000;
 
-// One argument of a call: D-Bus "b", "u" or "s".
-using BusValue = std::variant<bool, std::uint32_t, std::string>;
+// An argument of D-Bus type "o".
+struct ObjectPath {
+    std::string path;
+};
+
+// One argument of a call: D-Bus "b", "u", "s" or "o".
+using BusValue = std::variant<bool, std::uint32_t, std::string, ObjectPath>;
+
+// Reads a successful reply from its start (the message's sd-bus read
+// functions through SdBusLibrary); false marks the reply as unreadable.
+using ReplyReader = std::function<bool(sd_bus_message* message)>;
 
 struct BusTarget {
     std::string service;
@@ -50,6 +61,9 @@ class SystemBus {
 
     BusReply Call(const BusTarget& target, const std::string& method,
                   const std::vector<BusValue>& arguments = {});
+    // The same with the reply read by `reader` instead of into `text`.
+    BusReply Call(const BusTarget& target, const std::string& method,
+                  const std::vector<BusValue>& arguments, const ReplyReader& reader);
     // A string property (org.freedesktop.DBus.Properties.Get).
     BusReply GetStringProperty(const BusTarget& target, const std::string& property);
 

@@ -38,6 +38,8 @@ SdBusLibrary::SdBusLibrary() {
     load(messagePeekType, "sd_bus_message_peek_type");
     load(messageEnterContainer, "sd_bus_message_enter_container");
     load(messageRead, "sd_bus_message_read");
+    load(messageExitContainer, "sd_bus_message_exit_container");
+    load(messageSkip, "sd_bus_message_skip");
     load(callAsync, "sd_bus_call_async");
     load(slotUnref, "sd_bus_slot_unref");
     load(process, "sd_bus_process");

@@ -19,6 +19,8 @@ struct SdBusLibrary {
     decltype(&::sd_bus_message_peek_type) messagePeekType = nullptr;
     decltype(&::sd_bus_message_enter_container) messageEnterContainer = nullptr;
     decltype(&::sd_bus_message_read) messageRead = nullptr;
+    decltype(&::sd_bus_message_exit_container) messageExitContainer = nullptr;
+    decltype(&::sd_bus_message_skip) messageSkip = nullptr;
     decltype(&::sd_bus_call_async) callAsync = nullptr;
     decltype(&::sd_bus_slot_unref) slotUnref = nullptr;
     decltype(&::sd_bus_process) process = nullptr;

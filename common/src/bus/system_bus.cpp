@@ -51,13 +51,19 @@ void ReadReply(const SdBusLibrary& sd, sd_bus_message* message, BusReply& reply)
 
 struct PendingCall {
     const SdBusLibrary* sd;
+    const ReplyReader* reader;
     BusReply reply;
     bool done = false;
 };
 
 int OnReply(sd_bus_message* message, void* userdata, sd_bus_error* /*error*/) {
     auto* pending = static_cast<PendingCall*>(userdata);
-    ReadReply(*pending->sd, message, pending->reply);
+    if (pending->reader && !pending->sd->messageGetError(message)) {
+        pending->reply.ok = (*pending->reader)(message);
+        if (!pending->reply.ok) pending->reply.errorText = "the reply could not be read";
+    } else {
+        ReadReply(*pending->sd, message, pending->reply);
+    }
     pending->done = true;
     return 0;
 }
@@ -67,14 +73,17 @@ int AppendArgument(const SdBusLibrary& sd, sd_bus_message* message, const BusVal
         return sd.messageAppend(message, "b", *flag ? 1 : 0);
     if (const auto* number = std::get_if<std::uint32_t>(&value))
         return sd.messageAppend(message, "u", *number);
+    if (const auto* object = std::get_if<ObjectPath>(&value))
+        return sd.messageAppend(message, "o", object->path.c_str());
     return sd.messageAppend(message, "s", std::get<std::string>(value).c_str());
 }
 
 // Sends `message` and runs the connection until the answer, the time limit
 // (sd-bus answers with a time-out error then) or a stop request.
-BusReply SendAndWait(const SdBusLibrary& sd, sd_bus* bus, sd_bus_message* message) {
+BusReply SendAndWait(const SdBusLibrary& sd, sd_bus* bus, sd_bus_message* message,
+                     const ReplyReader* reader) {
     if (platform::StopRequested()) return Failure(ECANCELED, "", "stopped before the request");
-    PendingCall pending{&sd, {}, false};
+    PendingCall pending{&sd, reader, {}, false};
     sd_bus_slot* slot = nullptr;
     const int sent =
         sd.callAsync(bus, &slot, message, OnReply, &pending, kBusCallLimitMs * kMicrosecondsPerMs);
@@ -134,6 +143,11 @@ SystemBus::~SystemBus() {
 
 BusReply SystemBus::Call(const BusTarget& target, const std::string& method,
                          const std::vector<BusValue>& arguments) {
+    return Call(target, method, arguments, nullptr);
+}
+
+BusReply SystemBus::Call(const BusTarget& target, const std::string& method,
+                         const std::vector<BusValue>& arguments, const ReplyReader& reader) {
     if (!m_bus) return Failure(ENOTCONN, "", m_problem);
     const SdBusLibrary& sd = SdBusLibrary::Get();
     sd_bus_message* message = nullptr;
@@ -142,7 +156,7 @@ BusReply SystemBus::Call(const BusTarget& target, const std::string& method,
     for (const BusValue& value : arguments)
         if (made >= 0) made = AppendArgument(sd, message, value);
     BusReply reply = made < 0 ? FailureFromErrno(made, "the request could not be made")
-                              : SendAndWait(sd, m_bus, message);
+                              : SendAndWait(sd, m_bus, message, reader ? &reader : nullptr);
     if (message) sd.messageUnref(message);
     return reply;
 }

@@ -35,4 +35,5 @@
     FAMILY(Sounds)                    \
     FAMILY(DesktopFacts)              \
     FAMILY(Programs)                  \
-    FAMILY(SystemFacts)
+    FAMILY(SystemFacts)               \
+    FAMILY(Network)

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "scheduler/actions/notecaster_message.h"
 #include "scheduler/actions/run_program.h"
 #include "scheduler/actions/send_mail.h"
 #include "scheduler/tasks/scheduler.h"
@@ -30,6 +31,7 @@ const CRuntimeClass* FindKnownClass(std::string_view name) {
         &CDosCommand::classCDosCommand,
         &COrvandelMacro::classCOrvandelMacro,
         &CSendMail::classCSendMail,
+        &CNotecasterMessage::classCNotecasterMessage,
     };
     for (const CRuntimeClass* runtimeClass : known)
         if (name == runtimeClass->m_lpszClassName) return runtimeClass;
