@@ -157,15 +157,14 @@ TEST_F(MacroRunner, ControlFlow) {
 }
 
 TEST_F(MacroRunner, Errors) {
+    // A command without parameters whose family is not built yet, found in
+    // the dispatch table: running the built ones to find it would dial,
+    // hang up or purge for real.
     std::string unbuilt;
     for (unsigned i = 0; i < GetCommandCount() && unbuilt.empty(); ++i) {
         const OV_COMMAND* c = GetCommandByIndex(i);
-        std::vector<std::string> probe{std::string(c->name) + "()"};
-        if (c->id < 300 && !c->IsRequired(1) && c->id != 169 && c->id != 178) {
-            CMacro m(probe);
-            COVEngine::SetTraceMode(0);
-            if (!m.Execute(probe[0]) && m.GetLastError() == 116) unbuilt = probe[0];
-        }
+        if (c->id < 300 && !c->IsRequired(1) && !IsCommandAvailable(c->id))
+            unbuilt = std::string(c->name) + "()";
     }
     struct Case {
         const char* what;
