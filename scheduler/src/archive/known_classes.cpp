@@ -4,6 +4,7 @@
 
 #include "scheduler/actions/run_program.h"
 #include "scheduler/actions/send_mail.h"
+#include "scheduler/actions/sql_script.h"
 #include "scheduler/tasks/scheduler.h"
 #include "scheduler/triggers/event_triggers.h"
 #include "scheduler/triggers/schedule_triggers.h"
@@ -30,6 +31,7 @@ const CRuntimeClass* FindKnownClass(std::string_view name) {
         &CDosCommand::classCDosCommand,
         &COrvandelMacro::classCOrvandelMacro,
         &CSendMail::classCSendMail,
+        &CSQLScript::classCSQLScript,
     };
     for (const CRuntimeClass* runtimeClass : known)
         if (name == runtimeClass->m_lpszClassName) return runtimeClass;
