@@ -116,7 +116,10 @@ bool COdbcSession::Query(const std::string& query, OdbcTable& table, std::size_t
     // result and reads past the rest.
     if (maxBytes > 0) {
         OdbcResultReader reader(h.odbc, statement.Get(), maxBytes);
-        if (!reader.Read(table)) return Fail(watch.Cancelled() ? kStopped : reader.Problem());
+        if (!reader.Read(table)) {
+            table = OdbcTable{};  // no partial result
+            return Fail(watch.Cancelled() ? kStopped : reader.Problem());
+        }
     }
     for (;;) {
         const SQLRETURN more = h.odbc.moreResults(statement.Get());
