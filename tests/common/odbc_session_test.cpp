@@ -27,7 +27,7 @@ TEST_F(OdbcSessionTest, AResultOverTheLimitIsRefused) {
     ASSERT_TRUE(session.Query(query, table)) << session.LastError();
     EXPECT_EQ(table.rows, 1000u);
     EXPECT_EQ(table.Field(999, 0), "1000");
-    EXPECT_GT(table.bytes, 1000u * 2 * sizeof(std::string));
+    EXPECT_GT(table.bytes, table.text.size());
     EXPECT_FALSE(session.Query(query, table, table.bytes - 1));
     EXPECT_NE(session.LastError().find("the most a query keeps in memory"), std::string::npos)
         << session.LastError();

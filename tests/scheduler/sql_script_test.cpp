@@ -27,7 +27,7 @@ struct SqlScriptTest : ::testing::Test {
             !session.Query("SELECT name FROM action_people ORDER BY name", table))
             return {"<" + session.LastError() + ">"};
         std::vector<std::string> names;
-        for (std::size_t row = 0; row < table.rows; ++row) names.push_back(table.Field(row, 0));
+        for (std::size_t row = 0; row < table.rows; ++row) names.emplace_back(table.Field(row, 0));
         return names;
     }
     CSQLScript Statement(const std::string& text) const {

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct OdbcColumn {
@@ -20,17 +21,21 @@ struct OdbcColumn {
     bool isNumber = false;
 };
 
-// A query's result: its columns, and its fields row by row (NULL fields are
-// empty text, flagged in `nulls`).
+// A query's result: its columns, and its fields row by row, end to end in
+// one text (NULL fields are empty, flagged in `nulls`).
 struct OdbcTable {
     std::vector<OdbcColumn> columns;
-    std::vector<std::string> fields;
+    std::string text;
+    std::vector<std::size_t> ends;  // where each field's text ends
     std::vector<bool> nulls;
     std::size_t rows = 0;
+    // The memory the fields take: their text and their bookkeeping.
     std::size_t bytes = 0;
 
-    const std::string& Field(std::size_t row, std::size_t column) const {
-        return fields[row * columns.size() + column];
+    std::string_view Field(std::size_t row, std::size_t column) const {
+        const std::size_t index = row * columns.size() + column;
+        const std::size_t start = index == 0 ? 0 : ends[index - 1];
+        return std::string_view(text).substr(start, ends[index] - start);
     }
     bool IsNull(std::size_t row, std::size_t column) const {
         return nulls[row * columns.size() + column];

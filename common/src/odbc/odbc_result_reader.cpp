@@ -9,6 +9,7 @@
 namespace {
 
 constexpr std::size_t kChunkBytes = std::size_t{64} << 10;
+constexpr std::size_t kFirstChunkBytes = 256;
 constexpr SQLSMALLINT kColumnNameBytes = 1024;
 
 bool IsNumberType(SQLSMALLINT type) {
@@ -24,12 +25,12 @@ bool IsNumberType(SQLSMALLINT type) {
     }
 }
 
-// The bytes of text in the chunk just read.
-std::size_t ChunkLength(const std::string& chunk, SQLLEN indicator, bool more) {
-    const std::size_t room = chunk.size() - 1;
-    if (more) return room;
-    if (indicator < 0) return strnlen(chunk.data(), room);
-    return std::min(static_cast<std::size_t>(indicator), room);
+// The bytes of text in the chunk just read into a buffer of `room` bytes.
+std::size_t ChunkLength(const char* chunk, std::size_t room, SQLLEN indicator, bool more) {
+    const std::size_t text = room - 1;  // the rest is the terminator
+    if (more) return text;
+    if (indicator < 0) return strnlen(chunk, text);
+    return std::min(static_cast<std::size_t>(indicator), text);
 }
 
 }  // namespace
@@ -82,29 +83,29 @@ bool OdbcResultReader::ReadColumns(OdbcTable& table) {
 }
 
 bool OdbcResultReader::ReadRow(OdbcTable& table) {
-    std::size_t budget = m_maxBytes - table.bytes;
+    // Each field costs its end and null flag as well as its text.
+    constexpr std::size_t kFieldOverhead = sizeof(std::size_t) + 1;
     const std::size_t columns = table.columns.size();
     for (std::size_t column = 0; column < columns; ++column) {
-        std::string text;
+        if (m_maxBytes - table.bytes < kFieldOverhead) return FailTooLarge();
+        table.bytes += kFieldOverhead;
         bool isNull = false;
-        // Each field costs its string as well as its text.
-        if (budget < sizeof text) return FailTooLarge();
-        budget -= sizeof text;
-        if (!ReadField(static_cast<SQLUSMALLINT>(column + 1), text, isNull, budget)) return false;
-        table.fields.push_back(std::move(text));
+        if (!ReadField(static_cast<SQLUSMALLINT>(column + 1), table, isNull)) return false;
+        table.ends.push_back(table.text.size());
         table.nulls.push_back(isNull);
     }
-    table.bytes = m_maxBytes - budget;
     ++table.rows;
     return true;
 }
 
-bool OdbcResultReader::ReadField(SQLUSMALLINT column, std::string& text, bool& isNull,
-                                 std::size_t& budget) {
+bool OdbcResultReader::ReadField(SQLUSMALLINT column, OdbcTable& table, bool& isNull) {
+    // Most fields are short: the first read uses a small buffer, since some
+    // drivers fill the whole buffer (strncpy) whatever the field's length.
+    std::size_t room = kFirstChunkBytes;
     for (;;) {
         SQLLEN indicator = 0;
         const SQLRETURN rc = m_odbc.getData(m_statement, column, SQL_C_CHAR, m_chunk.data(),
-                                            static_cast<SQLLEN>(m_chunk.size()), &indicator);
+                                            static_cast<SQLLEN>(room), &indicator);
         if (rc == SQL_NO_DATA) return true;  // the whole field has been read
         if (!SQL_SUCCEEDED(rc)) return FailFromStatement("reading a field failed");
         if (indicator == SQL_NULL_DATA) {
@@ -114,11 +115,12 @@ bool OdbcResultReader::ReadField(SQLUSMALLINT column, std::string& text, bool& i
         // A truncated chunk fills the buffer but for its terminator.
         const bool more =
             rc == SQL_SUCCESS_WITH_INFO &&
-            (indicator == SQL_NO_TOTAL || static_cast<std::size_t>(indicator) >= m_chunk.size());
-        const std::size_t length = ChunkLength(m_chunk, indicator, more);
-        if (length > budget) return FailTooLarge();
-        budget -= length;
-        text.append(m_chunk.data(), length);
+            (indicator == SQL_NO_TOTAL || static_cast<std::size_t>(indicator) >= room);
+        const std::size_t length = ChunkLength(m_chunk.data(), room, indicator, more);
+        if (length > m_maxBytes - table.bytes) return FailTooLarge();
+        table.bytes += length;
+        table.text.append(m_chunk.data(), length);
         if (!more) return true;
+        room = m_chunk.size();
     }
 }

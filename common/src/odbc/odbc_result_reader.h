@@ -19,7 +19,8 @@ class OdbcResultReader {
   private:
     bool ReadColumns(OdbcTable& table);
     bool ReadRow(OdbcTable& table);
-    bool ReadField(SQLUSMALLINT column, std::string& text, bool& isNull, std::size_t& budget);
+    // Appends the field's text to the table's.
+    bool ReadField(SQLUSMALLINT column, OdbcTable& table, bool& isNull);
     bool Fail(const std::string& problem);
     bool FailTooLarge();
     bool FailFromStatement(const std::string& fallback);

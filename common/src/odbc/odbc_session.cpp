@@ -68,6 +68,7 @@ bool COdbcSession::Open(const std::string& connectString) {
     m_missing = !h.odbc.Usable();
     if (m_missing) return Fail(h.odbc.problem);
     if (platform::StopRequested()) return Fail(kStopped);
+    if (h.env != SQL_NULL_HENV) return Fail("the session is already open");
     if (!SQL_SUCCEEDED(h.odbc.allocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &h.env)))
         return Fail("the ODBC environment cannot be made");
     h.odbc.setEnvAttr(h.env, SQL_ATTR_ODBC_VERSION, NumberAttribute(SQL_OV_ODBC3), 0);

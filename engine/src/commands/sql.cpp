@@ -29,6 +29,13 @@ int Failed(const CommandContext& ctx, const std::string& error) {
     return 0;
 }
 
+// Without ODBC on the machine the command is not available (error 116).
+int ActionFailed(const CommandContext& ctx, const CSQLScript& action) {
+    if (action.DriverManagerMissing())
+        return ctx.Fail(kMacroErrorUnsupported, action.GetLastError());
+    return Failed(ctx, action.GetLastError());
+}
+
 // A password scrambled here (InputPassword) is unscrambled; any other text
 // is the password itself.
 std::string PlainPassword(const std::string& text) {
@@ -50,7 +57,7 @@ int ExecuteSQL(CommandContext& ctx) {
     CSQLScript& action = Sql(ctx).settings;
     action.SetScriptFromFile(false);
     if (action.ExecuteSQL(ctx.Param(1).c_str())) return 1;
-    return Failed(ctx, action.GetLastError());
+    return ActionFailed(ctx, action);
 }
 
 int ExecuteSQLFile(CommandContext& ctx) {
@@ -59,7 +66,7 @@ int ExecuteSQLFile(CommandContext& ctx) {
     CSQLScript& action = Sql(ctx).settings;
     action.SetScriptFromFile(true);
     if (action.ExecuteSQLScript(path->c_str())) return 1;
-    return Failed(ctx, action.GetLastError());
+    return ActionFailed(ctx, action);
 }
 
 int RunQuery(CommandContext& ctx, const std::string& query) {
@@ -104,14 +111,15 @@ int MoveNextRow(CommandContext& ctx) {
 int GetRecordsetField(CommandContext& ctx) {
     const std::optional<long long> index = ctx.ParamNumber(1, kParamIntMin, kParamIntMax);
     if (!index) return 0;
+    const SqlRecordset& recordset = Sql(ctx).recordset;
     std::uint32_t error = 0;
-    const std::optional<SqlRecordset::Field> field = Sql(ctx).recordset.Read(*index, error);
-    if (!field) {
+    std::string value;
+    if (!recordset.Read(*index, value, error)) {
         COVEngine::OVLogError("FCOM Error reading recordset 0x%08X", error);
         return 0;
     }
-    StoreResult(ctx, 2, field->value);
-    StoreResult(ctx, 3, field->name);
+    StoreResult(ctx, 2, value);
+    if (ctx.ParamCount() >= 3) StoreResult(ctx, 3, recordset.ColumnName(*index));
     return 1;
 }
 

@@ -20,22 +20,21 @@ bool SqlRecordset::MoveNext() {
     return m_row < m_table.rows;
 }
 
-std::optional<SqlRecordset::Field> SqlRecordset::Read(long long index, std::uint32_t& error) const {
+bool SqlRecordset::Read(long long index, std::string& value, std::uint32_t& error) const {
     if (!m_open || m_row >= m_table.rows) {
         error = kNoCurrentRecord;
-        return std::nullopt;
+        return false;
     }
     if (index < 0 || static_cast<unsigned long long>(index) >= m_table.columns.size()) {
         error = kItemNotFound;
-        return std::nullopt;
+        return false;
     }
     const auto column = static_cast<std::size_t>(index);
-    const OdbcColumn& description = m_table.columns[column];
-    Field field{m_table.Field(m_row, column), description.name};
-    if (description.isNumber && !m_table.IsNull(m_row, column)) {
+    value = m_table.Field(m_row, column);
+    if (m_table.columns[column].isNumber && !m_table.IsNull(m_row, column)) {
         // A value beyond a double's range keeps the driver's text.
-        if (const std::optional<double> number = ReadDecimalNumber(field.value))
-            field.value = FormatWithDecimalMask(*number);
+        if (const std::optional<double> number = ReadDecimalNumber(value))
+            value = FormatWithDecimalMask(*number);
     }
-    return field;
+    return true;
 }

@@ -5,7 +5,6 @@
 // row. The first row is current after the query; MoveNextRow past the last
 // row leaves no current row.
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "common/odbc_session.h"
@@ -26,14 +25,15 @@ class SqlRecordset {
     // Moves to the next row; true when there is one.
     bool MoveNext();
 
-    struct Field {
-        std::string value;
-        std::string name;
-    };
-    // Field `index` (0-based) of the current row: NULL reads as empty text,
-    // a decimal or floating-point value in the engine's decimal mask. An
-    // error code when there is no current row or no such field.
-    std::optional<Field> Read(long long index, std::uint32_t& error) const;
+    // Field `index` (0-based) of the current row into `value`: NULL reads as
+    // empty text, a decimal or floating-point value in the engine's decimal
+    // mask. False with an error code when there is no current row or no
+    // such field.
+    bool Read(long long index, std::string& value, std::uint32_t& error) const;
+    // The name of column `index`, which Read accepted.
+    const std::string& ColumnName(long long index) const {
+        return m_table.columns[static_cast<std::size_t>(index)].name;
+    }
 
   private:
     OdbcTable m_table;

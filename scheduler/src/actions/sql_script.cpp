@@ -109,7 +109,9 @@ bool CSQLScript::Finish(bool ok) {
 }
 
 bool CSQLScript::OpenSession(COdbcSession& session) {
-    if (session.Open(GetConnectionString())) return true;
+    const bool opened = session.Open(GetConnectionString());
+    m_bDriverMissing = session.DriverManagerMissing();
+    if (opened) return true;
     Report("Failed to open connection to " + GetSourceName(), session.LastError());
     return false;
 }

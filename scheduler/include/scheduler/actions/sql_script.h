@@ -61,6 +61,8 @@ class CSQLScript : public CBaseAction {
     // Why the last run failed, for the caller's own log: the failing step
     // and the driver's reason.
     const std::string& GetLastError() const { return m_strLastError; }
+    // True when the last run failed because ODBC is not installed here.
+    bool DriverManagerMissing() const { return m_bDriverMissing; }
     // A statement as the log shows it (a long one cut).
     static std::string StatementForLog(const std::string& statement);
 
@@ -79,6 +81,7 @@ class CSQLScript : public CBaseAction {
     std::string m_strPassword;
     std::string m_strConnectString;
     std::string m_strLastError;
+    bool m_bDriverMissing = false;
     std::uint32_t m_dwResult = kNotRun;
     std::atomic<bool> m_bRunning{false};
 };
