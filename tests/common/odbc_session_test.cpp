@@ -2,7 +2,11 @@
 // keeps in memory is bounded, and a failure names the driver's reason.
 #include "common/odbc_session.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "support/odbc_sources.h"
 
@@ -41,4 +45,25 @@ TEST_F(OdbcSessionTest, FailuresCarryTheDriversStateAndMessage) {
     COdbcSession closed;
     EXPECT_FALSE(closed.Execute("SELECT 1"));
     EXPECT_EQ(closed.LastError(), "no open connection");
+}
+
+TEST(OdbcSessionLogin, ASilentServerEndsAtTheLoginTimeOut) {
+    testsupport::OdbcSources sources;
+    if (!sources.PostgresReady()) GTEST_SKIP() << "no PostgreSQL driver";
+    // A loopback listener that accepts and never says a word.
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 1), 0);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    COdbcSession session(1);
+    EXPECT_FALSE(session.Open("Driver=VeskPostgreSQL;Servername=127.0.0.1;Port=" +
+                              std::to_string(ntohs(address.sin_port)) +
+                              ";Database=vesk;UID=vesk;PWD=x;SSLmode=disable"));
+    EXPECT_FALSE(session.LastError().empty());
+    close(listener);
 }

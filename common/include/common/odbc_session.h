@@ -48,7 +48,7 @@ class COdbcSession {
     // A query's result kept in memory is at most this large (field text).
     static constexpr std::size_t kMaxResultBytes = std::size_t{256} << 20;
 
-    COdbcSession();
+    explicit COdbcSession(unsigned loginTimeoutSeconds = kLoginTimeoutSeconds);
     ~COdbcSession();
     COdbcSession(const COdbcSession&) = delete;
     COdbcSession& operator=(const COdbcSession&) = delete;
@@ -70,5 +70,6 @@ class COdbcSession {
     bool Fail(const std::string& reason);
     std::unique_ptr<Handles> m_handles;
     std::string m_lastError;
+    unsigned m_loginTimeoutSeconds;
     bool m_missing = false;
 };

@@ -50,7 +50,8 @@ class OdbcStatement {
     SQLHSTMT m_handle = SQL_NULL_HSTMT;
 };
 
-COdbcSession::COdbcSession() : m_handles(std::make_unique<Handles>()) {}
+COdbcSession::COdbcSession(unsigned loginTimeoutSeconds)
+    : m_handles(std::make_unique<Handles>()), m_loginTimeoutSeconds(loginTimeoutSeconds) {}
 
 COdbcSession::~COdbcSession() = default;
 
@@ -76,9 +77,9 @@ bool COdbcSession::Open(const std::string& connectString) {
         return Fail(OdbcDiagnostics(h.odbc, SQL_HANDLE_ENV, h.env, "no ODBC connection handle"));
     // Both bound the connect; the second also every later request that is
     // not a statement's own work.
-    h.odbc.setConnectAttr(h.dbc, SQL_ATTR_LOGIN_TIMEOUT, NumberAttribute(kLoginTimeoutSeconds), 0);
-    h.odbc.setConnectAttr(h.dbc, SQL_ATTR_CONNECTION_TIMEOUT, NumberAttribute(kLoginTimeoutSeconds),
-                          0);
+    h.odbc.setConnectAttr(h.dbc, SQL_ATTR_LOGIN_TIMEOUT, NumberAttribute(m_loginTimeoutSeconds), 0);
+    h.odbc.setConnectAttr(h.dbc, SQL_ATTR_CONNECTION_TIMEOUT,
+                          NumberAttribute(m_loginTimeoutSeconds), 0);
     std::string text = connectString;
     SQLCHAR completed[kCompletedStringBytes] = {};
     SQLSMALLINT completedLength = 0;
