@@ -11,7 +11,7 @@ namespace {
 constexpr SQLSMALLINT kCompletedStringBytes = 1024;
 constexpr const char* kStopped = "stopped on request";
 
-// The handle's value as the pointer SQLSetConnectAttr takes for a number.
+// A number as the pointer that SQLSetEnvAttr and SQLSetConnectAttr take.
 SQLPOINTER NumberAttribute(SQLULEN value) {
     return reinterpret_cast<SQLPOINTER>(value);
 }
