@@ -30,25 +30,29 @@ db.commit()
 PY
 
 query="SELECT id, name, amount, note FROM bench ORDER BY id"
+# The first row is current after the query: read it, then the others while
+# MoveNextRow finds one (a do-while; a counter loop over %R adds two lines a
+# row).
 cat > "$work/read.ov" <<OV
 UseDSN(VeskSqlite)
 ExecuteSQLQuery("$query", %R, %C)
-PutVar(%I,0)
-While(LessThan(%I,%R))
 GetRecordsetField(0,%A)
 GetRecordsetField(1,%B)
 GetRecordsetField(2,%D)
 GetRecordsetField(3,%E)
-MoveNextRow()
-Increment(%I)
+While(MoveNextRow())
+GetRecordsetField(0,%A)
+GetRecordsetField(1,%B)
+GetRecordsetField(2,%D)
+GetRecordsetField(3,%E)
 EndWhile
 EndSQLQuery()
 OV
 
 now() { date +%s.%N; }
-best() {  # best of three runs of "$@": seconds
+best() {  # best of five runs of "$@": seconds (the machine may be busy)
     local fastest=""
-    for _ in 1 2 3; do
+    for _ in 1 2 3 4 5; do
         local start end
         start=$(now)
         "$@" >/dev/null
