@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "common/odbc_session.h"
 #include "common/profile.h"
 #include "scheduler/tasks/task.h"
@@ -99,4 +102,36 @@ TEST_F(SqlScriptTest, RunsItsScriptFileAndKeepsItsFieldsThroughTheArchive) {
     read->Run();
     EXPECT_EQ(read->GetLastResult(), 0u) << ErrorLog();
     EXPECT_EQ(Names(), std::vector<std::string>{"Ann"});
+}
+
+TEST_F(SqlScriptTest, AnAbortedTaskCancelsTheRunningStatement) {
+    testsupport::TempDir files;
+    // The first batch shows that the script has started; the second never
+    // ends on its own.
+    testsupport::WriteFile(files.File("endless.sql"),
+                           "CREATE TABLE action_started (n INTEGER)\nGO\n"
+                           "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
+                           "SELECT count(*) FROM c\n");
+    CSQLScript action;
+    action.SetDSN("VeskSqlite", "", "");
+    action.SetFileName(files.File("endless.sql"));
+    action.SetScriptFromFile(true);
+    COdbcSession watcher;
+    ASSERT_TRUE(watcher.Open("DSN=VeskSqlite")) << watcher.LastError();
+    ASSERT_TRUE(watcher.Execute("DROP TABLE IF EXISTS action_started")) << watcher.LastError();
+    std::thread runner([&] { action.Run(); });
+    // Bounded: a script that never starts fails the test instead of hanging it.
+    constexpr int kLooks = 3000;
+    bool started = false;
+    for (int look = 0; look < kLooks && !started; ++look) {
+        OdbcTable table;
+        started = watcher.Query("SELECT count(*) FROM action_started", table);
+        if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    action.SetAbort(1);
+    runner.join();
+    ASSERT_TRUE(started);
+    EXPECT_EQ(action.GetLastResultAsString(), "Error");
+    EXPECT_NE(action.GetLastError().find("stopped on request"), std::string::npos)
+        << action.GetLastError();
 }

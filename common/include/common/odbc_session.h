@@ -10,6 +10,7 @@
 // statement. A statement itself has no time-out: a long report query is
 // legitimate, and an unattended run ends it with a stop request.
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -61,6 +62,10 @@ class COdbcSession {
     // Runs a query and reads its whole result into `table`.
     bool Query(const std::string& query, OdbcTable& table, std::size_t maxBytes = kMaxResultBytes);
 
+    // Another reason to cancel a running statement besides a stop request
+    // (an aborted task); asked from a watcher thread.
+    void SetCancelCheck(std::function<bool()> check) { m_cancelCheck = std::move(check); }
+
     const std::string& LastError() const { return m_lastError; }
     // True when the last failure was the driver manager missing.
     bool DriverManagerMissing() const { return m_missing; }
@@ -71,5 +76,6 @@ class COdbcSession {
     std::unique_ptr<Handles> m_handles;
     std::string m_lastError;
     unsigned m_loginTimeoutSeconds;
+    std::function<bool()> m_cancelCheck;
     bool m_missing = false;
 };

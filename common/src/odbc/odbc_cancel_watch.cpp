@@ -12,8 +12,12 @@ constexpr std::chrono::milliseconds kStopPollInterval{50};
 
 }  // namespace
 
-OdbcCancelWatch::OdbcCancelWatch(const OdbcLibrary& odbc, SQLHSTMT statement)
-    : m_odbc(odbc), m_statement(statement), m_thread([this] { Watch(); }) {}
+OdbcCancelWatch::OdbcCancelWatch(const OdbcLibrary& odbc, SQLHSTMT statement,
+                                 std::function<bool()> check)
+    : m_odbc(odbc),
+      m_statement(statement),
+      m_check(std::move(check)),
+      m_thread([this] { Watch(); }) {}
 
 OdbcCancelWatch::~OdbcCancelWatch() {
     {
@@ -32,7 +36,7 @@ bool OdbcCancelWatch::Cancelled() {
 void OdbcCancelWatch::Watch() {
     std::unique_lock lock(m_mutex);
     while (!m_finished) {
-        if (platform::StopRequested()) {
+        if (platform::StopRequested() || (m_check && m_check())) {
             m_cancelled = true;
             // SQLCancel is the one call ODBC allows on a statement that is
             // busy on another thread. It does nothing to a statement that

@@ -4,6 +4,7 @@
 // the caller's thread inside the driver. Destroy it as soon as the call
 // returns.
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -11,7 +12,9 @@
 
 class OdbcCancelWatch {
   public:
-    OdbcCancelWatch(const OdbcLibrary& odbc, SQLHSTMT statement);
+    // `check`, when set, is a further reason to cancel (asked on the
+    // watcher thread).
+    OdbcCancelWatch(const OdbcLibrary& odbc, SQLHSTMT statement, std::function<bool()> check);
     ~OdbcCancelWatch();
     OdbcCancelWatch(const OdbcCancelWatch&) = delete;
     OdbcCancelWatch& operator=(const OdbcCancelWatch&) = delete;
@@ -24,6 +27,7 @@ class OdbcCancelWatch {
 
     const OdbcLibrary& m_odbc;
     SQLHSTMT m_statement;
+    std::function<bool()> m_check;
     std::mutex m_mutex;
     std::condition_variable m_done;
     bool m_finished = false;

@@ -49,13 +49,13 @@ bool OdbcResultReader::FailFromStatement(const std::string& fallback) {
     return Fail(OdbcDiagnostics(m_odbc, SQL_HANDLE_STMT, m_statement, fallback));
 }
 
-bool OdbcResultReader::Read(OdbcTable& table) {
+bool OdbcResultReader::Read(OdbcTable& table, const std::function<bool()>& cancelled) {
     table = OdbcTable{};
     if (!ReadColumns(table)) return false;
     if (table.columns.empty()) return true;  // a statement without rows
     m_chunk.resize(kChunkBytes);
     for (;;) {
-        if (platform::StopRequested()) return Fail("stopped on request");
+        if (platform::StopRequested() || cancelled()) return Fail("stopped on request");
         const SQLRETURN rc = m_odbc.fetch(m_statement);
         if (rc == SQL_NO_DATA) return true;
         if (!SQL_SUCCEEDED(rc)) return FailFromStatement("fetching a row failed");

@@ -2,6 +2,7 @@
 // Reads the result of an executed statement into an OdbcTable: the columns'
 // names and kinds, then every field as UTF-8 text, read in chunks so that a
 // field of any size fits, within the table's byte limit.
+#include <functional>
 #include <string>
 
 #include "common/odbc_session.h"
@@ -12,8 +13,9 @@ class OdbcResultReader {
     OdbcResultReader(const OdbcLibrary& odbc, SQLHSTMT statement, std::size_t maxBytes)
         : m_odbc(odbc), m_statement(statement), m_maxBytes(maxBytes) {}
 
-    // False with the reason in Problem().
-    bool Read(OdbcTable& table);
+    // False with the reason in Problem(); `cancelled` ends the read between
+    // rows.
+    bool Read(OdbcTable& table, const std::function<bool()>& cancelled);
     const std::string& Problem() const { return m_problem; }
 
   private:

@@ -106,7 +106,7 @@ bool COdbcSession::Query(const std::string& query, OdbcTable& table, std::size_t
     if (statement.Get() == SQL_NULL_HSTMT)
         return Fail(OdbcDiagnostics(h.odbc, SQL_HANDLE_DBC, h.dbc, "no ODBC statement handle"));
     std::string text = query;
-    OdbcCancelWatch watch(h.odbc, statement.Get());
+    OdbcCancelWatch watch(h.odbc, statement.Get(), m_cancelCheck);
     const SQLRETURN rc = h.odbc.execDirect(statement.Get(), reinterpret_cast<SQLCHAR*>(text.data()),
                                            static_cast<SQLINTEGER>(text.size()));
     if (watch.Cancelled()) return Fail(kStopped);
@@ -118,7 +118,7 @@ bool COdbcSession::Query(const std::string& query, OdbcTable& table, std::size_t
     // result and reads past the rest.
     if (maxBytes > 0) {
         OdbcResultReader reader(h.odbc, statement.Get(), maxBytes);
-        if (!reader.Read(table)) {
+        if (!reader.Read(table, [&watch] { return watch.Cancelled(); })) {
             table = OdbcTable{};  // no partial result
             return Fail(watch.Cancelled() ? kStopped : reader.Problem());
         }

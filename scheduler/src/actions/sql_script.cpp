@@ -109,6 +109,8 @@ bool CSQLScript::Finish(bool ok) {
 }
 
 bool CSQLScript::OpenSession(COdbcSession& session) {
+    // An aborted task cancels its running statement.
+    session.SetCancelCheck([this] { return IsAbort() != 0; });
     const bool opened = session.Open(GetConnectionString());
     m_bDriverMissing = session.DriverManagerMissing();
     if (opened) return true;
