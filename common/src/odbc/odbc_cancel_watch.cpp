@@ -28,9 +28,8 @@ OdbcCancelWatch::~OdbcCancelWatch() {
     m_thread.join();
 }
 
-bool OdbcCancelWatch::Cancelled() {
-    std::lock_guard lock(m_mutex);
-    return m_cancelled;
+bool OdbcCancelWatch::Cancelled() const {
+    return m_cancelled.load();
 }
 
 void OdbcCancelWatch::Watch() {

@@ -3,6 +3,7 @@
 // thread for the life of the object, since the statement call itself blocks
 // the caller's thread inside the driver. Destroy it as soon as the call
 // returns.
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -20,7 +21,7 @@ class OdbcCancelWatch {
     OdbcCancelWatch& operator=(const OdbcCancelWatch&) = delete;
 
     // True when the watcher cancelled the statement.
-    bool Cancelled();
+    bool Cancelled() const;
 
   private:
     void Watch();
@@ -31,6 +32,6 @@ class OdbcCancelWatch {
     std::mutex m_mutex;
     std::condition_variable m_done;
     bool m_finished = false;
-    bool m_cancelled = false;
+    std::atomic<bool> m_cancelled{false};
     std::thread m_thread;
 };
