@@ -135,6 +135,15 @@ TEST_P(SqlCommands, ScriptRunsBatchesUntilTheFirstFailure) {
     ASSERT_TRUE(Run("ExecuteSQLFile(" + Quoted("tail.sql") + ")")) << ErrorLog();
     EXPECT_EQ(AllRows("SELECT n FROM steps WHERE n > 4 ORDER BY n"),
               (std::vector<std::string>{"5", "6"}));
+
+    // A query file is one query, whatever its lines.
+    testsupport::WriteFile(File("query.sql"),
+                           "SELECT n, n * 10 AS tenfold\nFROM steps\nWHERE n > 4");
+    ASSERT_TRUE(Run("ExecuteSQLQueryFile(" + Quoted("query.sql") + ", %R, %C)")) << ErrorLog();
+    EXPECT_EQ(Var("%R"), "2");
+    EXPECT_EQ(Var("%C"), "2");
+    ASSERT_TRUE(Run("GetRecordsetField(1, %V, %N)"));
+    EXPECT_EQ(Var("%N"), "tenfold");
 }
 
 TEST_P(SqlCommands, TenMegabyteFieldAndLongScriptLine) {
