@@ -1,46 +1,25 @@
 #include "common/dsn_collection.h"
 
-#include <sql.h>
-#include <sqlext.h>
-
 #include <mutex>
 
-#include "platform/dynamic_library.h"
+#include "odbc/odbc_library.h"
 
 namespace {
 
-const std::vector<std::string> kDriverManagerNames = {"libodbc.so.2", "libodbc.so.1", "libodbc.so"};
 constexpr const char* kNotInstalled =
     "Either ODBC is not correctly installed, or you have not defined any Data Source Names!";
 
-using AllocHandleFn = SQLRETURN (*)(SQLSMALLINT, SQLHANDLE, SQLHANDLE*);
-using SetEnvAttrFn = SQLRETURN (*)(SQLHENV, SQLINTEGER, SQLPOINTER, SQLINTEGER);
-using FreeHandleFn = SQLRETURN (*)(SQLSMALLINT, SQLHANDLE);
-using GetDiagRecFn = SQLRETURN (*)(SQLSMALLINT, SQLHANDLE, SQLSMALLINT, SQLCHAR*, SQLINTEGER*,
-                                   SQLCHAR*, SQLSMALLINT, SQLSMALLINT*);
-using DataSourcesFn = SQLRETURN (*)(SQLHENV, SQLUSMALLINT, SQLCHAR*, SQLSMALLINT, SQLSMALLINT*,
-                                    SQLCHAR*, SQLSMALLINT, SQLSMALLINT*);
-
-// The driver manager, loaded with the first object and kept for the life of
-// the process, as every optional library is.
+// Counts the live objects; the driver manager is opened with the first one
+// and kept for the life of the process, as every optional library is.
 struct DriverManager {
     std::mutex mutex;
     int instances = 0;
-    AllocHandleFn allocHandle = nullptr;
-    SetEnvAttrFn setEnvAttr = nullptr;
-    FreeHandleFn freeHandle = nullptr;
-    GetDiagRecFn getDiagRec = nullptr;
-    DataSourcesFn dataSources = nullptr;
+    const OdbcLibrary* odbc = nullptr;
 
     void Acquire() {
         std::lock_guard lock(mutex);
-        if (instances++ > 0 || allocHandle != nullptr) return;
-        const platform::DynamicLibrary& library = platform::OptionalLibrary(kDriverManagerNames);
-        allocHandle = library.Function<AllocHandleFn>("SQLAllocHandle");
-        setEnvAttr = library.Function<SetEnvAttrFn>("SQLSetEnvAttr");
-        freeHandle = library.Function<FreeHandleFn>("SQLFreeHandle");
-        getDiagRec = library.Function<GetDiagRecFn>("SQLGetDiagRec");
-        dataSources = library.Function<DataSourcesFn>("SQLDataSources");
+        ++instances;
+        if (odbc == nullptr) odbc = &Odbc();
     }
 
     void Release() {
@@ -91,12 +70,12 @@ int CDSNCollection::InstanceCount() {
 
 bool CDSNCollection::LibraryLoaded() {
     std::lock_guard lock(Manager().mutex);
-    return Manager().allocHandle != nullptr;
+    return Manager().odbc != nullptr && Manager().odbc->CanListSources();
 }
 
 void CDSNCollection::AllocateEnvironment() {
-    DriverManager& odbc = Manager();
-    if (odbc.allocHandle == nullptr) {
+    const OdbcLibrary& odbc = Odbc();
+    if (!odbc.CanListSources()) {
         m_strErrorMessage = kNotInstalled;
         m_nLastResult = SQL_ERROR;
         return;
@@ -108,7 +87,6 @@ void CDSNCollection::AllocateEnvironment() {
         return;
     }
     m_hEnv = env;
-    if (odbc.setEnvAttr == nullptr) return;
     m_nLastResult = odbc.setEnvAttr(m_hEnv, SQL_ATTR_ODBC_VERSION,
                                     reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     if (!SQL_SUCCEEDED(m_nLastResult))
@@ -116,8 +94,8 @@ void CDSNCollection::AllocateEnvironment() {
 }
 
 void CDSNCollection::FreeEnvironment() {
-    if (m_hEnv != nullptr && Manager().freeHandle != nullptr)
-        Manager().freeHandle(SQL_HANDLE_ENV, m_hEnv);
+    if (m_hEnv != nullptr && Odbc().freeHandle != nullptr)
+        Odbc().freeHandle(SQL_HANDLE_ENV, m_hEnv);
     m_hEnv = nullptr;
 }
 
@@ -141,8 +119,8 @@ std::string CDSNCollection::GetNextDSNName() {
 }
 
 std::string CDSNCollection::Fetch(unsigned short direction) {
-    DriverManager& odbc = Manager();
-    if (odbc.dataSources == nullptr || m_hEnv == nullptr) {
+    const OdbcLibrary& odbc = Odbc();
+    if (!odbc.CanListSources() || m_hEnv == nullptr) {
         m_strErrorMessage = kNotInstalled;
         m_nLastResult = SQL_ERROR;
         return {};
@@ -183,7 +161,7 @@ std::string CDSNCollection::Fetch(unsigned short direction) {
 }
 
 int IsODBCInstalled(std::string* message) {
-    if (platform::OptionalLibrary(kDriverManagerNames).Loaded()) return 1;
+    if (Odbc().CanListSources()) return 1;
     if (message != nullptr) *message = kNotInstalled;
     return 0;
 }

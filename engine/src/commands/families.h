@@ -32,6 +32,7 @@
     FAMILY(Dates)                     \
     FAMILY(Printers)                  \
     FAMILY(Email)                     \
+    FAMILY(Sql)                       \
     FAMILY(Sounds)                    \
     FAMILY(DesktopFacts)              \
     FAMILY(Programs)                  \

@@ -5,6 +5,7 @@
 #include "scheduler/actions/notecaster_message.h"
 #include "scheduler/actions/run_program.h"
 #include "scheduler/actions/send_mail.h"
+#include "scheduler/actions/sql_script.h"
 #include "scheduler/tasks/scheduler.h"
 #include "scheduler/triggers/event_triggers.h"
 #include "scheduler/triggers/schedule_triggers.h"
@@ -32,6 +33,7 @@ const CRuntimeClass* FindKnownClass(std::string_view name) {
         &COrvandelMacro::classCOrvandelMacro,
         &CSendMail::classCSendMail,
         &CNotecasterMessage::classCNotecasterMessage,
+        &CSQLScript::classCSQLScript,
     };
     for (const CRuntimeClass* runtimeClass : known)
         if (name == runtimeClass->m_lpszClassName) return runtimeClass;

@@ -1,0 +1,6 @@
+CREATE TABLE t (a INT)
+GO
+INSERT INTO t VALUES (1)
+go
+  Go 
+SELECT 1
