@@ -9,7 +9,7 @@
 #include <ctime>
 
 #include "commands/file_attributes.h"
-#include "commands/file_copy.h"
+#include "common/file_copy.h"
 #include "commands/file_support.h"
 #include "common/file_queries.h"
 #include "common/logging.h"

@@ -1,4 +1,4 @@
-#include "commands/file_copy.h"
+#include "common/file_copy.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,5 +1,6 @@
 #pragma once
-// The copy behind CopyFile and MoveFile across file systems.
+// Copying one regular file whole: the copy behind the CopyFile and MoveFile
+// commands across file systems and the file-operation action.
 #include <string>
 
 // Copies a regular file to a target that must not exist yet; the target
