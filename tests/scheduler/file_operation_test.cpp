@@ -124,9 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                    kNotSupported, {{"in/a.txt", "A"}}},
         FileOpCase{"no_sources", Op::kCopy, 0, {}, {"out"}, kBadParameter, {}},
         FileOpCase{"destinations_do_not_pair", Op::kCopy, Op::kMultiDestFiles,
-                   {"in/a.txt", "in/b.txt"}, {"out"}, kBadParameter, {{"out/a.txt", "old"}}},
-        FileOpCase{"no_operation", 0, 0, {"in/a.txt"}, {"out"}, kBadParameter,
-                   {{"in/a.txt", "A"}}}),
+                   {"in/a.txt", "in/b.txt"}, {"out"}, kBadParameter, {{"out/a.txt", "old"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FileOperationLog, NamesTheOperationThatFailed) {
@@ -136,6 +134,7 @@ TEST(FileOperationLog, NamesTheOperationThatFailed) {
     Op action;
     action.SetOperation(0);
     action.Run();
+    EXPECT_EQ(action.GetLastResult(), kBadParameter);
     action.SetOperation(Op::kMove);
     action.SetSourceFiles({settings.Dir().File("none")});
     action.SetDestinationFiles({settings.Dir().File("out")});
