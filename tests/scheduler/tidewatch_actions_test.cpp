@@ -2,9 +2,15 @@
 // by the real ov, waits, files and logs, on real schedule files.
 #include <gtest/gtest.h>
 
-#include <string>
 #include <sys/stat.h>
 
+#include <csignal>
+#include <string>
+
+#include "scheduler/actions/delay.h"
+#include "scheduler/actions/file_operation.h"
+#include "scheduler/actions/log_to_file.h"
+#include "scheduler/actions/on_error.h"
 #include "scheduler/actions/run_program.h"
 #include "tidewatch_fixture.h"
 
@@ -47,6 +53,64 @@ TEST_F(Tidewatch, AMissingMacroFailsWithTheRunnersCode) {
     const Outcome outcome = Run({path, "/run:" + std::to_string(id)});
     // ov's own code for a macro file it cannot open.
     EXPECT_EQ(outcome.code, 100) << outcome.output;
+}
+
+// Actions read from a schedule with values no one should store: each fails
+// (or is bounded) with a line that says why, and the run ends.
+TEST_F(Tidewatch, ActionsWithAbsurdValuesFailClearlyAndTheRunEnds) {
+    CDelay negative(CDelay::kSeconds);
+    negative.SetDelay(-5);
+    CLogToFile nameless;
+    nameless.SetLogString("lost");
+    COnError goOn;
+    goOn.SetRetryFailAction(COnError::kContinue);
+    goOn.SetRetry(1);
+    goOn.SetNumRetries(-7);
+    CFileOperation missing;
+    missing.SetOperation(CFileOperation::kCopy);
+    missing.SetSourceFiles({m_dir.File("no such file")});
+    missing.SetDestinationFiles({m_dir.File("out")});
+    const int id = AddManualTask("Absurd", {&negative, &nameless, &goOn, &missing});
+    const std::string path = m_dir.File("main.tdw");
+    Save(path);
+
+    const Outcome outcome = Run({path, "/run:" + std::to_string(id)});
+    EXPECT_EQ(outcome.code, 2) << outcome.output;  // the copy's file-not-found
+    const std::string log = ReadFile(m_dir.File("error.log"));
+    for (const char* line : {"a delay of -5 seconds taken as 0", "Error logging to file \r\n",
+                             "-7 retries taken as 0", "Error during copy file operation. Error: 2"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+}
+
+// The daemon's loop fires a task whose action fails; its on-error action
+// runs the recovery task once.
+TEST_F(Tidewatch, TheDaemonRunsARecoveryTaskAfterAFailedRun) {
+    const std::string recovered = m_dir.File("recovered");
+    CDosCommand touch = Shell("echo run >> '" + recovered + "'");
+    const int recovery = AddManualTask("Recovery", {&touch});
+    const CDosCommand fails = Shell("exit 4");
+    COnError onError;
+    onError.SetRetryFailAction(COnError::kRunTask);
+    onError.SetTaskId(recovery);
+    CTask task;
+    task.SetDescription("Fails once");
+    const COnce now = OnceAt(COleDateTime::GetCurrentTime());
+    task.SetTrigger(&now);
+    task.AddAction(fails);
+    task.AddAction(onError);
+    m_schedule.AddTask(task);
+    const std::string path = m_dir.File("main.tdw");
+    Save(path);
+
+    const std::string output = m_dir.File("daemon.txt");
+    const pid_t daemon = StartTidewatch({path}, output);
+    EXPECT_TRUE(Eventually([&] { return testsupport::FileExists(recovered); })) << ReadFile(output);
+    EXPECT_TRUE(Says(output, "Starting task " + std::to_string(recovery) + " Recovery"))
+        << ReadFile(output);
+    EXPECT_TRUE(Says(output, "Fails once failed: Aborted")) << ReadFile(output);
+    ::kill(daemon, SIGTERM);
+    EXPECT_EQ(WaitExit(daemon), 0) << ReadFile(output);
+    EXPECT_EQ(ReadFile(recovered), "run\n");
 }
 
 }  // namespace
