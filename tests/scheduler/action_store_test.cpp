@@ -160,11 +160,11 @@ TEST(StoredWait, AnOldSchemaRecordReadsWithDefaults) {
     };
     classRecord(1, "CDelay");
     classRecord(1, "CBaseAction");
-    w.WriteInt32(1);         // base version
-    w.WriteString("");     // the base's string
-    w.WriteInt32(0);         // Suspend
-    w.WriteInt32(1);         // the wait's version
-    w.WriteInt32(15);        // seconds
+    w.WriteInt32(1);    // base version
+    w.WriteString("");  // the base's string
+    w.WriteInt32(0);    // Suspend
+    w.WriteInt32(1);    // the wait's version
+    w.WriteInt32(15);   // seconds
     std::string error;
     const std::unique_ptr<CObject> object =
         ReadArchiveObject(w.Bytes(), CBaseAction::classCBaseAction, error);
@@ -213,7 +213,8 @@ TEST(ActionTexts, DescriptionsOfEveryKind) {
          "On error retry 2 time(s) then abort on fail"},
         {[&] { return onError(COnError::kContinue, 0); }, "On error continue"},
         {[&] { return onError(COnError::kRunTask, 0); }, "On error run the task "},
-        {[&] { return onError(COnError::kRunTask, 1); }, "On error retry 2 time(s) then run the task "},
+        {[&] { return onError(COnError::kRunTask, 1); },
+         "On error retry 2 time(s) then run the task "},
         {[&] { return onError(3, 0); }, "No error action"},
         {[&] { return fileOp(CFileOperation::kMove); }, "Move files"},
         {[&] { return fileOp(CFileOperation::kDelete); }, "Delete files"},
@@ -228,11 +229,9 @@ TEST(MacroPath, QuotedOnlyWhereItHoldsABlank) {
         const char* quoted;
     };
     const Case cases[] = {
-        {"  /m/plain.ov ", "/m/plain.ov"},
-        {"/m/my macro.ov", "\"/m/my macro.ov\""},
+        {"  /m/plain.ov ", "/m/plain.ov"},          {"/m/my macro.ov", "\"/m/my macro.ov\""},
         {"\"/m/my macro.ov", "\"/m/my macro.ov\""},  // only the missing quote is added
-        {"/m/my macro.ov\"", "\"/m/my macro.ov\""},
-        {"\"/m/my macro.ov\"", "\"/m/my macro.ov\""},
+        {"/m/my macro.ov\"", "\"/m/my macro.ov\""}, {"\"/m/my macro.ov\"", "\"/m/my macro.ov\""},
     };
     for (const Case& c : cases) EXPECT_EQ(COrvandelMacro::QuotedMacroPath(c.stored), c.quoted);
 }

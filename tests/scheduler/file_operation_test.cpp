@@ -1,6 +1,8 @@
 // The file-operation action on real files: what each operation leaves on
 // disk, what each collision rule does with a name that exists, and the
 // clear failures (with nothing touched) for what cannot be done here.
+#include "scheduler/actions/file_operation.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "common/profile.h"
-#include "scheduler/actions/file_operation.h"
 #include "support/isolated_settings.h"
 
 namespace {
@@ -35,9 +36,12 @@ class FileOperation : public ::testing::TestWithParam<FileOpCase> {
     FileOperation() {
         WriteProfileString("System", "ErrorLog", Path("error.log"));
         // in/a.txt "A", in/b.txt "B", in/c.log "C", in/sub/d.txt "D", out/a.txt "old"
-        for (const auto& [file, text] : std::vector<std::pair<std::string, std::string>>{
-                 {"in/a.txt", "A"}, {"in/b.txt", "B"}, {"in/c.log", "C"},
-                 {"in/sub/d.txt", "D"}, {"out/a.txt", "old"}}) {
+        for (const auto& [file, text] :
+             std::vector<std::pair<std::string, std::string>>{{"in/a.txt", "A"},
+                                                              {"in/b.txt", "B"},
+                                                              {"in/c.log", "C"},
+                                                              {"in/sub/d.txt", "D"},
+                                                              {"out/a.txt", "old"}}) {
             std::filesystem::create_directories(std::filesystem::path(Path(file)).parent_path());
             testsupport::WriteFile(Path(file), text);
         }
@@ -74,7 +78,8 @@ TEST_P(FileOperation, LeavesTheFilesAsExpected) {
     if (c.result == 0)
         EXPECT_EQ(log, "");
     else
-        EXPECT_NE(log.find(" file operation. Error: " + std::to_string(c.result)), std::string::npos)
+        EXPECT_NE(log.find(" file operation. Error: " + std::to_string(c.result)),
+                  std::string::npos)
             << log;
 }
 
@@ -84,47 +89,131 @@ constexpr std::uint32_t kNotFound = 2, kAccessDenied = 5, kNotSupported = 50, kB
 INSTANTIATE_TEST_SUITE_P(
     Cases, FileOperation,
     ::testing::Values(
-        FileOpCase{"copy_to_new_name", Op::kCopy, 0, {"in/a.txt"}, {"out/z.txt"}, 0,
+        FileOpCase{"copy_to_new_name",
+                   Op::kCopy,
+                   0,
+                   {"in/a.txt"},
+                   {"out/z.txt"},
+                   0,
                    {{"out/z.txt", "A"}, {"in/a.txt", "A"}}},
-        FileOpCase{"copy_into_directory", Op::kCopy, 0, {"in/b.txt"}, {"out"}, 0,
-                   {{"out/b.txt", "B"}}},
-        FileOpCase{"copy_wildcard_into_new_directory", Op::kCopy, 0, {"in/*.txt"}, {"new"}, 0,
+        FileOpCase{
+            "copy_into_directory", Op::kCopy, 0, {"in/b.txt"}, {"out"}, 0, {{"out/b.txt", "B"}}},
+        FileOpCase{"copy_wildcard_into_new_directory",
+                   Op::kCopy,
+                   0,
+                   {"in/*.txt"},
+                   {"new"},
+                   0,
                    {{"new/a.txt", "A"}, {"new/b.txt", "B"}, {"new/c.log", ""}}},
-        FileOpCase{"copy_directory_with_contents", Op::kCopy, 0, {"in/sub"}, {"out"}, 0,
+        FileOpCase{"copy_directory_with_contents",
+                   Op::kCopy,
+                   0,
+                   {"in/sub"},
+                   {"out"},
+                   0,
                    {{"out/sub/d.txt", "D"}}},
-        FileOpCase{"copy_refuses_existing_name", Op::kCopy, 0, {"in/a.txt"}, {"out"}, kExists,
+        FileOpCase{"copy_refuses_existing_name",
+                   Op::kCopy,
+                   0,
+                   {"in/a.txt"},
+                   {"out"},
+                   kExists,
                    {{"out/a.txt", "old"}}},
-        FileOpCase{"copy_replaces_without_confirmation", Op::kCopy, Op::kNoConfirmation,
-                   {"in/a.txt"}, {"out"}, 0, {{"out/a.txt", "A"}}},
-        FileOpCase{"copy_renames_on_collision", Op::kCopy, Op::kRenameOnCollision, {"in/a.txt"},
-                   {"out"}, 0, {{"out/a.txt", "old"}, {"out/Copy of a.txt", "A"}}},
-        FileOpCase{"copy_one_destination_per_source", Op::kCopy, Op::kMultiDestFiles,
-                   {"in/a.txt", "in/b.txt"}, {"out/1.txt", "out/2.txt"}, 0,
+        FileOpCase{"copy_replaces_without_confirmation",
+                   Op::kCopy,
+                   Op::kNoConfirmation,
+                   {"in/a.txt"},
+                   {"out"},
+                   0,
+                   {{"out/a.txt", "A"}}},
+        FileOpCase{"copy_renames_on_collision",
+                   Op::kCopy,
+                   Op::kRenameOnCollision,
+                   {"in/a.txt"},
+                   {"out"},
+                   0,
+                   {{"out/a.txt", "old"}, {"out/Copy of a.txt", "A"}}},
+        FileOpCase{"copy_one_destination_per_source",
+                   Op::kCopy,
+                   Op::kMultiDestFiles,
+                   {"in/a.txt", "in/b.txt"},
+                   {"out/1.txt", "out/2.txt"},
+                   0,
                    {{"out/1.txt", "A"}, {"out/2.txt", "B"}}},
-        FileOpCase{"copy_without_recursion_refuses_directory", Op::kCopy, Op::kNoRecursion,
-                   {"in/sub"}, {"out"}, kAccessDenied, {{"out/sub/d.txt", ""}}},
-        FileOpCase{"move_file", Op::kMove, 0, {"in/b.txt"}, {"out"}, 0,
+        FileOpCase{"copy_without_recursion_refuses_directory",
+                   Op::kCopy,
+                   Op::kNoRecursion,
+                   {"in/sub"},
+                   {"out"},
+                   kAccessDenied,
+                   {{"out/sub/d.txt", ""}}},
+        FileOpCase{"move_file",
+                   Op::kMove,
+                   0,
+                   {"in/b.txt"},
+                   {"out"},
+                   0,
                    {{"out/b.txt", "B"}, {"in/b.txt", ""}}},
-        FileOpCase{"move_refuses_existing_name", Op::kMove, 0, {"in/a.txt"}, {"out"}, kExists,
+        FileOpCase{"move_refuses_existing_name",
+                   Op::kMove,
+                   0,
+                   {"in/a.txt"},
+                   {"out"},
+                   kExists,
                    {{"out/a.txt", "old"}, {"in/a.txt", "A"}}},
-        FileOpCase{"move_directory", Op::kMove, 0, {"in/sub"}, {"moved"}, 0,
+        FileOpCase{"move_directory",
+                   Op::kMove,
+                   0,
+                   {"in/sub"},
+                   {"moved"},
+                   0,
                    {{"moved/d.txt", "D"}, {"in/sub/d.txt", ""}}},
-        FileOpCase{"delete_wildcard", Op::kDelete, 0, {"in/*.txt"}, {}, 0,
+        FileOpCase{"delete_wildcard",
+                   Op::kDelete,
+                   0,
+                   {"in/*.txt"},
+                   {},
+                   0,
                    {{"in/a.txt", ""}, {"in/b.txt", ""}, {"in/c.log", "C"}, {"in/sub/d.txt", "D"}}},
         FileOpCase{"delete_directory", Op::kDelete, 0, {"in/sub"}, {}, 0, {{"in/sub/d.txt", ""}}},
-        FileOpCase{"delete_without_recursion_keeps_directory", Op::kDelete, Op::kNoRecursion,
-                   {"in/sub"}, {}, kAccessDenied, {{"in/sub/d.txt", "D"}}},
-        FileOpCase{"rename_beside", Op::kRename, 0, {"in/a.txt"}, {"renamed.txt"}, 0,
+        FileOpCase{"delete_without_recursion_keeps_directory",
+                   Op::kDelete,
+                   Op::kNoRecursion,
+                   {"in/sub"},
+                   {},
+                   kAccessDenied,
+                   {{"in/sub/d.txt", "D"}}},
+        FileOpCase{"rename_beside",
+                   Op::kRename,
+                   0,
+                   {"in/a.txt"},
+                   {"renamed.txt"},
+                   0,
                    {{"in/renamed.txt", "A"}, {"in/a.txt", ""}}},
-        FileOpCase{"rename_refuses_existing_name", Op::kRename, 0, {"in/a.txt"}, {"b.txt"}, kExists,
+        FileOpCase{"rename_refuses_existing_name",
+                   Op::kRename,
+                   0,
+                   {"in/a.txt"},
+                   {"b.txt"},
+                   kExists,
                    {{"in/a.txt", "A"}, {"in/b.txt", "B"}}},
         FileOpCase{"missing_source", Op::kCopy, 0, {"in/none.txt"}, {"out"}, kNotFound, {}},
         FileOpCase{"wildcard_matching_nothing", Op::kDelete, 0, {"in/*.doc"}, {}, kNotFound, {}},
-        FileOpCase{"undo_is_not_offered", Op::kDelete, Op::kAllowUndo, {"in/a.txt"}, {},
-                   kNotSupported, {{"in/a.txt", "A"}}},
+        FileOpCase{"undo_is_not_offered",
+                   Op::kDelete,
+                   Op::kAllowUndo,
+                   {"in/a.txt"},
+                   {},
+                   kNotSupported,
+                   {{"in/a.txt", "A"}}},
         FileOpCase{"no_sources", Op::kCopy, 0, {}, {"out"}, kBadParameter, {}},
-        FileOpCase{"destinations_do_not_pair", Op::kCopy, Op::kMultiDestFiles,
-                   {"in/a.txt", "in/b.txt"}, {"out"}, kBadParameter, {{"out/a.txt", "old"}}}),
+        FileOpCase{"destinations_do_not_pair",
+                   Op::kCopy,
+                   Op::kMultiDestFiles,
+                   {"in/a.txt", "in/b.txt"},
+                   {"out"},
+                   kBadParameter,
+                   {{"out/a.txt", "old"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FileOperationLog, NamesTheOperationThatFailed) {

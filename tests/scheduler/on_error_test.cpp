@@ -3,6 +3,8 @@
 // Guarded actions are real shell commands that fail until a given run; a
 // recovery task that is already running (the task itself, or a cycle of
 // tasks) is not started again, so no run loops.
+#include "scheduler/actions/on_error.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "common/profile.h"
-#include "scheduler/actions/on_error.h"
 #include "scheduler/actions/run_program.h"
 #include "scheduler/tasks/scheduler.h"
 #include "support/isolated_settings.h"
@@ -34,8 +35,9 @@ class OnErrorRuns : public ::testing::Test {
     CDosCommand Guarded(const std::string& counter, int succeedAt) const {
         const std::string path = "'" + File(counter) + "'";
         CDosCommand action;
-        action.SetCommandLine("n=$(cat " + path + " 2>/dev/null || echo 0); n=$((n+1)); echo $n > " +
-                              path + "; [ $n -ge " + std::to_string(succeedAt) + " ]");
+        action.SetCommandLine("n=$(cat " + path +
+                              " 2>/dev/null || echo 0); n=$((n+1)); echo $n > " + path +
+                              "; [ $n -ge " + std::to_string(succeedAt) + " ]");
         action.SetSuspend(1);
         return action;
     }
@@ -106,8 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, OnErrorPolicy,
     ::testing::Values(
         RetryCase{"guarded_succeeds", 1, 2, COnError::kAbortTask, 1, 1, "None", true, ""},
-        RetryCase{"retries_spent_then_abort", 1, 2, COnError::kAbortTask, kNever, 3,
-                  "Task aborted", false, "did not succeed in 2 retries"},
+        RetryCase{"retries_spent_then_abort", 1, 2, COnError::kAbortTask, kNever, 3, "Task aborted",
+                  false, "did not succeed in 2 retries"},
         RetryCase{"second_run_succeeds", 1, 2, COnError::kAbortTask, 2, 2, "Retry success", true,
                   "Retrying the failed action (1 of 2)"},
         RetryCase{"abort_at_once", 0, 2, COnError::kAbortTask, kNever, 1, "Task aborted", false,

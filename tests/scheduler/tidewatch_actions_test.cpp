@@ -1,7 +1,6 @@
 // tidewatch running tasks whose actions are more than programs: macros run
 // by the real ov, waits, files and logs, on real schedule files.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <csignal>
@@ -31,8 +30,9 @@ TEST_F(Tidewatch, RunsAMacroWhosePathHoldsBlanksAndQuotes) {
     ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
     const std::string macro = folder + "/write it.ov";
     const std::string written = m_dir.File("written.txt");
-    testsupport::WriteFile(macro, "WriteToFile(\"" + written + "\",\"from the macro\")\r\n"
-                                  "SetExitCode(7)\r\n");
+    testsupport::WriteFile(macro, "WriteToFile(\"" + written +
+                                      "\",\"from the macro\")\r\n"
+                                      "SetExitCode(7)\r\n");
     const COrvandelMacro action = MacroAction(macro);
     const int id = AddManualTask("Macro", {&action});
     const std::string path = m_dir.File("main.tdw");

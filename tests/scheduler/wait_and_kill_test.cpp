@@ -208,7 +208,8 @@ TEST_F(ActionRuns, LogToFileAppendsOneLineWithOrWithoutTheStamp) {
     EXPECT_EQ(log.GetLastResult(), 0u);
     const std::string text = ReadFile(File("task.log"));
     EXPECT_TRUE(std::regex_match(
-        text, std::regex("first\r\n[0-9]{2}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} second\r\n")))
+        text,
+        std::regex("first\r\n[0-9]{2}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} second\r\n")))
         << text;
 
     log.SetFileName(File("no/such/dir/task.log"));

@@ -59,7 +59,9 @@ TEST_F(WindowActions, EachOperationLeavesTheWindowAsItSays) {
         {CWindowOperation::kMinimize, "Probe Ops Window", false,
          [&] { return platform::IsWindowMinimized(window); }},
         {CWindowOperation::kActivate, "Probe Ops*", true,
-         [&] { return platform::ActiveWindow() == window && !platform::IsWindowMinimized(window); }},
+         [&] {
+             return platform::ActiveWindow() == window && !platform::IsWindowMinimized(window);
+         }},
         {CWindowOperation::kMaximize, "*Ops Window", true,
          [&] { return platform::IsWindowMaximized(window); }},
         {CWindowOperation::kRestore, "Probe Ops Window", false,

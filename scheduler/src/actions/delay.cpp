@@ -63,8 +63,8 @@ void CDelay::Serialize(CArchive& ar) {
 int CDelay::Seconds(int stored, const char* what) const {
     if (stored >= 0 && stored <= kMaxSeconds) return stored;
     const int taken = stored < 0 ? 0 : kMaxSeconds;
-    LogError(std::string("Wait: ") + what + " of " + std::to_string(stored) +
-             " seconds taken as " + std::to_string(taken));
+    LogError(std::string("Wait: ") + what + " of " + std::to_string(stored) + " seconds taken as " +
+             std::to_string(taken));
     return taken;
 }
 

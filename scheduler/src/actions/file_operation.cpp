@@ -52,7 +52,7 @@ std::uint32_t ResultOf(int error) {
 
 std::string WhyText(int error, const std::string& what) {
     return what + ": " +
-           (error == EEXIST ? "it exists and no flag allows replacing or renaming"
+           (error == EEXIST   ? "it exists and no flag allows replacing or renaming"
             : error == EISDIR ? "a directory, and the operation does not recurse"
                               : platform::DescribeFileError(error));
 }
@@ -163,8 +163,8 @@ int CFileOperation::Carry(std::string& why) const {
     }
     std::vector<std::string> sources;
     std::vector<std::string> destinations;
-    for (auto [from, into] : {std::pair{&m_aSourceFiles, &sources},
-                              std::pair{&m_aDestinationFiles, &destinations}}) {
+    for (auto [from, into] :
+         {std::pair{&m_aSourceFiles, &sources}, std::pair{&m_aDestinationFiles, &destinations}}) {
         for (const std::string& name : *from) {
             const std::string translated = TranslateString(name, false);
             const std::optional<std::string> path = NativePath(translated);
@@ -187,7 +187,7 @@ int CFileOperation::CarryPairs(const std::vector<std::string>& sources,
                                std::string& why) const {
     fileop::StepOptions options;
     options.collision = (m_wFileOpFlags & kRenameOnCollision) ? fileop::Collision::kRename
-                        : (m_wFileOpFlags & kNoConfirmation) ? fileop::Collision::kReplace
+                        : (m_wFileOpFlags & kNoConfirmation)  ? fileop::Collision::kReplace
                                                               : fileop::Collision::kRefuse;
     options.recursive = (m_wFileOpFlags & kNoRecursion) == 0;
     options.filesOnly = (m_wFileOpFlags & kFilesOnly) != 0;

@@ -27,8 +27,9 @@ void CLogToFile::Serialize(CArchive& ar) {
 void CLogToFile::Run() {
     const std::string name = TranslateString(m_strFileName, false);
     const std::optional<std::string> path = NativePath(name);
-    const bool logged = !name.empty() && path &&
-                        LogToFile(*path, TranslateString(m_strLogString, false), m_bAddDateTime != 0);
+    const bool logged =
+        !name.empty() && path &&
+        LogToFile(*path, TranslateString(m_strLogString, false), m_bAddDateTime != 0);
     m_dwResult = logged ? kLogged : kNotLogged;
     if (!logged) LogError("Error logging to file " + name);
 }

@@ -112,8 +112,8 @@ void COnError::Run() {
             const int allowed = RetriesAllowed();
             if (m_nRetriesDone < allowed) {
                 ++m_nRetriesDone;
-                LogError("Retrying the failed action (" + std::to_string(m_nRetriesDone) +
-                         " of " + std::to_string(allowed) + ")");
+                LogError("Retrying the failed action (" + std::to_string(m_nRetriesDone) + " of " +
+                         std::to_string(allowed) + ")");
                 task->SetRequestRetry(1);
                 m_dwResult = kRetryPending;
             } else {
@@ -156,8 +156,9 @@ void COnError::ApplyFailAction(CTask& task) {
 void COnError::RunRecoveryTask(CTask& task) {
     const std::string which = "The recovery task " + std::to_string(m_nTaskId);
     CScheduler* scheduler = task.GetScheduler();
-    const CScheduler::StartOutcome outcome =
-        scheduler != nullptr ? scheduler->StartTask(m_nTaskId) : CScheduler::StartOutcome::kNotFound;
+    const CScheduler::StartOutcome outcome = scheduler != nullptr
+                                                 ? scheduler->StartTask(m_nTaskId)
+                                                 : CScheduler::StartOutcome::kNotFound;
     if (outcome == CScheduler::StartOutcome::kNotFound) {
         LogError(which + " is not in the schedule");
         return;
@@ -167,10 +168,9 @@ void COnError::RunRecoveryTask(CTask& task) {
         return;
     }
     LogError(which + " runs after this task's error");
-    const long long limit =
-        static_cast<long long>(GetProfileInt("System", "RunningEventTimeout",
-                                             kDefaultEventTimeoutMs)) +
-        CTask::CompleteTimeoutMs();
+    const long long limit = static_cast<long long>(GetProfileInt("System", "RunningEventTimeout",
+                                                                 kDefaultEventTimeoutMs)) +
+                            CTask::CompleteTimeoutMs();
     for (long long waited = 0; scheduler->IsTaskRunning(m_nTaskId); waited += kRecoveryCheckMs) {
         if (waited >= limit) {
             LogError("Timed out waiting for " + which.substr(4));
