@@ -83,19 +83,6 @@ int CopyLink(const std::string& source, const std::string& target) {
     return ::symlink(text.c_str(), target.c_str()) == 0 ? 0 : errno;
 }
 
-// A file copied beside the target and renamed over it: the old file stays
-// whole until the new one is complete.
-int ReplaceFile(const std::string& source, const std::string& target) {
-    const std::string temporary =
-        DirectoryOf(target) + "/.vesk-copy-" + std::to_string(::getpid()) + "-" + BaseName(target);
-    ::unlink(temporary.c_str());
-    if (const int error = CopyWholeFile(source, temporary); error != 0) return error;
-    if (::rename(temporary.c_str(), target.c_str()) == 0) return 0;
-    const int error = errno;
-    ::unlink(temporary.c_str());
-    return error;
-}
-
 int CopyTree(const std::string& source, const std::string& target, const StepOptions& options);
 
 int CopyResolved(const std::string& source, const std::string& target, bool replace,
@@ -113,7 +100,8 @@ int CopyResolved(const std::string& source, const std::string& target, bool repl
         if (target.compare(0, source.size() + 1, source + "/") == 0) return EINVAL;
         return CopyTree(source, target, options);
     }
-    return replace ? ReplaceFile(source, target) : CopyWholeFile(source, target);
+    // A replaced file stays whole until the new one is complete.
+    return CopyWholeFile(source, target, replace);
 }
 
 // A directory's entries into the target directory (made when missing);
