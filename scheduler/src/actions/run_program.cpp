@@ -210,12 +210,14 @@ std::string COrvandelMacro::QuotedMacroPath(std::string path) {
 }
 
 std::string COrvandelMacro::MacroFile(std::string path) {
+    const auto mapped = [](const std::string& name) {
+        return NativePath(name).value_or(platform::WithForwardSlashes(name));
+    };
     path = Trimmed(path);
-    if (!platform::IsRegularFile(path)) {
-        if (!path.empty() && path.front() == '"') path.erase(path.begin());
-        if (!path.empty() && path.back() == '"') path.pop_back();
-    }
-    return NativePath(path).value_or(platform::WithForwardSlashes(path));
+    if (platform::IsRegularFile(mapped(path))) return mapped(path);
+    if (!path.empty() && path.front() == '"') path.erase(path.begin());
+    if (!path.empty() && path.back() == '"') path.pop_back();
+    return mapped(path);
 }
 
 std::string COrvandelMacro::GetExecuteLine() const {
