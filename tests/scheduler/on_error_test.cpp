@@ -173,4 +173,20 @@ TEST_F(OnErrorRuns, RecoveryNeverLoops) {
         << Log();
 }
 
+// An on-error action first in its task has nothing to retry: its request
+// is dropped and never turns a later action back.
+TEST_F(OnErrorRuns, ARetryWithNothingBeforeItTurnsNoLaterActionBack) {
+    COnError onError;
+    onError.SetRetry(1);
+    onError.SetNumRetries(2);
+    onError.SetRetryFailAction(COnError::kContinue);
+    CDosCommand after;
+    after.SetCommandLine("echo ran >> '" + File("after") + "'");
+    after.SetSuspend(1);
+    const int id = Add("On error first", {&onError, &after});
+    Task(id).SetLastActionResult(5);  // what an earlier run left
+    RunToEnd(id);
+    EXPECT_EQ(ReadFile(File("after")), "ran\n");
+}
+
 }  // namespace
