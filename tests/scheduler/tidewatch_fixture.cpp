@@ -94,6 +94,16 @@ int Tidewatch::AddTask(const std::string& description, const CBaseTrigger& trigg
     return m_schedule.AddTask(task);
 }
 
+int Tidewatch::AddManualTask(const std::string& description,
+                             const std::vector<const CBaseAction*>& actions) {
+    CTask task;
+    task.SetDescription(description);
+    const COnce later = OnceAt(COleDateTime(2030, 1, 1, 0, 0, 0));
+    task.SetTrigger(&later);
+    for (const CBaseAction* action : actions) task.AddAction(*action);
+    return m_schedule.AddTask(task);
+}
+
 std::string Tidewatch::AddTickingTask() {
     const std::string ticks = m_dir.File("ticks");
     AddTask("Tick", EverySecond(COleDateTime::GetCurrentTime()),

@@ -53,6 +53,9 @@ class Tidewatch : public ::testing::Test {
 
     int AddTask(const std::string& description, const CBaseTrigger& trigger,
                 const std::vector<CDosCommand>& actions);
+    // A task of any actions, run by hand (its trigger lies in the future).
+    int AddManualTask(const std::string& description,
+                      const std::vector<const CBaseAction*>& actions);
     // A task that appends "tick" to the returned file every second from now.
     std::string AddTickingTask();
     void Save(const std::string& path) { ASSERT_EQ(m_schedule.SaveAs(path), 1); }

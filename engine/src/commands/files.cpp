@@ -9,8 +9,8 @@
 #include <ctime>
 
 #include "commands/file_attributes.h"
-#include "commands/file_copy.h"
 #include "commands/file_support.h"
+#include "common/file_copy.h"
 #include "common/file_queries.h"
 #include "common/logging.h"
 #include "common/path_parts.h"

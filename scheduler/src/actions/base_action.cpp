@@ -1,9 +1,21 @@
 #include "scheduler/actions/base_action.h"
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include "common/logging.h"
+#include "platform/stop_request.h"
 #include "scheduler/tasks/task.h"
 
 VESK_IMPLEMENT_BASE(CBaseAction, CObject, 1);
+
+namespace {
+
+// An abort wakes a task's wait at once; a stop request is looked for this often.
+constexpr long long kStopCheckMs = 50;
+
+}  // namespace
 
 CBaseAction::CBaseAction(const CBaseAction& other)
     : CObject(other), m_strBase(other.m_strBase), m_bSuspend(other.m_bSuspend) {}
@@ -32,4 +44,24 @@ void CBaseAction::Serialize(CArchive& ar) {
     ar.Version(1);
     ar.String(m_strBase);
     ar.Int(m_bSuspend);
+}
+
+void CBaseAction::RequestTaskAbort() const {
+    if (m_pTask != nullptr) m_pTask->SetRequestAbort(1);
+}
+
+bool CBaseAction::Pause(long long milliseconds) const {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+        if (IsAbort() || platform::StopRequested()) return false;
+        const long long left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+        if (left <= 0) return true;
+        const int slice = static_cast<int>(std::min(left, kStopCheckMs));
+        if (m_pTask != nullptr)
+            m_pTask->WaitForAbort(slice);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(slice));
+    }
 }

@@ -7,8 +7,10 @@
 #include <cstring>
 
 #include "common/argument_vector.h"
+#include "common/drive_map.h"
 #include "common/text_case.h"
 #include "platform/paths.h"
+#include "scheduler/actions/companion_program.h"
 
 VESK_IMPLEMENT_SERIAL(CRunProgram, CBaseAction, 3);
 VESK_IMPLEMENT_SERIAL(CDosCommand, CRunProgram, 1);
@@ -181,4 +183,50 @@ void COrvandelMacro::Serialize(CArchive& ar) {
     ar.SerializeClass(CRunProgram::classCRunProgram);
     CRunProgram::Serialize(ar);
     ar.Version(1);
+}
+
+namespace {
+
+std::string Trimmed(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    const std::size_t last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
+std::string MacroRunner() {
+    const std::string found = FindCompanionProgram(COrvandelMacro::kMacroRunner);
+    return found.empty() ? std::string(COrvandelMacro::kMacroRunner) : found;
+}
+
+}  // namespace
+
+std::string COrvandelMacro::QuotedMacroPath(std::string path) {
+    path = Trimmed(path);
+    if (path.find(' ') == std::string::npos) return path;
+    if (path.front() != '"') path.insert(path.begin(), '"');
+    if (path.size() < 2 || path.back() != '"') path.push_back('"');
+    return path;
+}
+
+std::string COrvandelMacro::MacroFile(std::string path) {
+    const auto mapped = [](const std::string& name) {
+        return NativePath(name).value_or(platform::WithForwardSlashes(name));
+    };
+    path = Trimmed(path);
+    if (platform::IsRegularFile(mapped(path))) return mapped(path);
+    if (!path.empty() && path.front() == '"') path.erase(path.begin());
+    if (!path.empty() && path.back() == '"') path.pop_back();
+    return mapped(path);
+}
+
+std::string COrvandelMacro::GetExecuteLine() const {
+    const std::string path = TranslateString(GetCommandLine(), false);
+    return MacroRunner() + " /r " + QuotedMacroPath(path);
+}
+
+std::vector<std::string> COrvandelMacro::GetArguments() const {
+    const std::string file = MacroFile(TranslateString(GetCommandLine(), false));
+    if (file.empty()) return {};
+    return {MacroRunner(), file, "/r"};
 }

@@ -2,10 +2,16 @@
 
 #include <string_view>
 
+#include "scheduler/actions/delay.h"
+#include "scheduler/actions/file_operation.h"
+#include "scheduler/actions/kill_program.h"
+#include "scheduler/actions/log_to_file.h"
 #include "scheduler/actions/notecaster_message.h"
+#include "scheduler/actions/on_error.h"
 #include "scheduler/actions/run_program.h"
 #include "scheduler/actions/send_mail.h"
 #include "scheduler/actions/sql_script.h"
+#include "scheduler/actions/window_operation.h"
 #include "scheduler/tasks/scheduler.h"
 #include "scheduler/triggers/event_triggers.h"
 #include "scheduler/triggers/schedule_triggers.h"
@@ -34,6 +40,12 @@ const CRuntimeClass* FindKnownClass(std::string_view name) {
         &CSendMail::classCSendMail,
         &CNotecasterMessage::classCNotecasterMessage,
         &CSQLScript::classCSQLScript,
+        &CDelay::classCDelay,
+        &CFileOperation::classCFileOperation,
+        &CKillProgram::classCKillProgram,
+        &CLogToFile::classCLogToFile,
+        &CWindowOperation::classCWindowOperation,
+        &COnError::classCOnError,
     };
     for (const CRuntimeClass* runtimeClass : known)
         if (name == runtimeClass->m_lpszClassName) return runtimeClass;

@@ -80,6 +80,26 @@ int CScheduler::SavePendingRuns() {
     return SaveRuns() ? 1 : 0;
 }
 
+// Under the lock, as the loop's own starts are: a task never gets two workers.
+CScheduler::StartOutcome CScheduler::StartTask(int id) {
+    Lock lock(m_lock);
+    const auto found = m_Tasks.find(id);
+    if (found == m_Tasks.end()) return StartOutcome::kNotFound;
+    CTask& task = *found->second;
+    if (task.IsRunning()) return StartOutcome::kAlreadyRunning;
+    if (m_pfnPreLaunch) m_pfnPreLaunch(m_hUserWnd, &task);
+    task.Run();
+    if (m_pfnPostLaunch) m_pfnPostLaunch(m_hUserWnd, &task);
+    m_bSaveWanted = true;
+    return StartOutcome::kStarted;
+}
+
+bool CScheduler::IsTaskRunning(int id) const {
+    Lock lock(m_lock);
+    const auto found = m_Tasks.find(id);
+    return found != m_Tasks.end() && found->second->IsRunning();
+}
+
 void CScheduler::NoteTaskRunEnded(CTask& task) {
     m_bSaveWanted = true;
     TaskFunction report;

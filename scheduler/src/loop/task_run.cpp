@@ -151,10 +151,11 @@ void CTask::RunActionList() {
     while (!m_bAbort && i < m_aActions.size()) {
         CBaseAction& action = *m_aActions[i];
         action.Run();
-        if (m_bRequestRetry && i > 0) {
-            // The on-error action asked for its guarded action again: step
-            // back to it; the on-error action then runs again after it.
-            m_bRequestRetry = 0;
+        // The on-error action asked for its guarded action again: step back
+        // to it; the on-error action then runs again after it. A request with
+        // nothing before it is dropped, so that it cannot turn a later action
+        // back.
+        if (m_bRequestRetry.exchange(0) && i > 0) {
             --i;
             continue;
         }
@@ -201,6 +202,12 @@ int CTask::Terminate(unsigned long milliseconds) {
     else
         LogError(Formatted("Task %s did not end after it was aborted", m_strDescription));
     return 1;
+}
+
+bool CTask::WaitForAbort(int milliseconds) const {
+    if (m_pWorker) return m_pWorker->m_abortEvent.Wait(milliseconds) || m_bAbort;
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    return m_bAbort != 0;
 }
 
 bool CTask::WaitForWorker(int milliseconds) {

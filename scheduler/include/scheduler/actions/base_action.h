@@ -10,6 +10,20 @@
 
 class CTask;
 
+// The running flag of an action that has one: read from other threads, and
+// a copy of an action has not run.
+class CRunningFlag {
+  public:
+    CRunningFlag() = default;
+    CRunningFlag(const CRunningFlag&) {}
+    CRunningFlag& operator=(const CRunningFlag&) { return *this; }
+    void Set(bool running) { m_value = running; }
+    bool IsSet() const { return m_value.load(); }
+
+  private:
+    std::atomic<bool> m_value{false};
+};
+
 class CBaseAction : public CObject {
     VESK_DECLARE_SERIAL(CBaseAction)
   public:
@@ -43,6 +57,12 @@ class CBaseAction : public CObject {
 
     void SetTask(CTask* task) { m_pTask = task; }
     CTask* GetTask() const { return m_pTask; }
+    // Asks the owning task (if any) to abort after this action.
+    void RequestTaskAbort() const;
+    // Waits `milliseconds`; ends early on an abort of the action or a stop
+    // request (SIGINT/SIGTERM). True when the whole time passed.
+    bool Pause(long long milliseconds) const;
+
     // The task's translation strings, then the global ones.
     std::string TranslateString(const std::string& text, bool escapeQuotes) const;
 

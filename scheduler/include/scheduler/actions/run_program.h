@@ -94,9 +94,13 @@ class CDosCommand : public CRunProgram {
     std::vector<std::string> GetArguments() const override;
 };
 
+// CommandLine holds the macro file; the macro runs unattended in `ov`
+// (beside this program, else on PATH) as {ov, <macro file>, "/r"}: the path
+// stays one argument whatever blanks or quotes it holds.
 class COrvandelMacro : public CRunProgram {
     VESK_DECLARE_SERIAL(COrvandelMacro)
   public:
+    static constexpr const char* kMacroRunner = "ov";
     std::string GetTypeAsString() const override { return "Orvandel Macro"; }
     std::string GetDescription() const override {
         return "Run the Orvandel macro " + GetCommandLine();
@@ -105,4 +109,12 @@ class COrvandelMacro : public CRunProgram {
         return std::make_unique<COrvandelMacro>(*this);
     }
     void Serialize(CArchive& ar) override;
+    // The program, " /r " and the macro path, quoted when it holds a blank.
+    std::string GetExecuteLine() const override;
+    std::vector<std::string> GetArguments() const override;
+    // The trimmed path with the missing quotes added when it holds a blank.
+    static std::string QuotedMacroPath(std::string path);
+    // The file the path names: quotes around it dropped (unless a file of
+    // that very name exists), a drive letter mapped.
+    static std::string MacroFile(std::string path);
 };

@@ -96,6 +96,12 @@ class CScheduler : public CBaseThread {
     // `count` more have completed (false on time-out).
     std::uint64_t GetPassCount() const { return m_nPasses.load(); }
     bool WaitForPasses(std::uint64_t count, int timeoutMs);
+    // Starts the task with that ID as the loop starts a triggered one, from
+    // any thread (an on-error action's recovery task).
+    enum class StartOutcome { kStarted, kNotFound, kAlreadyRunning };
+    StartOutcome StartTask(int id);
+    // True while the task with that ID runs; false when it ended or went.
+    bool IsTaskRunning(int id) const;
     // Called by a task's worker when its run has ended.
     void NoteTaskRunEnded(CTask& task);
     // Saves when runs changed the schedule since the last save; 1 when there

@@ -76,6 +76,9 @@ class CTask : public CObject {
     // Waits up to `milliseconds` (-1: no limit) for the worker to end; true
     // when no worker runs.
     bool WaitForWorker(int milliseconds);
+    // Waits up to `milliseconds` for the running task to be aborted; true
+    // when it was. Without a run it only sleeps.
+    bool WaitForAbort(int milliseconds) const;
     // Logs, once per run, a worker that has not started or not completed
     // within the "RunningEventTimeout" or "CompleteEventTimeout" setting.
     void CheckRunTimeouts();

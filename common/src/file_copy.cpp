@@ -1,4 +1,4 @@
-#include "commands/file_copy.h"
+#include "common/file_copy.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -85,7 +85,7 @@ int CopyBytes(int in, platform::AtomicFileWriter& writer) {
 
 }  // namespace
 
-int CopyWholeFile(const std::string& source, const std::string& target) {
+int CopyWholeFile(const std::string& source, const std::string& target, bool replace) {
     const FdCloser in{::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
     if (in.fd < 0) return errno;
     struct stat st {};
@@ -93,11 +93,13 @@ int CopyWholeFile(const std::string& source, const std::string& target) {
     if (S_ISDIR(st.st_mode)) return EISDIR;
     if (!S_ISREG(st.st_mode)) return platform::kErrorNotRegularFile;
     struct stat existing {};
-    if (::lstat(target.c_str(), &existing) == 0) return EEXIST;
+    if (!replace && ::lstat(target.c_str(), &existing) == 0) return EEXIST;
     RemoveStaleCopies(target);
     platform::AtomicFileWriter writer;
     int error = writer.Open(target, st.st_mode & kModeBits);
     if (error == 0) error = CopyBytes(in.fd, writer);
-    if (error == 0) error = writer.Commit(platform::AtomicFileWriter::kKeepExisting);
+    if (error == 0)
+        error = writer.Commit(replace ? platform::AtomicFileWriter::kReplace
+                                      : platform::AtomicFileWriter::kKeepExisting);
     return error;
 }
