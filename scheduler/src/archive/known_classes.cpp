@@ -4,7 +4,10 @@
 
 #include "scheduler/actions/notecaster_message.h"
 #include "scheduler/actions/run_program.h"
+#include "scheduler/actions/script_action.h"
 #include "scheduler/actions/send_mail.h"
+#include "scheduler/actions/service_operation.h"
+#include "scheduler/actions/system_operation_action.h"
 #include "scheduler/tasks/scheduler.h"
 #include "scheduler/triggers/event_triggers.h"
 #include "scheduler/triggers/schedule_triggers.h"
@@ -32,6 +35,9 @@ const CRuntimeClass* FindKnownClass(std::string_view name) {
         &COrvandelMacro::classCOrvandelMacro,
         &CSendMail::classCSendMail,
         &CNotecasterMessage::classCNotecasterMessage,
+        &CScriptAction::classCScriptAction,
+        &CSystemOperation::classCSystemOperation,
+        &CServiceOperation::classCServiceOperation,
     };
     for (const CRuntimeClass* runtimeClass : known)
         if (name == runtimeClass->m_lpszClassName) return runtimeClass;
