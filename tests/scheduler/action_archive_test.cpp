@@ -10,6 +10,7 @@
 
 #include "common/profile.h"
 #include "scheduler/actions/script_action.h"
+#include "scheduler/actions/send_keys_action.h"
 #include "scheduler/actions/service_operation.h"
 #include "scheduler/actions/system_operation_action.h"
 #include "scheduler/archive/archive.h"
@@ -46,6 +47,15 @@ std::unique_ptr<CBaseAction> Service(int operation, const std::string& machine) 
     return action;
 }
 
+std::unique_ptr<CBaseAction> SendKeys(bool fromFile, int initialDelay) {
+    auto action = std::make_unique<CSendKeys>();
+    action->SetKeysToSend("ab{ENTER}");
+    action->SetFileName("/tmp/keys.txt");
+    action->SetSendKeysFromFile(fromFile);
+    action->SetInitialDelay(initialDelay);
+    return action;
+}
+
 std::vector<StoredCase> StoredCases() {
     return {
         {"script", Script, "Script", "Run a script"},
@@ -63,6 +73,9 @@ std::vector<StoredCase> StoredCases() {
          "Pause service cups on localhost"},
         {"continue", [] { return Service(3, ""); }, "Service Operation",
          "Continue service cups on localhost"},
+        {"keys", [] { return SendKeys(false, 250); }, "Send Keys", "Send keys ab{ENTER}"},
+        {"key file", [] { return SendKeys(true, 0); }, "Send Keys",
+         "Send keys from file /tmp/keys.txt"},
     };
 }
 
@@ -98,6 +111,15 @@ TEST(ActionArchive, FieldsAreStoredInTheirOrder) {
     const std::string system = WriteArchiveObject(*SystemOperation(5, 1));
     // ... version 1, ActionType 5, Force 1: three 32-bit integers at the end.
     EXPECT_EQ(system.substr(system.size() - 12), std::string("\x01\0\0\0\x05\0\0\0\x01\0\0\0", 12));
+
+    const std::string keys = WriteArchiveObject(*SendKeys(true, 258));
+    const std::string keysTail = std::string("\x01\0\0\0", 4) +
+                                 "\x09"
+                                 "ab{ENTER}" +
+                                 "\x0d"
+                                 "/tmp/keys.txt" +
+                                 std::string("\x01\0\0\0\x02\x01\0\0", 8);
+    EXPECT_EQ(keys.substr(keys.size() - keysTail.size()), keysTail);
 
     const std::string service = WriteArchiveObject(*Service(2, "m"));
     const std::string tail = std::string("\x02\0\0\0", 4) +
@@ -157,6 +179,8 @@ TEST(ActionArchive, AbsurdStoredValuesFailClearly) {
          "is not a service name"},
         {"remote machine", [] { return Service(1, "printhost.example"); },
          "cannot be controlled from here"},
+        {"negative key delay", [] { return SendKeys(false, -5); },
+         "the initial delay of -5 ms is out of range"},
     };
     for (const Case& c : cases) {
         std::unique_ptr<CBaseAction> action = c.make();

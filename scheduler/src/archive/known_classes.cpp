@@ -5,6 +5,7 @@
 #include "scheduler/actions/notecaster_message.h"
 #include "scheduler/actions/run_program.h"
 #include "scheduler/actions/script_action.h"
+#include "scheduler/actions/send_keys_action.h"
 #include "scheduler/actions/send_mail.h"
 #include "scheduler/actions/service_operation.h"
 #include "scheduler/actions/system_operation_action.h"
@@ -38,6 +39,7 @@ const CRuntimeClass* FindKnownClass(std::string_view name) {
         &CScriptAction::classCScriptAction,
         &CSystemOperation::classCSystemOperation,
         &CServiceOperation::classCServiceOperation,
+        &CSendKeys::classCSendKeys,
     };
     for (const CRuntimeClass* runtimeClass : known)
         if (name == runtimeClass->m_lpszClassName) return runtimeClass;
