@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/profile.h"
+#include "scheduler/actions/nt_event_log.h"
 #include "scheduler/actions/script_action.h"
 #include "scheduler/actions/send_keys_action.h"
 #include "scheduler/actions/service_operation.h"
@@ -56,6 +57,17 @@ std::unique_ptr<CBaseAction> SendKeys(bool fromFile, int initialDelay) {
     return action;
 }
 
+std::unique_ptr<CBaseAction> EventLog(const std::string& server) {
+    auto action = std::make_unique<CNTEventLog>();
+    action->SetServer(server);
+    action->SetSource("Backup");
+    action->SetSeverity(2);
+    action->SetCategoryId(0x0102);
+    action->SetLogString("disk nearly full");
+    action->SetEventId(0x01020304);
+    return action;
+}
+
 std::vector<StoredCase> StoredCases() {
     return {
         {"script", Script, "Script", "Run a script"},
@@ -76,6 +88,8 @@ std::vector<StoredCase> StoredCases() {
         {"keys", [] { return SendKeys(false, 250); }, "Send Keys", "Send keys ab{ENTER}"},
         {"key file", [] { return SendKeys(true, 0); }, "Send Keys",
          "Send keys from file /tmp/keys.txt"},
+        {"event log", [] { return EventLog("loghost"); }, "Log to an NT event log",
+         "Log to NT event log Backup on loghost"},
     };
 }
 
@@ -120,6 +134,18 @@ TEST(ActionArchive, FieldsAreStoredInTheirOrder) {
                                  "/tmp/keys.txt" +
                                  std::string("\x01\0\0\0\x02\x01\0\0", 8);
     EXPECT_EQ(keys.substr(keys.size() - keysTail.size()), keysTail);
+
+    const std::string event = WriteArchiveObject(*EventLog("h"));
+    const std::string eventTail = std::string("\x01\0\0\0", 4) +
+                                  "\x01"
+                                  "h"
+                                  "\x06"
+                                  "Backup" +
+                                  std::string("\x02\0\x02\x01", 4) +
+                                  "\x10"
+                                  "disk nearly full" +
+                                  std::string("\x04\x03\x02\x01", 4);
+    EXPECT_EQ(event.substr(event.size() - eventTail.size()), eventTail);
 
     const std::string service = WriteArchiveObject(*Service(2, "m"));
     const std::string tail = std::string("\x02\0\0\0", 4) +

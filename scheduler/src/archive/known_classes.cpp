@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "scheduler/actions/notecaster_message.h"
+#include "scheduler/actions/nt_event_log.h"
 #include "scheduler/actions/run_program.h"
 #include "scheduler/actions/script_action.h"
 #include "scheduler/actions/send_keys_action.h"
@@ -40,6 +41,7 @@ const CRuntimeClass* FindKnownClass(std::string_view name) {
         &CSystemOperation::classCSystemOperation,
         &CServiceOperation::classCServiceOperation,
         &CSendKeys::classCSendKeys,
+        &CNTEventLog::classCNTEventLog,
     };
     for (const CRuntimeClass* runtimeClass : known)
         if (name == runtimeClass->m_lpszClassName) return runtimeClass;
