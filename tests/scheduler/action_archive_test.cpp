@@ -10,6 +10,7 @@
 
 #include "common/profile.h"
 #include "scheduler/actions/nt_event_log.h"
+#include "scheduler/actions/play_sound.h"
 #include "scheduler/actions/script_action.h"
 #include "scheduler/actions/send_keys_action.h"
 #include "scheduler/actions/service_operation.h"
@@ -68,6 +69,12 @@ std::unique_ptr<CBaseAction> EventLog(const std::string& server) {
     return action;
 }
 
+std::unique_ptr<CBaseAction> Sound(const std::string& file) {
+    auto action = std::make_unique<CPlaySound>();
+    action->SetFileName(file);
+    return action;
+}
+
 std::vector<StoredCase> StoredCases() {
     return {
         {"script", Script, "Script", "Run a script"},
@@ -90,6 +97,9 @@ std::vector<StoredCase> StoredCases() {
          "Send keys from file /tmp/keys.txt"},
         {"event log", [] { return EventLog("loghost"); }, "Log to an NT event log",
          "Log to NT event log Backup on loghost"},
+        {"beep", [] { return Sound(""); }, "Play sound", "Beep"},
+        {"sound file", [] { return Sound("/tmp/ding.wav"); }, "Play sound",
+         "Play the sound file /tmp/ding.wav"},
     };
 }
 

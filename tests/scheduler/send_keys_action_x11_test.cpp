@@ -1,5 +1,5 @@
-// The send-keys action types into a real window on the test X server: what
-// the probe window received is read back from it.
+// The send-keys and beep actions on the test X server: what the probe
+// window received is read back from it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +10,7 @@
 #include "platform/keyboard.h"
 #include "platform/stop_request.h"
 #include "platform/virtual_keys.h"
+#include "scheduler/actions/play_sound.h"
 #include "scheduler/actions/send_keys_action.h"
 #include "support/isolated_settings.h"
 
@@ -113,6 +114,22 @@ TEST_F(SendKeysAction, NothingIsTypedWhenTheActionCannotGoOn) {
               std::string::npos)
         << ErrorLog();
     EXPECT_EQ(probe.Probe().Text(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// Without a file the sound action rings the display's bell.
+TEST(PlaySoundBeep, RingsTheBellOfTheDisplay) {
+    testsupport::IsolatedSettings settings;
+    ASSERT_TRUE(WriteProfileString("System", "ErrorLog", settings.Dir().File("error.log")));
+    ASSERT_TRUE(testsupport::UseTestDisplay());
+    CPlaySound beep;
+    beep.Run();
+    EXPECT_EQ(beep.GetLastResult(), CPlaySound::kSuccess);
+    EXPECT_EQ(beep.GetLastResultAsString(), "Success");
+    EXPECT_FALSE(testsupport::FileExists(settings.Dir().File("error.log")));
 }
 
 }  // namespace

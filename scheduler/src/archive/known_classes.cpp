@@ -4,6 +4,7 @@
 
 #include "scheduler/actions/notecaster_message.h"
 #include "scheduler/actions/nt_event_log.h"
+#include "scheduler/actions/play_sound.h"
 #include "scheduler/actions/run_program.h"
 #include "scheduler/actions/script_action.h"
 #include "scheduler/actions/send_keys_action.h"
@@ -42,6 +43,7 @@ const CRuntimeClass* FindKnownClass(std::string_view name) {
         &CServiceOperation::classCServiceOperation,
         &CSendKeys::classCSendKeys,
         &CNTEventLog::classCNTEventLog,
+        &CPlaySound::classCPlaySound,
     };
     for (const CRuntimeClass* runtimeClass : known)
         if (name == runtimeClass->m_lpszClassName) return runtimeClass;
