@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/profile.h"
+#include "scheduler/actions/login_action.h"
 #include "scheduler/actions/nt_event_log.h"
 #include "scheduler/actions/play_sound.h"
 #include "scheduler/actions/script_action.h"
@@ -75,6 +76,17 @@ std::unique_ptr<CBaseAction> Sound(const std::string& file) {
     return action;
 }
 
+std::unique_ptr<CBaseAction> Login() {
+    auto action = std::make_unique<CLogin>();
+    action->SetUserName("backup");
+    action->SetPassword("s3cret");
+    action->SetDomain("HOME");
+    action->SetLogonType(3);
+    action->SetLogonProvider(1);
+    action->SetReserved(7, -1);
+    return action;
+}
+
 std::vector<StoredCase> StoredCases() {
     return {
         {"script", Script, "Script", "Run a script"},
@@ -100,6 +112,7 @@ std::vector<StoredCase> StoredCases() {
         {"beep", [] { return Sound(""); }, "Play sound", "Beep"},
         {"sound file", [] { return Sound("/tmp/ding.wav"); }, "Play sound",
          "Play the sound file /tmp/ding.wav"},
+        {"login", Login, "Login", "Login the user backup"},
     };
 }
 
@@ -156,6 +169,17 @@ TEST(ActionArchive, FieldsAreStoredInTheirOrder) {
                                   "disk nearly full" +
                                   std::string("\x04\x03\x02\x01", 4);
     EXPECT_EQ(event.substr(event.size() - eventTail.size()), eventTail);
+
+    const std::string login = WriteArchiveObject(*Login());
+    const std::string loginTail = std::string("\x01\0\0\0", 4) +
+                                  "\x06"
+                                  "backup"
+                                  "\x06"
+                                  "s3cret"
+                                  "\x04"
+                                  "HOME" +
+                                  std::string("\x03\0\0\0\x01\0\0\0\x07\0\0\0\xff\xff\xff\xff", 16);
+    EXPECT_EQ(login.substr(login.size() - loginTail.size()), loginTail);
 
     const std::string service = WriteArchiveObject(*Service(2, "m"));
     const std::string tail = std::string("\x02\0\0\0", 4) +

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "scheduler/actions/login_action.h"
 #include "scheduler/actions/notecaster_message.h"
 #include "scheduler/actions/nt_event_log.h"
 #include "scheduler/actions/play_sound.h"
@@ -44,6 +45,7 @@ const CRuntimeClass* FindKnownClass(std::string_view name) {
         &CSendKeys::classCSendKeys,
         &CNTEventLog::classCNTEventLog,
         &CPlaySound::classCPlaySound,
+        &CLogin::classCLogin,
     };
     for (const CRuntimeClass* runtimeClass : known)
         if (name == runtimeClass->m_lpszClassName) return runtimeClass;
