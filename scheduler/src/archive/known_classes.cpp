@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "scheduler/actions/display_message.h"
 #include "scheduler/actions/login_action.h"
 #include "scheduler/actions/notecaster_message.h"
 #include "scheduler/actions/nt_event_log.h"
@@ -46,6 +47,7 @@ const CRuntimeClass* FindKnownClass(std::string_view name) {
         &CNTEventLog::classCNTEventLog,
         &CPlaySound::classCPlaySound,
         &CLogin::classCLogin,
+        &CDisplayMessage::classCDisplayMessage,
     };
     for (const CRuntimeClass* runtimeClass : known)
         if (name == runtimeClass->m_lpszClassName) return runtimeClass;
