@@ -1,6 +1,8 @@
 // The system and service actions against logind and systemd stand-ins on a
 // private system bus: never the machine's own.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -11,6 +13,7 @@
 #include "platform/stop_request.h"
 #include "scheduler/actions/service_operation.h"
 #include "scheduler/actions/system_operation_action.h"
+#include "support/child_process.h"
 #include "support/isolated_settings.h"
 #include "support/system_bus_mock.h"
 
@@ -166,6 +169,52 @@ TEST_F(SystemActions, WithoutABusBothFailClearly) {
     EXPECT_NE(system.GetLastResult(), 0u);
     EXPECT_NE(service.GetLastResult(), 0u);
     EXPECT_NE(ErrorLog().find("cannot connect to the system bus"), std::string::npos) << ErrorLog();
+}
+
+// vesksys, run as a program, asks logind as the action does, and refuses
+// command lines that name no operation.
+TEST_F(SystemActions, VesksysAsksLogindForItsOperation) {
+    const std::string errors = m_settings.Dir().File("vesksys-errors.txt");
+    const auto vesksys = [&](const std::vector<std::string>& arguments) {
+        const pid_t child = testsupport::ForkChild([&] {
+            const int fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            if (fd < 0 || ::dup2(fd, STDERR_FILENO) < 0) return 126;
+            std::vector<char*> argv{const_cast<char*>(VESKSYS_PATH)};
+            for (const std::string& argument : arguments)
+                argv.push_back(const_cast<char*>(argument.c_str()));
+            argv.push_back(nullptr);
+            ::execv(VESKSYS_PATH, argv.data());
+            return 127;
+        });
+        return testsupport::WaitChild(child);
+    };
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+        const char* path;
+        const char* method;
+        const char* said;
+    };
+    const std::vector<Case> cases = {
+        {{"2", "0"}, 0, SystemBusMock::kManagerPath, "Reboot", ""},
+        {{"5", "1"}, 0, SystemBusMock::kManagerPath, "PowerOff", ""},
+        {{"4", "0"}, 0, SystemBusMock::kSessionPath, "Terminate", ""},
+        {{"6", "0"}, 2, nullptr, nullptr, "\"6\" is no system operation"},
+        {{"2", "yes"}, 2, nullptr, nullptr, "\"yes\" is no force flag"},
+        {{"2"}, 2, nullptr, nullptr, "two arguments expected"},
+    };
+    for (const Case& c : cases) {
+        const std::string before = c.path ? m_bus.Calls(c.path, c.method) : "";
+        EXPECT_EQ(vesksys(c.arguments), c.exitCode) << c.said;
+        if (c.path) EXPECT_NE(m_bus.Calls(c.path, c.method), before) << c.method;
+        EXPECT_NE(testsupport::ReadFile(errors).find(c.said), std::string::npos)
+            << testsupport::ReadFile(errors);
+    }
+    ASSERT_TRUE(m_bus.Refuse(SystemBusMock::kManagerPath, SystemBusMock::kManagerInterface,
+                             "CanReboot", ""));
+    EXPECT_EQ(vesksys({"2", "0"}), 1);
+    EXPECT_NE(testsupport::ReadFile(errors).find("CanReboot"), std::string::npos)
+        << testsupport::ReadFile(errors);
 }
 
 }  // namespace

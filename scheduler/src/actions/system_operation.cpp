@@ -61,7 +61,12 @@ SystemOperationResult CheckAllowed(sysbus::SystemBus& bus, SystemOperationType t
                                                                     : nullptr;
     if (question == nullptr) return result;
     const sysbus::BusReply answer = bus.Call(kManager, question);
-    if (!answer.ok) return FromReply(answer);
+    if (!answer.ok) {
+        result = FromReply(answer);
+        result.problem = std::string("logind does not answer ") + question + ": " +
+                         answer.Describe() + "; Force asks anyway";
+        return result;
+    }
     if (answer.text == "yes") return result;
     result.ok = false;
     result.code = static_cast<std::uint32_t>(EPERM);
