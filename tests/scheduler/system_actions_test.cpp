@@ -10,6 +10,7 @@
 
 #include "common/profile.h"
 #include "common/service_state.h"
+#include "common/system_bus.h"
 #include "platform/stop_request.h"
 #include "scheduler/actions/service_operation.h"
 #include "scheduler/actions/system_operation_action.h"
@@ -157,6 +158,32 @@ TEST_F(SystemActions, ServiceFailuresSayWhy) {
         EXPECT_NE(ErrorLog().find(action.GetProblem()), std::string::npos) << ErrorLog();
     }
     EXPECT_TRUE(QueryServiceState(kRunningUnit).running);
+}
+
+// Where systemd can freeze and thaw units, pause and continue ask it to,
+// for the unit named (the stand-in refuses any other).
+TEST_F(SystemActions, PauseAndContinueFreezeAndThawTheUnit) {
+    sysbus::SystemBus bus;
+    const sysbus::BusTarget mock{"org.freedesktop.systemd1", "/org/freedesktop/systemd1",
+                                 "org.freedesktop.DBus.Mock"};
+    const std::string onlyTheRunningUnit =
+        "if args[0] != 'vesk-running.service': raise dbus.exceptions.DBusException("
+        "'wrong unit', name='org.freedesktop.DBus.Error.InvalidArgs')";
+    for (const char* method : {"FreezeUnit", "ThawUnit"})
+        ASSERT_TRUE(bus.Call(mock, "AddMethod",
+                             {std::string("org.freedesktop.systemd1.Manager"), std::string(method),
+                              std::string("s"), std::string(""), onlyTheRunningUnit})
+                        .ok)
+            << method;
+    for (const int operation : {CServiceOperation::kPause, CServiceOperation::kContinue}) {
+        CServiceOperation action = Service("vesk-running", operation);
+        action.Run();
+        EXPECT_EQ(action.GetLastResult(), 0u) << action.GetProblem();
+        CServiceOperation other = Service(kStoppedUnit, operation);
+        other.Run();
+        EXPECT_NE(other.GetLastResult(), 0u);
+        EXPECT_NE(other.GetProblem().find("wrong unit"), std::string::npos) << other.GetProblem();
+    }
 }
 
 TEST_F(SystemActions, WithoutABusBothFailClearly) {
