@@ -1,12 +1,8 @@
 // The event-log action writing to a syslog socket of the test's own (no
 // journald runs here): the datagrams it sends are read back.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,42 +10,11 @@
 #include "common/profile.h"
 #include "scheduler/actions/nt_event_log.h"
 #include "support/isolated_settings.h"
+#include "support/syslog_socket.h"
 
 namespace {
 
-constexpr int kReceiveLimitMs = 30000;
-
-// A datagram socket bound to a path, as a syslog daemon's /dev/log.
-class SyslogSocket {
-  public:
-    explicit SyslogSocket(const std::string& path) {
-        m_fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-        m_bound = m_fd >= 0 && path.size() < sizeof address.sun_path &&
-                  bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    }
-    ~SyslogSocket() {
-        if (m_fd >= 0) close(m_fd);
-    }
-    SyslogSocket(const SyslogSocket&) = delete;
-    SyslogSocket& operator=(const SyslogSocket&) = delete;
-
-    bool Bound() const { return m_bound; }
-    std::optional<std::string> Receive() const {
-        pollfd ready{m_fd, POLLIN, 0};
-        if (poll(&ready, 1, kReceiveLimitMs) != 1) return std::nullopt;
-        char buffer[16384];
-        const ssize_t got = recv(m_fd, buffer, sizeof buffer, 0);
-        if (got < 0) return std::nullopt;
-        return std::string(buffer, static_cast<std::size_t>(got));
-    }
-
-  private:
-    int m_fd = -1;
-    bool m_bound = false;
-};
+using testsupport::SyslogSocket;
 
 class EventLogAction : public ::testing::Test {
   protected:

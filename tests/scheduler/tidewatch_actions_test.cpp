@@ -2,12 +2,8 @@
 // actions for real: logind and systemd stand-ins on a private system bus,
 // and a syslog socket of the test's own.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,47 +14,15 @@
 #include "scheduler/actions/script_action.h"
 #include "scheduler/actions/service_operation.h"
 #include "scheduler/actions/system_operation_action.h"
+#include "support/syslog_socket.h"
 #include "support/system_bus_mock.h"
 #include "tidewatch_fixture.h"
 
 namespace tidewatchtest {
 namespace {
 
+using testsupport::SyslogSocket;
 using testsupport::SystemBusMock;
-
-constexpr int kReceiveLimitMs = 30000;
-
-// A datagram socket bound to a path, as a syslog daemon's /dev/log.
-class SyslogSocket {
-  public:
-    explicit SyslogSocket(const std::string& path) {
-        m_fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-        m_bound = m_fd >= 0 && path.size() < sizeof address.sun_path &&
-                  bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    }
-    ~SyslogSocket() {
-        if (m_fd >= 0) close(m_fd);
-    }
-    SyslogSocket(const SyslogSocket&) = delete;
-    SyslogSocket& operator=(const SyslogSocket&) = delete;
-
-    bool Bound() const { return m_bound; }
-    std::optional<std::string> Receive() const {
-        pollfd ready{m_fd, POLLIN, 0};
-        if (poll(&ready, 1, kReceiveLimitMs) != 1) return std::nullopt;
-        char buffer[4096];
-        const ssize_t got = recv(m_fd, buffer, sizeof buffer, 0);
-        if (got < 0) return std::nullopt;
-        return std::string(buffer, static_cast<std::size_t>(got));
-    }
-
-  private:
-    int m_fd = -1;
-    bool m_bound = false;
-};
 
 class TidewatchActions : public Tidewatch {
   protected:
