@@ -1,6 +1,9 @@
 // The event-log action writing to a syslog socket of the test's own (no
 // journald runs here): the datagrams it sends are read back.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <optional>
@@ -9,6 +12,7 @@
 
 #include "common/profile.h"
 #include "scheduler/actions/nt_event_log.h"
+#include "support/child_process.h"
 #include "support/isolated_settings.h"
 #include "support/syslog_socket.h"
 
@@ -111,6 +115,43 @@ TEST_F(EventLogAction, EventsThatCannotBeLoggedFailClearly) {
     EXPECT_NE(ErrorLog().find("syslog (" + m_settings.Dir().File("nobody") + ")"),
               std::string::npos)
         << ErrorLog();
+}
+
+// Where journald runs the event goes to the journal through libsystemd,
+// with its fields. A private mount namespace puts a socket of the test's
+// own where the journal's is: nothing reaches the machine's journal.
+TEST(EventLogJournal, EventsReachTheJournalWithTheirFields) {
+    constexpr int kNoNamespace = 77;
+    constexpr const char* kJournalDirectory = "/run/systemd/journal";
+    const pid_t child = testsupport::ForkChild([&] {
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", "/run", "tmpfs", 0, "size=1m") != 0)
+            return kNoNamespace;
+        if (mkdir("/run/systemd", 0755) != 0 || mkdir(kJournalDirectory, 0755) != 0) return 10;
+        const SyslogSocket journal(std::string(kJournalDirectory) + "/socket");
+        if (!journal.Bound()) return 11;
+        unsetenv("ORVANDEL_SYSLOG_SOCKET");
+        CNTEventLog action;
+        action.SetSource("Backup");
+        action.SetSeverity(1);
+        action.SetCategoryId(7);
+        action.SetEventId(4100);
+        action.SetLogString("disk full");
+        action.Run();
+        if (action.GetRawResult() != CNTEventLog::kSuccess) return 12;
+        const std::optional<std::string> datagram = journal.Receive();
+        if (!datagram) return 13;
+        for (const char* field : {"MESSAGE=disk full\n", "PRIORITY=3\n",
+                                  "SYSLOG_IDENTIFIER=Backup\n", "EVENT_SOURCE=Backup\n",
+                                  "EVENT_SEVERITY=1\n", "EVENT_CATEGORY=7\n", "EVENT_ID=4100\n"})
+            if (datagram->find(field) == std::string::npos) return 14;
+        return 0;
+    });
+    const int code = testsupport::WaitChild(child);
+    if (code == kNoNamespace)
+        GTEST_SKIP() << "no private mount namespace here (needs CAP_SYS_ADMIN)";
+    EXPECT_EQ(code, 0);
 }
 
 }  // namespace
