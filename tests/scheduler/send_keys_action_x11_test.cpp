@@ -2,6 +2,8 @@
 // window received is read back from it.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -87,6 +89,24 @@ TEST_F(SendKeysAction, CapsLockIsOffWhileTypingAndRestored) {
     keyboard.Flush();
     EXPECT_EQ(typed, "abC");
     EXPECT_TRUE(stillOn);
+}
+
+// An abort while the action waits between keys ends it there, at once
+// rather than after the pause, with Caps Lock as it was.
+TEST_F(SendKeysAction, AnAbortBetweenKeysEndsTheTyping) {
+    constexpr int kVeryLongKeyDelayMs = 10 * 60 * 1000;
+    constexpr auto kGenerousLimit = std::chrono::seconds(60);
+    ASSERT_TRUE(WriteProfileInt("System", "KeyDelay", kVeryLongKeyDelayMs));
+    testsupport::FocusedProbe probe("Probe Send Keys Abort");
+    CSendKeys action = Keys("abc");
+    auto run = std::async(std::launch::async, [&] { action.Run(); });
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return probe.Probe().Text() == "a"; }));
+    action.SetAbort(1);
+    ASSERT_EQ(run.wait_for(kGenerousLimit), std::future_status::ready);
+    EXPECT_TRUE(probe.Settle());
+    EXPECT_EQ(probe.Probe().Text(), "a");
+    EXPECT_EQ(action.GetLastResultAsString(), "Error");
+    EXPECT_NE(ErrorLog().find("stopped while typing"), std::string::npos) << ErrorLog();
 }
 
 // An aborted task, a stop request and an unreadable file type nothing and
