@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "commands/wav_reader.h"
+#include "common/wav_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string file(reinterpret_cast<const char*>(data), size);

@@ -1,14 +1,20 @@
 // veskmsg: the message companion. Modes:
 //   veskmsg --listen [port]   print the messages that arrive (port: the
 //                             "Notecaster" "Port" setting, else its default)
-// Each mode is one entry of kModes.
+//   veskmsg FILE [/timeout:N] [/delete]
+//                             show the message of FILE in a window
+//                             (display_options.h)
+// Each option mode is one entry of kModes; a first argument that is none of
+// them names a message file.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/notecaster_link.h"
+#include "display.h"
 #include "listen.h"
 #include "platform/stop_request.h"
 
@@ -20,7 +26,10 @@ constexpr long kMaxPort = 65535;
 using Arguments = std::vector<std::string>;
 
 int Usage() {
-    std::fputs("usage: veskmsg --listen [port]\n", stderr);
+    std::fputs(
+        "usage: veskmsg --listen [port]\n"
+        "       veskmsg FILE [/timeout:SECONDS] [/delete]\n",
+        stderr);
     return kExitUsage;
 }
 
@@ -46,6 +55,16 @@ struct Mode {
 
 constexpr Mode kModes[] = {{"--listen", ListenMode}};
 
+int DisplayMode(const Arguments& arguments) {
+    std::string error;
+    const std::optional<DisplayOptions> options = ParseDisplayOptions(arguments, error);
+    if (!options) {
+        std::fprintf(stderr, "veskmsg: %s\n", error.c_str());
+        return Usage();
+    }
+    return DisplayMessageFile(*options);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -56,5 +75,6 @@ int main(int argc, char** argv) {
     for (const Mode& mode : kModes)
         if (arguments[0] == mode.option)
             return mode.run(Arguments(arguments.begin() + 1, arguments.end()));
-    return Usage();
+    if (arguments[0].rfind("--", 0) == 0) return Usage();
+    return DisplayMode(arguments);
 }

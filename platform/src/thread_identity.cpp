@@ -1,9 +1,12 @@
 #include "platform/thread_identity.h"
 
+#include <grp.h>
+#include <pwd.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 namespace platform {
 
@@ -56,6 +59,33 @@ int SwitchThreadIdentity(const ThreadIdentity& identity) {
         SetEffectiveUid(before.uid);
     }
     return error;
+}
+
+namespace {
+
+constexpr long kFallbackPasswdBufferSize = 16384;
+
+}  // namespace
+
+int UserIdentity(const std::string& user, ThreadIdentity& identity) {
+    const long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::string buffer(static_cast<size_t>(size > 0 ? size : kFallbackPasswdBufferSize), '\0');
+    passwd entry{};
+    passwd* found = nullptr;
+    int error = 0;
+    while ((error = ::getpwnam_r(user.c_str(), &entry, buffer.data(), buffer.size(), &found)) ==
+           ERANGE)
+        buffer.resize(buffer.size() * 2);
+    if (!found) return error ? error : ENOENT;
+    identity.uid = found->pw_uid;
+    identity.gid = found->pw_gid;
+    int count = 0;
+    ::getgrouplist(found->pw_name, found->pw_gid, nullptr, &count);
+    identity.groups.resize(static_cast<size_t>(count));
+    if (::getgrouplist(found->pw_name, found->pw_gid, identity.groups.data(), &count) < 0)
+        return ENOMEM;
+    identity.groups.resize(static_cast<size_t>(count));
+    return 0;
 }
 
 }  // namespace platform

@@ -4,8 +4,8 @@
 // the sound library the command fails with error 116.
 #include "commands/dispatch.h"
 #include "commands/file_support.h"
-#include "commands/sound_output.h"
-#include "commands/wav_reader.h"
+#include "common/sound_output.h"
+#include "common/wav_reader.h"
 #include "platform/atomic_file.h"
 
 namespace {

@@ -3,8 +3,6 @@
 // Impersonation checks the password with PAM, as a logon would, then
 // switches the effective user and groups of the calling (macro) thread
 // only; the program's other threads stay as they are. It needs root.
-#include <grp.h>
-#include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,7 +21,6 @@ namespace {
 constexpr std::uint32_t kErrorPrivilegeNotHeld = 1314;
 // "The user name or password is incorrect."
 constexpr std::uint32_t kErrorLogonFailure = 1326;
-constexpr long kFallbackPasswdBufferSize = 16384;
 
 // Who the macro thread was before it took another user's identity.
 thread_local std::optional<platform::ThreadIdentity> t_original;
@@ -31,28 +28,6 @@ thread_local std::optional<platform::ThreadIdentity> t_original;
 std::string DomainOfHost(const std::string& host) {
     const size_t dot = host.find('.');
     return dot == std::string::npos ? host : host.substr(dot + 1);
-}
-
-// The user's ids and groups from the user database; errno-style code.
-int IdentityOf(const std::string& user, platform::ThreadIdentity& identity) {
-    const long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::string buffer(static_cast<size_t>(size > 0 ? size : kFallbackPasswdBufferSize), '\0');
-    passwd entry{};
-    passwd* found = nullptr;
-    int error = 0;
-    while ((error = ::getpwnam_r(user.c_str(), &entry, buffer.data(), buffer.size(), &found)) ==
-           ERANGE)
-        buffer.resize(buffer.size() * 2);
-    if (!found) return error ? error : ENOENT;
-    identity.uid = found->pw_uid;
-    identity.gid = found->pw_gid;
-    int count = 0;
-    ::getgrouplist(found->pw_name, found->pw_gid, nullptr, &count);
-    identity.groups.resize(static_cast<size_t>(count));
-    if (::getgrouplist(found->pw_name, found->pw_gid, identity.groups.data(), &count) < 0)
-        return ENOMEM;
-    identity.groups.resize(static_cast<size_t>(count));
-    return 0;
 }
 
 }  // namespace
@@ -105,7 +80,7 @@ int COVEngine::ImpersonateOn(const std::string& domain, const std::string& user,
     OVLogError("Local logon succeeded for %s, %s", user.c_str(), domain.c_str());
     platform::ThreadIdentity target;
     const platform::ThreadIdentity original = platform::CurrentThreadIdentity();
-    int failure = IdentityOf(user, target);
+    int failure = platform::UserIdentity(user, target);
     if (!failure) failure = platform::SwitchThreadIdentity(target);
     if (failure) {
         OVLogError("Error attempting impersonation: %s", std::strerror(failure));

@@ -7,6 +7,7 @@
 // thread that started as root can switch back.
 #include <sys/types.h>
 
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -22,5 +23,8 @@ ThreadIdentity CurrentThreadIdentity();
 // Switches the calling thread to `identity`; 0, or an errno when refused,
 // the thread then keeping what it had.
 int SwitchThreadIdentity(const ThreadIdentity& identity);
+// A user's ids and supplementary groups from the user database; 0, or an
+// errno (ENOENT for a user there is not).
+int UserIdentity(const std::string& user, ThreadIdentity& identity);
 
 }  // namespace platform

@@ -50,12 +50,45 @@ SystemOperationResult LogOff(sysbus::SystemBus& bus) {
     return FromReply(bus.Call(kManager, "TerminateUser", {static_cast<std::uint32_t>(getuid())}));
 }
 
+// logind's own verdict on the request ("yes" when nothing blocks it and the
+// caller may ask without a password); logging off is never asked about.
+SystemOperationResult CheckAllowed(sysbus::SystemBus& bus, SystemOperationType type) {
+    SystemOperationResult result;
+    result.ok = true;
+    const char* question = type == SystemOperationType::kReboot     ? "CanReboot"
+                           : type == SystemOperationType::kShutdown ? "CanPowerOff"
+                           : type == SystemOperationType::kPowerOff ? "CanPowerOff"
+                                                                    : nullptr;
+    if (question == nullptr) return result;
+    const sysbus::BusReply answer = bus.Call(kManager, question);
+    if (!answer.ok) {
+        result = FromReply(answer);
+        result.problem = std::string("logind does not answer ") + question + ": " +
+                         answer.Describe() + "; Force asks anyway";
+        return result;
+    }
+    if (answer.text == "yes") return result;
+    result.ok = false;
+    result.code = static_cast<std::uint32_t>(EPERM);
+    result.problem = std::string("logind answers \"") + answer.text + "\" to " + question +
+                     " (a program blocks it, or it needs a password); Force asks anyway";
+    return result;
+}
+
 }  // namespace
 
 SystemOperationResult RunSystemOperation(SystemOperationType type) {
+    return RunSystemOperation(type, true);
+}
+
+SystemOperationResult RunSystemOperation(SystemOperationType type, bool force) {
     sysbus::SystemBus bus;
     if (!bus.Connected()) return Unavailable(bus);
     constexpr bool kInteractive = false;
+    if (!force) {
+        const SystemOperationResult allowed = CheckAllowed(bus, type);
+        if (!allowed.ok) return allowed;
+    }
     switch (type) {
         case SystemOperationType::kReboot:
             return FromReply(bus.Call(kManager, "Reboot", {kInteractive}));

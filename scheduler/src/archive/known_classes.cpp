@@ -3,14 +3,22 @@
 #include <string_view>
 
 #include "scheduler/actions/delay.h"
+#include "scheduler/actions/display_message.h"
 #include "scheduler/actions/file_operation.h"
 #include "scheduler/actions/kill_program.h"
 #include "scheduler/actions/log_to_file.h"
+#include "scheduler/actions/login_action.h"
 #include "scheduler/actions/notecaster_message.h"
+#include "scheduler/actions/nt_event_log.h"
 #include "scheduler/actions/on_error.h"
+#include "scheduler/actions/play_sound.h"
 #include "scheduler/actions/run_program.h"
+#include "scheduler/actions/script_action.h"
+#include "scheduler/actions/send_keys_action.h"
 #include "scheduler/actions/send_mail.h"
+#include "scheduler/actions/service_operation.h"
 #include "scheduler/actions/sql_script.h"
+#include "scheduler/actions/system_operation_action.h"
 #include "scheduler/actions/window_operation.h"
 #include "scheduler/tasks/scheduler.h"
 #include "scheduler/triggers/event_triggers.h"
@@ -46,6 +54,14 @@ const CRuntimeClass* FindKnownClass(std::string_view name) {
         &CLogToFile::classCLogToFile,
         &CWindowOperation::classCWindowOperation,
         &COnError::classCOnError,
+        &CScriptAction::classCScriptAction,
+        &CSystemOperation::classCSystemOperation,
+        &CServiceOperation::classCServiceOperation,
+        &CSendKeys::classCSendKeys,
+        &CNTEventLog::classCNTEventLog,
+        &CPlaySound::classCPlaySound,
+        &CLogin::classCLogin,
+        &CDisplayMessage::classCDisplayMessage,
     };
     for (const CRuntimeClass* runtimeClass : known)
         if (name == runtimeClass->m_lpszClassName) return runtimeClass;

@@ -27,5 +27,11 @@ struct SystemOperationResult {
 // caller's session, or every session of its user when it has none (a
 // daemon). The requests are not interactive: no password prompt waits.
 SystemOperationResult RunSystemOperation(SystemOperationType type);
+// Without `force` a reboot or power-off is asked only when logind says it
+// would be granted as it stands (CanReboot/CanPowerOff answer "yes"): a
+// program's block on it, or a password it would need, fails the request
+// instead of overriding it. Logging off does not depend on `force`: logind
+// ends the session's programs either way.
+SystemOperationResult RunSystemOperation(SystemOperationType type, bool force);
 // Locks the caller's session (by its process, else XDG_SESSION_ID).
 SystemOperationResult LockCurrentSession();

@@ -1,4 +1,4 @@
-#include "commands/sound_output.h"
+#include "common/sound_output.h"
 
 #include <alsa/asoundlib.h>
 
@@ -94,14 +94,15 @@ using Clock = std::chrono::steady_clock;
 
 // Waits a little for room or for the end of draining; false when the time
 // is up or a stop was asked for.
-bool WaitAWhile(const AlsaClient& alsa, snd_pcm_t* pcm, Clock::time_point deadline) {
-    if (platform::StopRequested() || Clock::now() >= deadline) return false;
+bool WaitAWhile(const AlsaClient& alsa, snd_pcm_t* pcm, Clock::time_point deadline,
+                const SoundStopCheck& stop) {
+    if (stop() || Clock::now() >= deadline) return false;
     alsa.wait(pcm, kPollMilliseconds);
     return true;
 }
 
 PlayResult WriteAll(const AlsaClient& alsa, snd_pcm_t* pcm, const WavSound& sound,
-                    Clock::time_point deadline, std::string& error) {
+                    Clock::time_point deadline, const SoundStopCheck& stop, std::string& error) {
     std::string_view rest = sound.samples;
     while (!rest.empty()) {
         const auto frames = static_cast<snd_pcm_uframes_t>(rest.size() / sound.bytesPerFrame);
@@ -115,21 +116,23 @@ PlayResult WriteAll(const AlsaClient& alsa, snd_pcm_t* pcm, const WavSound& soun
             error = std::string("the sound device failed: ") + alsa.strerror(code);
             return PlayResult::kFailed;
         }
-        if (!WaitAWhile(alsa, pcm, deadline)) break;
+        if (!WaitAWhile(alsa, pcm, deadline, stop)) break;
     }
     if (rest.empty()) return PlayResult::kPlayed;
-    error = platform::StopRequested() ? "stopped" : "the sound device stopped taking samples";
-    return platform::StopRequested() ? PlayResult::kStopped : PlayResult::kFailed;
+    const bool stopped = stop();
+    error = stopped ? "stopped" : "the sound device stopped taking samples";
+    return stopped ? PlayResult::kStopped : PlayResult::kFailed;
 }
 
 // Lets the device play what it holds; drain does not block on a device
 // opened without blocking, so its end is waited for here.
 PlayResult Drain(const AlsaClient& alsa, snd_pcm_t* pcm, Clock::time_point deadline,
-                 std::string& error) {
+                 const SoundStopCheck& stop, std::string& error) {
     while (alsa.drain(pcm) == -EAGAIN && alsa.state(pcm) == SND_PCM_STATE_DRAINING) {
-        if (WaitAWhile(alsa, pcm, deadline)) continue;
-        error = platform::StopRequested() ? "stopped" : "the sound device did not finish";
-        return platform::StopRequested() ? PlayResult::kStopped : PlayResult::kFailed;
+        if (WaitAWhile(alsa, pcm, deadline, stop)) continue;
+        const bool stopped = stop();
+        error = stopped ? "stopped" : "the sound device did not finish";
+        return stopped ? PlayResult::kStopped : PlayResult::kFailed;
     }
     return PlayResult::kPlayed;
 }
@@ -137,12 +140,18 @@ PlayResult Drain(const AlsaClient& alsa, snd_pcm_t* pcm, Clock::time_point deadl
 }  // namespace
 
 PlayResult PlaySoundOnDefaultDevice(const WavSound& sound, std::string& error) {
+    return PlaySoundOnDefaultDevice(
+        sound, [] { return platform::StopRequested(); }, error);
+}
+
+PlayResult PlaySoundOnDefaultDevice(const WavSound& sound, const SoundStopCheck& stop,
+                                    std::string& error) {
     const AlsaClient& alsa = Alsa();
     if (!alsa.Usable()) {
         error = "the sound library (libasound) is not installed";
         return PlayResult::kNoLibrary;
     }
-    if (platform::StopRequested()) {
+    if (stop()) {
         error = "stopped";
         return PlayResult::kStopped;
     }
@@ -161,7 +170,7 @@ PlayResult PlaySoundOnDefaultDevice(const WavSound& sound, std::string& error) {
     const auto frames = sound.samples.size() / sound.bytesPerFrame;
     const auto length = std::chrono::microseconds(frames * kMicrosecondsPerSecond / sound.rate);
     const Clock::time_point deadline = Clock::now() + length + kGrace;
-    const PlayResult written = WriteAll(alsa, playback.Pcm(), sound, deadline, error);
+    const PlayResult written = WriteAll(alsa, playback.Pcm(), sound, deadline, stop, error);
     if (written != PlayResult::kPlayed) return written;
-    return Drain(alsa, playback.Pcm(), deadline, error);
+    return Drain(alsa, playback.Pcm(), deadline, stop, error);
 }

@@ -1,4 +1,4 @@
-#include "commands/wav_reader.h"
+#include "common/wav_reader.h"
 
 #include <algorithm>
 #include <optional>
