@@ -48,9 +48,11 @@ void ReadType(std::string_view value, MlsdFacts& facts) {
     facts.entry.isDirectory = SameName(value, "dir");
 }
 
-// Octal digits only; empty otherwise.
+// Octal digits only (some servers write them as "0o644"); empty otherwise.
 std::optional<std::uint64_t> ParseOctal(std::string_view text) {
     constexpr std::size_t kMaxDigits = 7;
+    constexpr std::string_view kOctalMark = "0o";
+    if (text.substr(0, kOctalMark.size()) == kOctalMark) text.remove_prefix(kOctalMark.size());
     if (text.empty() || text.size() > kMaxDigits) return std::nullopt;
     std::uint64_t value = 0;
     for (const char c : text) {

@@ -1,0 +1,51 @@
+"""A private FTP server on a free loopback port for the FTP tests.
+
+    ftp_server.py MODE STATE_DIR
+
+User "ftpuser", password "secret", home STATE_DIR/home with every right.
+MODE "normal" is pyftpdlib as it comes (MLSD, passive and active);
+"size-over" and "size-under" answer SIZE with more or fewer bytes than the
+file has, as a lying server would. The port goes to STATE_DIR/port once the
+server listens.
+"""
+import os
+import sys
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+
+
+def lying_handler(extra):
+    class Liar(FTPHandler):
+        def ftp_SIZE(self, path):
+            try:
+                size = os.path.getsize(path)
+            except OSError as error:
+                self.respond("550 %s." % error.strerror)
+                return
+            self.respond("213 %d" % max(0, size + extra))
+    return Liar
+
+
+def main():
+    mode, state = sys.argv[1], sys.argv[2]
+    home = os.path.join(state, "home")
+    os.makedirs(home, exist_ok=True)
+    authorizer = DummyAuthorizer()
+    authorizer.add_user("ftpuser", "secret", home, perm="elradfmwMT")
+    handler = {"normal": FTPHandler, "size-over": lying_handler(1000),
+               "size-under": lying_handler(-5)}[mode]
+    handler.authorizer = authorizer
+    handler.permit_foreign_addresses = False
+    handler.banner = "test server ready"
+    server = FTPServer(("127.0.0.1", 0), handler)
+    port = server.socket.getsockname()[1]
+    with open(os.path.join(state, "port.tmp"), "w") as out:
+        out.write("%d\n" % port)
+    os.rename(os.path.join(state, "port.tmp"), os.path.join(state, "port"))
+    server.serve_forever(handle_exit=True)
+
+
+if __name__ == "__main__":
+    main()
