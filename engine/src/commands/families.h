@@ -32,6 +32,7 @@
     FAMILY(Dates)                     \
     FAMILY(Printers)                  \
     FAMILY(Email)                     \
+    FAMILY(Ftp)                       \
     FAMILY(Sounds)                    \
     FAMILY(DesktopFacts)              \
     FAMILY(Programs)                  \
