@@ -21,7 +21,8 @@ inline constexpr int kDefaultFtpPort = 21;
 // The largest listing text read for a search (about half a million entries).
 inline constexpr std::size_t kMaxFtpListingBytes = std::size_t{64} << 20;
 
-// False when libcurl cannot be loaded; Ftp_LastError() then says why.
+// False when libcurl cannot be loaded; Ftp_LastError() then says why
+// ("Unable to locate the FTP functions of libcurl: ...").
 bool Ftp_Available();
 // Why the last call failed (empty after a success).
 std::string Ftp_LastError();

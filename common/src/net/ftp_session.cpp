@@ -51,7 +51,12 @@ bool Connect(FtpState& state, FtpSession& session) {
 }  // namespace
 
 bool Ftp_Available() {
-    return Curl().Usable();
+    const CurlLibrary& curl = Curl();
+    if (curl.Usable()) return true;
+    FtpState& state = TheFtpState();
+    std::lock_guard lock(state.mutex);
+    state.lastError = "Unable to locate the FTP functions of libcurl: " + curl.problem;
+    return false;
 }
 
 std::string Ftp_LastError() {
@@ -67,7 +72,8 @@ int Ftp_Login(const std::string& server, const std::string& user, const std::str
     state.session.reset();
     state.lastError.clear();
     const CurlLibrary& curl = Curl();
-    if (!curl.Usable()) return FtpFailed(state, "FTP needs libcurl: " + curl.problem);
+    if (!curl.Usable())
+        return FtpFailed(state, "Unable to locate the FTP functions of libcurl: " + curl.problem);
     std::string problem;
     const std::string url = FtpServerUrl(server, state.port, problem);
     if (url.empty()) return FtpFailed(state, problem);

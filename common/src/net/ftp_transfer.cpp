@@ -16,6 +16,8 @@ namespace {
 
 constexpr long kOn = 1;
 constexpr mode_t kNewFileMode = 0666;  // less the umask
+// Larger reads than libcurl's 16 KiB mean fewer calls for big files.
+constexpr long kReceiveBufferBytes = 256 * 1024;
 
 class ReadOnlyFile {
   public:
@@ -139,6 +141,7 @@ int Ftp_DownloadFile(const std::string& remote, const std::string& local) {
     curl.easySetopt(handle, CURLOPT_WRITEFUNCTION, &DownloadSink::OnData);
     curl.easySetopt(handle, CURLOPT_WRITEDATA, &sink);
     curl.easySetopt(handle, CURLOPT_IGNORE_CONTENT_LENGTH, kOn);
+    curl.easySetopt(handle, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
     CurlList sizeQuery(curl);
     // '*': a server without SIZE still sends the file.
     sizeQuery.Append("*SIZE " + path);

@@ -102,6 +102,8 @@ class AtomicFileWriter {
     void Discard();
 
     int m_fd = -1;
+    off_t m_size = 0;           // bytes written so far
+    off_t m_writebackFrom = 0;  // where the writeback not yet started begins
     bool m_unnamed = false;  // O_TMPFILE: no name until Commit
     bool m_existed = false;  // the target was there at Open: its mode is kept exactly
     std::string m_target;
