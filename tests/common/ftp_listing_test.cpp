@@ -1,11 +1,11 @@
 // Directory listings as servers send them: each form's lines, the lines
 // that must be skipped (sizes that overflow or are not numbers, broken
 // dates, the directory's own entries) and a listing of 100,000 files.
+#include "common/ftp_listing.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "common/ftp_listing.h"
 
 namespace {
 
@@ -65,18 +65,18 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"mlsd directory, blanks and ; in the name", kMlsd,
                  "Type=dir;Modify=20230102030405;Perm=flcdmpe; my dir; v2", "my dir; v2", true,
                  false, 0, Utc(2023, 1, 2, 3, 4, 5)},
-        LineCase{"mlsd read-only by perm", kMlsd, "type=file;size=3;perm=r; ro", "ro", false,
-                 true, 3},
+        LineCase{"mlsd read-only by perm", kMlsd, "type=file;size=3;perm=r; ro", "ro", false, true,
+                 3},
         LineCase{"mlsd read-only directory", kMlsd, "type=dir;perm=el; locked", "locked", true,
                  true},
         LineCase{"mlsd unix.mode wins over perm", kMlsd,
                  "type=file;size=3;perm=rw;unix.mode=0444; m", "m", false, true, 3},
         LineCase{"mlsd unix.mode with 0o", kMlsd, "type=file;size=3;perm=rw;unix.mode=0o444; m",
                  "m", false, true, 3},
-        LineCase{"mlsd unix.mode writable", kMlsd, "type=file;size=3;perm=r;unix.mode=0644; w",
-                 "w", false, false, 3},
-        LineCase{"mlsd leading blank in the name", kMlsd, "type=file;size=1;  lead", " lead",
-                 false, false, 1},
+        LineCase{"mlsd unix.mode writable", kMlsd, "type=file;size=3;perm=r;unix.mode=0644; w", "w",
+                 false, false, 3},
+        LineCase{"mlsd leading blank in the name", kMlsd, "type=file;size=1;  lead", " lead", false,
+                 false, 1},
         LineCase{"mlsd bad time left out", kMlsd, "type=file;size=1;modify=20231302030405; t", "t",
                  false, false, 1},
         LineCase{"mlsd size overflow", kMlsd, "type=file;size=18446744073709551616; big", nullptr},
@@ -95,9 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"unix date after now is last year", kList,
                  "-rw-r--r-- 1 user group 10 Dec 24 08:30 xmas", "xmas", false, false, 10,
                  Utc(2023, 12, 24, 8, 30)},
-        LineCase{"unix date with a year", kList,
-                 "-r--r--r-- 1 user group 12 Mar  5  2021 a b  c", "a b  c", false, true, 12,
-                 Utc(2021, 3, 5, 0, 0)},
+        LineCase{"unix date with a year", kList, "-r--r--r-- 1 user group 12 Mar  5  2021 a b  c",
+                 "a b  c", false, true, 12, Utc(2021, 3, 5, 0, 0)},
         LineCase{"unix symlink", kList, "lrwxrwxrwx 1 user group 7 Jun 10 09:00 link -> target",
                  "link", false, false, 7, Utc(2024, 6, 10, 9, 0)},
         LineCase{"unix without group", kList, "-rw-r--r-- 1 owner 5 Jun 10 09:00 nogroup",

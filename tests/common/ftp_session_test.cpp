@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <thread>
 
 #include "common/ftp.h"
 #include "platform/stop_request.h"
@@ -257,6 +258,24 @@ TEST_F(FtpSessionTest, StopRequestEndsTheLogin) {
     ASSERT_TRUE(server.Started()) << server.Log();
     platform::RequestStop();
     const int loggedIn = Login(server, true);
+    platform::ClearStopRequest();
+    EXPECT_EQ(loggedIn, 0);
+    EXPECT_NE(Ftp_LastError().find("stopped"), std::string::npos) << Ftp_LastError();
+}
+
+// A server that accepts the connection and never greets: the login waits
+// until a stop request ends it.
+TEST_F(FtpSessionTest, StopRequestEndsTheWaitForASilentServer) {
+    FtpServer server("pyftpdlib", "silent");
+    ASSERT_TRUE(server.Started()) << server.Log();
+    int loggedIn = -1;
+    std::thread login([&] { loggedIn = Login(server, true); });
+    // Bounded only so that a broken server cannot hang the test run.
+    for (int i = 0; i < 3000 && !server.SawConnection(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(server.SawConnection());
+    platform::RequestStop();
+    login.join();
     platform::ClearStopRequest();
     EXPECT_EQ(loggedIn, 0);
     EXPECT_NE(Ftp_LastError().find("stopped"), std::string::npos) << Ftp_LastError();

@@ -54,11 +54,10 @@ TEST_P(FtpMacroSession, RunsEveryCommand) {
                 GetParam().mode + ")",
             "FtpCreateDirectory(\"New Files\")", "FtpChangeDirectory(\"New Files\")",
             "FtpGetDirectory(%DIR)", "FtpUploadFile(" + Quoted("report.txt") + ",report.txt)",
-            "FtpCreateDirectory(sub)", "FtpGetFirstFile(\"*.txt\",%FILE)",
-            "FtpGetFileSize(%BYTES)", "FtpGetFileProperty(WriteTime,%YEAR,\"%Y\")",
-            "FtpGetFileProperty(CreateTime,%CREATED)", "FtpGetFileProperty(ReadOnlyFlag,%RO)",
-            "FtpGetFileProperty(NormalFlag,%NORMAL)", "FtpGetFileProperty(DirectoryFlag,%DF)",
-            "FtpGetFileProperty(HiddenFlag,%HIDDEN)"});
+            "FtpCreateDirectory(sub)", "FtpGetFirstFile(\"*.txt\",%FILE)", "FtpGetFileSize(%BYTES)",
+            "FtpGetFileProperty(WriteTime,%YEAR,\"%Y\")", "FtpGetFileProperty(CreateTime,%CREATED)",
+            "FtpGetFileProperty(ReadOnlyFlag,%RO)", "FtpGetFileProperty(NormalFlag,%NORMAL)",
+            "FtpGetFileProperty(DirectoryFlag,%DF)", "FtpGetFileProperty(HiddenFlag,%HIDDEN)"});
     const std::string start = server.LoginDirectory();
     EXPECT_EQ(Var("%DIR"), (start == "/" ? "" : start) + "/New Files");
     EXPECT_EQ(Var("%FILE"), "report.txt");
@@ -100,9 +99,9 @@ TEST_F(FtpCommands, WithoutALoginEveryCommandIsFalseAndSaysWhy) {
     for (const char* line :
          {"FtpGetFirstFile(\"*.jpg\",%F)", "FtpLogout()", "FtpCreateDirectory(d)",
           "FtpRemoveDirectory(d)", "FtpChangeDirectory(d)", "FtpGetDirectory(%D)",
-          "FtpRenameFile(a,b)", "FtpDeleteFile(a)", "FtpDownloadFile(a,b)",
-          "FtpUploadFile(a,b)", "FtpGetNextFile(%F)", "FtpIsDirectory()",
-          "FtpGetFileSize(%S)", "FtpGetFileProperty(WriteTime,%T)"}) {
+          "FtpRenameFile(a,b)", "FtpDeleteFile(a)", "FtpDownloadFile(a,b)", "FtpUploadFile(a,b)",
+          "FtpGetNextFile(%F)", "FtpIsDirectory()", "FtpGetFileSize(%S)",
+          "FtpGetFileProperty(WriteTime,%T)"}) {
         EXPECT_EQ(Run(line), 0) << line;
         EXPECT_TRUE(m_macro.IsOk()) << line;
     }
@@ -130,8 +129,8 @@ TEST_F(FtpCommands, AsciiModeConvertsLineEnds) {
     WriteFile(server.Home() + "/dos.txt", "one\r\ntwo\r\n");
     RunAll({"FtpUsePort(" + std::to_string(server.Port()) + ")",
             "FtpLogin(127.0.0.1,anonymous,guest,Passive)",
-            "FtpDownloadFile(dos.txt," + Quoted("binary.txt") + ")",
-            "FtpUseTransferMode(ascii)", "FtpDownloadFile(dos.txt," + Quoted("text.txt") + ")"});
+            "FtpDownloadFile(dos.txt," + Quoted("binary.txt") + ")", "FtpUseTransferMode(ascii)",
+            "FtpDownloadFile(dos.txt," + Quoted("text.txt") + ")"});
     EXPECT_EQ(ReadFile(File("binary.txt")), "one\r\ntwo\r\n");
     EXPECT_EQ(ReadFile(File("text.txt")), "one\ntwo\n");
 }

@@ -6,8 +6,8 @@
 
 TEST(FtpWithoutCurl, TheCommandsFailWithUnsupported) {
     const testsupport::ScopedEnv libraries("LD_LIBRARY_PATH", NO_CURL_DIRECTORY);
-    for (const char* command : {"FtpLogin(127.0.0.1,user,secret,Passive)", "FtpLogout()",
-                                "FtpGetFirstFile(*,%F)"}) {
+    for (const char* command :
+         {"FtpLogin(127.0.0.1,user,secret,Passive)", "FtpLogout()", "FtpGetFirstFile(*,%F)"}) {
         testsupport::OvProcess ov;
         const std::string macro = std::string(command) + "\nSetExitCode(0)\n";
         EXPECT_EQ(ov.Run(macro), 116) << command << ov.StandardError();

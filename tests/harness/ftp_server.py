@@ -5,10 +5,12 @@
 User "ftpuser", password "secret", home STATE_DIR/home with every right.
 MODE "normal" is pyftpdlib as it comes (MLSD, passive and active);
 "size-over" and "size-under" answer SIZE with more or fewer bytes than the
-file has, as a lying server would. The port goes to STATE_DIR/port once the
-server listens.
+file has, as a lying server would; "silent" accepts connections, writes
+STATE_DIR/connected and never says a word. The port goes to STATE_DIR/port
+once the server listens.
 """
 import os
+import socket
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
@@ -28,8 +30,30 @@ def lying_handler(extra):
     return Liar
 
 
+def write_port(state, port):
+    with open(os.path.join(state, "port.tmp"), "w") as out:
+        out.write("%d\n" % port)
+    os.rename(os.path.join(state, "port.tmp"), os.path.join(state, "port"))
+
+
+def serve_silently(state):
+    listener = socket.socket()
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(8)
+    write_port(state, listener.getsockname()[1])
+    held = []
+    while True:
+        connection, _ = listener.accept()
+        held.append(connection)
+        with open(os.path.join(state, "connected"), "a") as out:
+            out.write("connected\n")
+
+
 def main():
     mode, state = sys.argv[1], sys.argv[2]
+    if mode == "silent":
+        serve_silently(state)
+        return
     home = os.path.join(state, "home")
     os.makedirs(home, exist_ok=True)
     authorizer = DummyAuthorizer()
@@ -40,10 +64,7 @@ def main():
     handler.permit_foreign_addresses = False
     handler.banner = "test server ready"
     server = FTPServer(("127.0.0.1", 0), handler)
-    port = server.socket.getsockname()[1]
-    with open(os.path.join(state, "port.tmp"), "w") as out:
-        out.write("%d\n" % port)
-    os.rename(os.path.join(state, "port.tmp"), os.path.join(state, "port"))
+    write_port(state, server.socket.getsockname()[1])
     server.serve_forever(handle_exit=True)
 
 

@@ -10,7 +10,8 @@ namespace testsupport {
 
 class FtpServer {
   public:
-    // `kind` "pyftpdlib" with `mode` ("normal", "size-over", "size-under"),
+    // `kind` "pyftpdlib" with `mode` ("normal", "size-over", "size-under",
+    // "silent"),
     // or "vsftpd" (mode unused).
     explicit FtpServer(const std::string& kind, const std::string& mode = "normal");
     ~FtpServer();
@@ -26,6 +27,8 @@ class FtpServer {
     // Where that directory's files are on this machine.
     std::string Home() const { return m_state.File("home"); }
     std::string Log() const;
+    // "silent" mode: a client has connected.
+    bool SawConnection() const { return FileExists(m_state.File("connected")); }
 
   private:
     TempDir m_state;

@@ -32,8 +32,7 @@ int SendCommands(const char* what, std::initializer_list<RemoteCommand> commands
     if (!PrepareFtpRequest(state, *session, session->baseUrl)) return 0;
     session->curl.easySetopt(session->handle.Get(), CURLOPT_NOBODY, kOn);
     session->curl.easySetopt(session->handle.Get(), CURLOPT_QUOTE, list.Get());
-    const bool ok =
-        PerformFtpRequest(state, *session, std::string(what) + " " + described);
+    const bool ok = PerformFtpRequest(state, *session, std::string(what) + " " + described);
     session->curl.easySetopt(session->handle.Get(), CURLOPT_QUOTE, nullptr);
     return ok ? 1 : 0;
 }

@@ -52,8 +52,7 @@ std::optional<int> ParseFixedDigits(std::string_view text, std::size_t digits) {
     return static_cast<int>(*value);
 }
 
-std::optional<std::time_t> UtcTime(int year, int month, int day, int hour, int minute,
-                                   int second) {
+std::optional<std::time_t> UtcTime(int year, int month, int day, int hour, int minute, int second) {
     if (year < kMinYear || year > kMaxYear || month < 1 || month > kMonthsPerYear) return {};
     if (day < 1 || day > DaysInMonth(year, month)) return std::nullopt;
     if (hour < 0 || hour >= kHoursPerDay || minute < 0 || minute >= kMinutesPerHour)

@@ -17,8 +17,7 @@ std::optional<int> ParseFixedDigits(std::string_view text, std::size_t digits);
 
 // The UTC moment of a calendar date and time; empty when a part is out of
 // range (no normalising of 31 February into March).
-std::optional<std::time_t> UtcTime(int year, int month, int day, int hour, int minute,
-                                   int second);
+std::optional<std::time_t> UtcTime(int year, int month, int day, int hour, int minute, int second);
 
 // The blank-separated words of `line`, at most `maxWords`; each word's
 // position is kept so that the rest of the line (a name with blanks) can be

@@ -27,8 +27,7 @@ std::optional<std::time_t> ParseMlsdTime(std::string_view text) {
 }
 
 bool SameName(std::string_view a, const char* b) {
-    return a.size() == std::char_traits<char>::length(b) &&
-           strncasecmp(a.data(), b, a.size()) == 0;
+    return a.size() == std::char_traits<char>::length(b) && strncasecmp(a.data(), b, a.size()) == 0;
 }
 
 bool Contains(std::string_view text, std::string_view letters) {

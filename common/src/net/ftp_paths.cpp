@@ -33,8 +33,8 @@ std::vector<std::string> Components(const std::string& path) {
 }
 
 std::string Escaped(const FtpSession& session, const std::string& part) {
-    char* escaped = session.curl.easyEscape(session.handle.Get(), part.c_str(),
-                                            static_cast<int>(part.size()));
+    char* escaped =
+        session.curl.easyEscape(session.handle.Get(), part.c_str(), static_cast<int>(part.size()));
     if (!escaped) return part;
     std::string text(escaped);
     session.curl.free(escaped);
@@ -87,8 +87,8 @@ bool SplitHostAndPort(const std::string& text, std::string& host, int& port) {
 bool IsHost(const std::string& host) {
     if (host.empty()) return false;
     if (host.front() == '[')
-        return host.size() > 2 && host.find_first_not_of("0123456789abcdefABCDEF:.", 1) ==
-                                      host.size() - 1;
+        return host.size() > 2 &&
+               host.find_first_not_of("0123456789abcdefABCDEF:.", 1) == host.size() - 1;
     for (const char c : host)
         if (!IsHostCharacter(c)) return false;
     return true;

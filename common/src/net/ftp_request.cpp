@@ -1,7 +1,7 @@
 // One request on the session's handle: the options every request shares,
 // and the error text when it fails.
-#include "platform/stop_request.h"
 #include "ftp_session.h"
+#include "platform/stop_request.h"
 
 namespace {
 
@@ -68,7 +68,8 @@ bool PerformFtpRequest(FtpState& state, FtpSession& session, const std::string& 
     std::string reason = session.curl.easyStrerror(code);
     if (code == CURLE_ABORTED_BY_CALLBACK && platform::StopRequested())
         reason = "stopped on request";
-    else if (session.errorBuffer[0]) reason += std::string(": ") + session.errorBuffer;
+    else if (session.errorBuffer[0])
+        reason += std::string(": ") + session.errorBuffer;
     FtpFailed(state, what + " failed: " + reason);
     return false;
 }

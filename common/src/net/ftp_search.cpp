@@ -3,8 +3,8 @@
 // walked entry by entry.
 #include <ctime>
 
-#include "platform/stop_request.h"
 #include "ftp_session.h"
+#include "platform/stop_request.h"
 
 namespace {
 

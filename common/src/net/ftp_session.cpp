@@ -1,7 +1,7 @@
 // Logging in and out, the current remote directory, and the settings.
-#include <strings.h>
-
 #include "ftp_session.h"
+
+#include <strings.h>
 
 namespace {
 

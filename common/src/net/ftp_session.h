@@ -60,8 +60,7 @@ bool PerformFtpRequest(FtpState& state, FtpSession& session, const std::string& 
 // '/', with "." and ".." resolved ("/" for the root). Empty for an empty
 // path or one holding a line break or NUL (which would end an FTP command
 // early).
-std::optional<std::string> ResolveRemotePath(const std::string& directory,
-                                             const std::string& path);
+std::optional<std::string> ResolveRemotePath(const std::string& directory, const std::string& path);
 // The URLs libcurl is given for an absolute directory (it changes into it)
 // and for a file (it changes into the file's directory and names the file).
 std::string FtpDirectoryUrl(const FtpSession& session, const std::string& directory);

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/atomic_file.h"
 #include "ftp_session.h"
+#include "platform/atomic_file.h"
 
 namespace {
 
@@ -59,7 +59,8 @@ struct DownloadSink {
             errno = 0;
             const long long value = std::strtoll(number.c_str(), &end, 10);
             const bool whole = end != number.c_str() && (*end == '\r' || *end == '\n' || !*end);
-            static_cast<DownloadSink*>(self)->announced = whole && errno == 0 && value >= 0 ? value : -2;
+            static_cast<DownloadSink*>(self)->announced =
+                whole && errno == 0 && value >= 0 ? value : -2;
         }
         return size * count;
     }
@@ -112,7 +113,8 @@ int Ftp_UploadFile(const std::string& local, const std::string& remote) {
     if (file.Fd() < 0 || fstat(file.Fd(), &info) != 0)
         return FtpFailed(state, "cannot open " + local + ": " + std::strerror(errno));
     if (!S_ISREG(info.st_mode))
-        return FtpFailed(state, local + " is " + platform::DescribeFileError(platform::kErrorNotRegularFile));
+        return FtpFailed(
+            state, local + " is " + platform::DescribeFileError(platform::kErrorNotRegularFile));
     const CurlLibrary& curl = session->curl;
     CURL* handle = session->handle.Get();
     if (!PrepareFtpRequest(state, *session, FtpFileUrl(*session, path))) return 0;
@@ -134,7 +136,8 @@ int Ftp_DownloadFile(const std::string& remote, const std::string& local) {
     if (local.empty()) return FtpFailed(state, "no local file is named");
     DownloadSink sink;
     if (const int error = sink.writer.Open(local, kNewFileMode))
-        return FtpFailed(state, "cannot write " + local + ": " + platform::DescribeFileError(error));
+        return FtpFailed(state,
+                         "cannot write " + local + ": " + platform::DescribeFileError(error));
     const CurlLibrary& curl = session->curl;
     CURL* handle = session->handle.Get();
     if (!PrepareFtpRequest(state, *session, FtpFileUrl(*session, path))) return 0;
@@ -151,14 +154,14 @@ int Ftp_DownloadFile(const std::string& remote, const std::string& local) {
     if (!PerformFtpRequest(state, *session, "downloading " + path)) {
         curl.easySetopt(handle, CURLOPT_PREQUOTE, nullptr);
         if (sink.error)
-            state.lastError += " (writing " + local + ": " +
-                               platform::DescribeFileError(sink.error) + ")";
+            state.lastError +=
+                " (writing " + local + ": " + platform::DescribeFileError(sink.error) + ")";
         return 0;
     }
     curl.easySetopt(handle, CURLOPT_PREQUOTE, nullptr);
     if (!CheckAnnouncedSize(state, sink)) return 0;
     if (const int error = sink.writer.Commit())
-        return FtpFailed(state, "cannot put " + local + " in place: " +
-                                    platform::DescribeFileError(error));
+        return FtpFailed(
+            state, "cannot put " + local + " in place: " + platform::DescribeFileError(error));
     return 1;
 }

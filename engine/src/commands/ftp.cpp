@@ -11,9 +11,10 @@
 // (the owner may not write it) and NormalFlag (a plain, writable file) can
 // be 1: an FTP listing carries no archive, compression, encryption,
 // hidden, offline, system or temporary attribute.
+#include "common/ftp.h"
+
 #include "commands/dispatch.h"
 #include "commands/file_support.h"
-#include "common/ftp.h"
 #include "common/password_scramble.h"
 #include "common/text_case.h"
 
@@ -46,8 +47,8 @@ int FtpLogin(CommandContext& ctx) {
         return ctx.Fail(kMacroErrorNotEnoughParameters, "needs a server, a user and a password");
     const bool passive = EqualsNoCase(ctx.Word(4), "Passive");
     std::string password = PlainPassword(ctx.Param(3));
-    const int result = RunFtp(
-        ctx, [&] { return Ftp_Login(ctx.Word(1), ctx.Word(2), password, passive ? 1 : 0); });
+    const int result =
+        RunFtp(ctx, [&] { return Ftp_Login(ctx.Word(1), ctx.Word(2), password, passive ? 1 : 0); });
     password.assign(password.size(), '\0');
     return result;
 }
