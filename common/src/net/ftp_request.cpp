@@ -21,8 +21,11 @@ int StopCheck(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 }  // namespace
 
 FtpState& TheFtpState() {
-    static FtpState state;
-    return state;
+    // Never destroyed: a session still open at exit must not be cleaned up
+    // after libcurl and its TLS library have shut down; the system closes
+    // the connection.
+    static FtpState* const state = new FtpState;
+    return *state;
 }
 
 FtpSession* ActiveSession(FtpState& state) {
