@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "common/ftp.h"
+#include "ftp_replies.h"
 #include "platform/stop_request.h"
 #include "support/ftp_server.h"
 
@@ -296,6 +297,36 @@ TEST_F(FtpSessionTest, HundredThousandFilesAreListed) {
          more = Ftp_GetNextFileInDirectory(name))
         ++count;
     EXPECT_EQ(count, kFiles) << Ftp_LastError();
+}
+
+struct SizeReplyCase {
+    const char* line;
+    std::optional<std::int64_t> size;
+};
+
+class SizeReply : public ::testing::TestWithParam<SizeReplyCase> {};
+
+TEST_P(SizeReply, IsReadWhole) {
+    EXPECT_EQ(ParseSizeReply(GetParam().line), GetParam().size) << GetParam().line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, SizeReply,
+    ::testing::Values(SizeReplyCase{"213 9995\r\n", 9995}, SizeReplyCase{"213 0", 0},
+                      SizeReplyCase{"213 -5\r\n", kUnreadableSize},
+                      SizeReplyCase{"213 +5\r\n", kUnreadableSize},
+                      SizeReplyCase{"213 12 bytes\r\n", kUnreadableSize},
+                      SizeReplyCase{"213 9223372036854775808\r\n", kUnreadableSize},
+                      SizeReplyCase{"213 9223372036854775807", INT64_MAX},
+                      SizeReplyCase{"213-status follows\r\n", std::nullopt},
+                      SizeReplyCase{"150 Opening data connection\r\n", std::nullopt}));
+
+TEST(FeatReply, NamesMlstInAnyCase) {
+    EXPECT_TRUE(FeatureLineNamesMlst(" MLST type*;size*;modify*;\r\n"));
+    EXPECT_TRUE(FeatureLineNamesMlst(" mlst type*;"));
+    EXPECT_FALSE(FeatureLineNamesMlst(" MDTM\r\n"));
+    EXPECT_FALSE(FeatureLineNamesMlst("211-Features:\r\n"));
+    EXPECT_FALSE(FeatureLineNamesMlst(" MLS"));
 }
 
 struct MaskCase {

@@ -1,7 +1,7 @@
 // Logging in and out, the current remote directory, and the settings.
 #include "ftp_session.h"
 
-#include <strings.h>
+#include "ftp_replies.h"
 
 namespace {
 
@@ -14,10 +14,7 @@ bool HasLineBreak(const std::string& text) {
 // Reads FEAT's reply as it passes: a line naming MLST means MLSD listings.
 std::size_t OnReplyLine(char* data, std::size_t size, std::size_t count, void* session) {
     const std::size_t bytes = size * count;
-    std::string_view line(data, bytes);
-    while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
-    constexpr std::string_view kMlst = "MLST";
-    if (line.size() >= kMlst.size() && strncasecmp(line.data(), kMlst.data(), kMlst.size()) == 0)
+    if (FeatureLineNamesMlst(std::string_view(data, bytes)))
         static_cast<FtpSession*>(session)->hasMlsd = true;
     return bytes;
 }

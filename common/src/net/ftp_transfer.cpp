@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "ftp_replies.h"
 #include "ftp_session.h"
 #include "platform/atomic_file.h"
 
@@ -51,17 +52,8 @@ struct DownloadSink {
     int error = 0;
 
     static std::size_t OnReply(char* data, std::size_t size, std::size_t count, void* self) {
-        constexpr std::string_view kSizeReply = "213 ";
-        const std::string_view line(data, size * count);
-        if (line.substr(0, kSizeReply.size()) == kSizeReply) {
-            const std::string number(line.substr(kSizeReply.size()));
-            char* end = nullptr;
-            errno = 0;
-            const long long value = std::strtoll(number.c_str(), &end, 10);
-            const bool whole = end != number.c_str() && (*end == '\r' || *end == '\n' || !*end);
-            static_cast<DownloadSink*>(self)->announced =
-                whole && errno == 0 && value >= 0 ? value : -2;
-        }
+        if (const auto announced = ParseSizeReply(std::string_view(data, size * count)))
+            static_cast<DownloadSink*>(self)->announced = *announced;
         return size * count;
     }
 
@@ -80,8 +72,9 @@ struct DownloadSink {
 // changed meanwhile. Line-end conversion changes the count in ASCII mode.
 bool CheckAnnouncedSize(FtpState& state, const DownloadSink& sink) {
     if (state.ascii || sink.announced == -1 || sink.announced == sink.received) return true;
-    const std::string announced =
-        sink.announced < 0 ? "an unreadable size" : std::to_string(sink.announced) + " bytes";
+    const std::string announced = sink.announced == kUnreadableSize
+                                      ? "an unreadable size"
+                                      : std::to_string(sink.announced) + " bytes";
     FtpFailed(state, "the server announced " + announced + " but sent " +
                          std::to_string(sink.received) + " bytes");
     return false;
