@@ -102,8 +102,6 @@ class AtomicFileWriter {
     void Discard();
 
     int m_fd = -1;
-    off_t m_size = 0;           // bytes written so far
-    off_t m_writebackFrom = 0;  // where the writeback not yet started begins
     bool m_unnamed = false;  // O_TMPFILE: no name until Commit
     bool m_existed = false;  // the target was there at Open: its mode is kept exactly
     std::string m_target;
@@ -112,6 +110,9 @@ class AtomicFileWriter {
     bool m_keepOwner = false;
     uid_t m_uid = 0;
     gid_t m_gid = 0;
+    // Bytes written so far, and where the writeback not yet started begins.
+    off_t m_size = 0;
+    off_t m_writebackFrom = 0;
 };
 
 // AtomicFileWriter for a whole contents at once. 0 or an error.
