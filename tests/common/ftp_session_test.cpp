@@ -47,7 +47,12 @@ struct SessionCase {
     bool passive;
 };
 
-class WholeSession : public FtpSessionTest, public ::testing::WithParamInterface<SessionCase> {};
+class WholeSession : public FtpSessionTest, public ::testing::WithParamInterface<SessionCase> {
+  protected:
+    // In the work directory: data.bin (kBinary), second.txt (read-only), sub/.
+    void SearchTheWorkDirectory(const std::string& remoteWork);
+    void DownloadRenameAndRemove(const std::string& remoteWork);
+};
 
 std::set<std::string> AllNames(const std::string& mask) {
     std::set<std::string> names;
@@ -82,6 +87,14 @@ TEST_P(WholeSession, EveryCommandOnARealServer) {
     ASSERT_EQ(Ftp_CreateDirectory("sub"), 1) << Ftp_LastError();
     ASSERT_EQ(chmod((remoteWork + "/second.txt").c_str(), 0444), 0);
 
+    ASSERT_NO_FATAL_FAILURE(SearchTheWorkDirectory(remoteWork));
+    ASSERT_NO_FATAL_FAILURE(DownloadRenameAndRemove(remoteWork));
+
+    EXPECT_EQ(Ftp_Logout(), 1);
+    EXPECT_EQ(Ftp_GetDirectory(directory), 0);
+}
+
+void WholeSession::SearchTheWorkDirectory(const std::string& remoteWork) {
     std::string name;
     ASSERT_EQ(Ftp_GetFirstFileInDirectory("*.bin", name), 1) << Ftp_LastError();
     EXPECT_EQ(name, "data.bin");
@@ -107,7 +120,9 @@ TEST_P(WholeSession, EveryCommandOnARealServer) {
     EXPECT_TRUE(entry.readOnly);
     EXPECT_EQ(Ftp_GetFirstFileInDirectory("*.none", name), 0);
     EXPECT_EQ(Ftp_IsDirectory(), 0) << "a failed search leaves no entry";
+}
 
+void WholeSession::DownloadRenameAndRemove(const std::string& remoteWork) {
     WriteFile(m_local.File("target"), "old contents");
     ASSERT_EQ(Ftp_DownloadFile("data.bin", m_local.File("target")), 1) << Ftp_LastError();
     EXPECT_EQ(ReadFile(m_local.File("target")), kBinary);
@@ -127,9 +142,6 @@ TEST_P(WholeSession, EveryCommandOnARealServer) {
     EXPECT_EQ(Ftp_RemoveDirectory("work dir"), 1) << Ftp_LastError();
     EXPECT_FALSE(std::filesystem::exists(remoteWork));
     EXPECT_EQ(Ftp_ChangeDirectory("work dir"), 0);
-
-    EXPECT_EQ(Ftp_Logout(), 1);
-    EXPECT_EQ(Ftp_GetDirectory(directory), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
