@@ -178,6 +178,31 @@ TEST_P(TransferMode, AsciiConvertsLineEndsBinaryKeepsBytes) {
 
 INSTANTIATE_TEST_SUITE_P(Servers, TransferMode, ::testing::Values("pyftpdlib", "vsftpd"));
 
+// Names as people make them: blanks anywhere, ';' (which MLSD also uses
+// between facts), and a symbolic link, listed by its own name.
+class ListedNames : public FtpSessionTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ListedNames, ComeBackWhole) {
+    FtpServer server(GetParam());
+    ASSERT_TRUE(server.Started()) << server.Log();
+    const std::set<std::string> names = {"a b.txt", " lead", "two  blanks", "semi;colon; x"};
+    for (const std::string& name : names) WriteFile(server.Home() + "/" + name, name);
+    std::filesystem::create_symlink("a b.txt", server.Home() + "/ln");
+    ASSERT_EQ(Login(server, true), 1) << Ftp_LastError();
+    std::set<std::string> expected = names;
+    expected.insert("ln");
+    EXPECT_EQ(AllNames(""), expected);
+    std::string name;
+    ASSERT_EQ(Ftp_GetFirstFileInDirectory("semi*", name), 1);
+    std::uint64_t size = 0;
+    ASSERT_EQ(Ftp_GetFileSize(size), 1);
+    EXPECT_EQ(size, std::string("semi;colon; x").size());
+    ASSERT_EQ(Ftp_DownloadFile(" lead", m_local.File("lead")), 1) << Ftp_LastError();
+    EXPECT_EQ(ReadFile(m_local.File("lead")), " lead");
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, ListedNames, ::testing::Values("pyftpdlib", "vsftpd"));
+
 TEST_F(FtpSessionTest, WrongPasswordOrUserIsRefused) {
     FtpServer py("pyftpdlib");
     FtpServer vs("vsftpd");
