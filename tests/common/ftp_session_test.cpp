@@ -203,6 +203,19 @@ TEST_P(ListedNames, ComeBackWhole) {
 
 INSTANTIATE_TEST_SUITE_P(Servers, ListedNames, ::testing::Values("pyftpdlib", "vsftpd"));
 
+// A server that names MLST in FEAT but then refuses MLSD is asked for LIST,
+// and not for MLSD again.
+TEST_F(FtpSessionTest, RefusedMlsdFallsBackToList) {
+    FtpServer server("pyftpdlib", "no-mlsd");
+    ASSERT_TRUE(server.Started()) << server.Log();
+    WriteFile(server.Home() + "/one", "1");
+    WriteFile(server.Home() + "/two", "22");
+    ASSERT_EQ(Login(server, true), 1) << Ftp_LastError();
+    for (int round = 0; round < 2; ++round)
+        EXPECT_EQ(AllNames("*"), (std::set<std::string>{"one", "two"})) << Ftp_LastError();
+    EXPECT_EQ(server.Marks("mlsd-refused"), 1) << "asked once, then LIST only";
+}
+
 TEST_F(FtpSessionTest, WrongPasswordOrUserIsRefused) {
     FtpServer py("pyftpdlib");
     FtpServer vs("vsftpd");

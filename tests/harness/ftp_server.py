@@ -5,8 +5,9 @@
 User "ftpuser", password "secret", home STATE_DIR/home with every right.
 MODE "normal" is pyftpdlib as it comes (MLSD, passive and active);
 "size-over" and "size-under" answer SIZE with more or fewer bytes than the
-file has, as a lying server would; "silent" accepts connections, writes
-STATE_DIR/connected and never says a word. The port goes to STATE_DIR/port
+file has, as a lying server would; "no-mlsd" names MLST in FEAT but
+refuses MLSD (a line in STATE_DIR/mlsd-refused each time); "silent"
+accepts connections, writes STATE_DIR/connected and never says a word. The port goes to STATE_DIR/port
 once the server listens.
 """
 import os
@@ -30,6 +31,20 @@ def lying_handler(extra):
     return Liar
 
 
+def mark(state, event):
+    """Appends a line to STATE_DIR/<event> for the test to see."""
+    with open(os.path.join(state, event), "a") as out:
+        out.write(event + "\n")
+
+
+def refusing_mlsd_handler(state):
+    class RefusesMlsd(FTPHandler):
+        def ftp_MLSD(self, path):
+            mark(state, "mlsd-refused")
+            self.respond("502 Command not implemented.")
+    return RefusesMlsd
+
+
 def write_port(state, port):
     with open(os.path.join(state, "port.tmp"), "w") as out:
         out.write("%d\n" % port)
@@ -45,8 +60,7 @@ def serve_silently(state):
     while True:
         connection, _ = listener.accept()
         held.append(connection)
-        with open(os.path.join(state, "connected"), "a") as out:
-            out.write("connected\n")
+        mark(state, "connected")
 
 
 def main():
@@ -59,7 +73,7 @@ def main():
     authorizer = DummyAuthorizer()
     authorizer.add_user("ftpuser", "secret", home, perm="elradfmwMT")
     handler = {"normal": FTPHandler, "size-over": lying_handler(1000),
-               "size-under": lying_handler(-5)}[mode]
+               "size-under": lying_handler(-5), "no-mlsd": refusing_mlsd_handler(state)}[mode]
     handler.authorizer = authorizer
     handler.permit_foreign_addresses = False
     handler.banner = "test server ready"

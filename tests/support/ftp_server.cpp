@@ -1,5 +1,6 @@
 #include "support/ftp_server.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace testsupport {
@@ -33,6 +34,12 @@ FtpServer::~FtpServer() {
 std::string FtpServer::LoginDirectory() const {
     // vsftpd without chroot shows the real path; pyftpdlib its virtual root.
     return m_kind == "vsftpd" ? Home() : "/";
+}
+
+int FtpServer::Marks(const std::string& event) const {
+    if (!FileExists(m_state.File(event))) return 0;
+    const std::string text = ReadFile(m_state.File(event));
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
 
 std::string FtpServer::Log() const {

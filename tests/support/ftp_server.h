@@ -11,7 +11,7 @@ namespace testsupport {
 class FtpServer {
   public:
     // `kind` "pyftpdlib" with `mode` ("normal", "size-over", "size-under",
-    // "silent"),
+    // "no-mlsd", "silent"),
     // or "vsftpd" (mode unused).
     explicit FtpServer(const std::string& kind, const std::string& mode = "normal");
     ~FtpServer();
@@ -27,8 +27,10 @@ class FtpServer {
     // Where that directory's files are on this machine.
     std::string Home() const { return m_state.File("home"); }
     std::string Log() const;
-    // "silent" mode: a client has connected.
-    bool SawConnection() const { return FileExists(m_state.File("connected")); }
+    // How often the server marked an event: "connected" ("silent" mode),
+    // "mlsd-refused" ("no-mlsd" mode).
+    int Marks(const std::string& event) const;
+    bool SawConnection() const { return Marks("connected") > 0; }
 
   private:
     TempDir m_state;
