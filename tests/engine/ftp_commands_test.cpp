@@ -123,6 +123,21 @@ TEST_F(FtpCommands, WrongPasswordIsFalse) {
     EXPECT_EQ(Run("FtpGetDirectory(%D)"), 0);
 }
 
+// Ports are never wrapped: 4294967317 is not port 21.
+TEST_F(FtpCommands, PortOutsideTheRangeFailsTheLogin) {
+    for (const char* port : {"4294967317", "-1", "0", "65536"}) {
+        ASSERT_TRUE(Run(std::string("FtpUsePort(") + port + ")"));
+        EXPECT_EQ(Run("FtpLogin(127.0.0.1,user,secret,Passive)"), 0) << port;
+        EXPECT_TRUE(m_macro.IsOk());
+    }
+    const std::string log = ErrorLog();
+    std::size_t refused = 0;
+    for (std::size_t at = log.find("outside 1 to 65535"); at != std::string::npos;
+         at = log.find("outside 1 to 65535", at + 1))
+        ++refused;
+    EXPECT_EQ(refused, 4u) << log;
+}
+
 TEST_F(FtpCommands, AsciiModeConvertsLineEnds) {
     FtpServer server("vsftpd");
     ASSERT_TRUE(server.Started()) << server.Log();

@@ -132,7 +132,7 @@ std::string FtpServerUrl(const std::string& server, int defaultPort, std::string
         return {};
     }
     if (port < 1 || port > kMaxPort) {
-        problem = "the port " + std::to_string(port) + " is outside 1 to 65535";
+        problem = "the port (FtpUsePort) is outside 1 to 65535";
         return {};
     }
     return std::string(kScheme) + host + ":" + std::to_string(port) + "/";

@@ -126,9 +126,12 @@ int FtpUseTransferMode(CommandContext& ctx) {
     return 1;
 }
 
-// atol's reading; a port outside 1 to 65535 fails at the next login.
+// atol's reading; a port outside 1 to 65535 fails at the next login (it
+// is never wrapped into that range).
 int FtpUsePort(CommandContext& ctx) {
-    Ftp_UsePort(static_cast<int>(Atoi64Like(ctx.Param(1))));
+    constexpr long long kMaxPort = 65535;
+    const long long port = Atoi64Like(ctx.Param(1));
+    Ftp_UsePort(port >= 0 && port <= kMaxPort ? static_cast<int>(port) : -1);
     return 1;
 }
 
