@@ -269,13 +269,30 @@ TEST_F(FtpSessionTest, ServerTextsThatAreNoHostAreRefusedWithoutConnecting) {
     }
 }
 
-TEST_F(FtpSessionTest, LineBreaksInPathsAreRefused) {
+// Names that would end an FTP command early, and local files that are no
+// regular files, are refused before anything is sent; nothing changes on
+// either side.
+TEST_F(FtpSessionTest, BadNamesAreRefused) {
     FtpServer server("pyftpdlib");
     ASSERT_TRUE(server.Started()) << server.Log();
+    WriteFile(server.Home() + "/keep", "keep");
     ASSERT_EQ(Login(server, true), 1) << Ftp_LastError();
-    EXPECT_EQ(Ftp_CreateDirectory("x\r\nDELE y"), 0);
-    EXPECT_EQ(Ftp_RenameFile("a\nb", "c"), 0);
-    EXPECT_TRUE(std::filesystem::is_empty(server.Home()));
+    EXPECT_EQ(Ftp_CreateDirectory("x\r\nDELE keep"), 0);
+    EXPECT_EQ(Ftp_RenameFile("keep\nb", "c"), 0);
+    EXPECT_EQ(Ftp_DeleteFile(std::string("keep\0x", 6)), 0);
+    ASSERT_EQ(mkfifo(m_local.File("fifo").c_str(), 0600), 0);
+    EXPECT_EQ(Ftp_UploadFile(m_local.File("fifo"), "fifo"), 0);
+    EXPECT_NE(Ftp_LastError().find("not a regular file"), std::string::npos) << Ftp_LastError();
+    EXPECT_EQ(Ftp_UploadFile(m_local.Path(), "dir"), 0);
+    EXPECT_EQ(Ftp_UploadFile(m_local.File("missing"), "missing"), 0);
+    EXPECT_EQ(Ftp_UploadFile(m_local.File("fifo"), "/"), 0);
+    EXPECT_EQ(Ftp_DownloadFile("keep", m_local.Path()), 0);
+    EXPECT_EQ(Ftp_DownloadFile("keep", m_local.File("no/such/dir/file")), 0);
+    EXPECT_EQ(Ftp_DownloadFile("keep", m_local.File("fifo")), 0);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(server.Home()),
+                            std::filesystem::directory_iterator()),
+              1);
+    EXPECT_EQ(ReadFile(server.Home() + "/keep"), "keep");
 }
 
 // A server whose SIZE reply is more or less than what it sends: the
