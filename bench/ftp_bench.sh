@@ -5,7 +5,7 @@
 # 1.0 is as fast as curl, the target is at least 0.9).
 #   bench/ftp_bench.sh BUILD_DIR [MEGABYTES] [ROUNDS]
 set -euo pipefail
-build=${1:?build directory}
+build=$(cd "${1:?build directory}" && pwd)
 megabytes=${2:-200}
 rounds=${3:-3}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -34,7 +34,7 @@ seconds() {  # seconds COMMAND...: the wall time of one run
 best_ov=""; best_curl=""
 for _ in $(seq "$rounds"); do
   rm -f "$state/ov.bin" "$state/curl.bin"
-  t=$(seconds "$build/bin/ov" "$state/fetch.ov" /r)
+  t=$(cd "$state" && seconds "$build/bin/ov" "$state/fetch.ov" /r)
   cmp -s "$state/ov.bin" "$state/server/home/big.bin" || { echo "ov's copy differs" >&2; exit 1; }
   best_ov=$(python3 -c "print(min(x for x in ($t, ${best_ov:-$t})))")
   t=$(seconds curl -s -o "$state/curl.bin" "ftp://ftpuser:secret@127.0.0.1:$port/big.bin")
