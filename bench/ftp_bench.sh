@@ -13,7 +13,11 @@ server="$here/../tests/harness/ftp_server"
 state=$(mktemp -d)
 trap '"$server" stop "$state/server"; rm -rf "$state"' EXIT
 
-mkdir -p "$state/server"
+# Private settings: no step delay between the macro's lines, the logs here.
+export XDG_CONFIG_HOME="$state/config" ORVANDEL_MACHINE_DIR="$state/machine"
+mkdir -p "$XDG_CONFIG_HOME/orvandel" "$state/server"
+printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quorvane\\Orvandel\\System]\n"StepDelay"=dword:00000000\n\n; end of settings\n' \
+    > "$XDG_CONFIG_HOME/orvandel/current_user.reg"
 port=$("$server" start pyftpdlib normal "$state/server")
 head -c "$((megabytes << 20))" /dev/urandom >"$state/server/home/big.bin"
 cat >"$state/fetch.ov" <<MACRO
