@@ -133,6 +133,8 @@ void AtomicFileWriter::Discard() {
 
 int AtomicFileWriter::Open(const std::string& path, mode_t mode) {
     Discard();
+    m_size = 0;
+    m_writebackFrom = 0;
     if (const int error = ResolveWriteTarget(path, m_target); error != 0) return error;
     struct stat st {};
     m_existed = false;
@@ -173,6 +175,9 @@ int AtomicFileWriter::OpenNamed(mode_t mode) {
 }
 
 int AtomicFileWriter::Write(const char* data, std::size_t size) {
+    // A large file starts on its way to the disk while it is written, so
+    // that Commit's sync waits for the last stretch only.
+    constexpr off_t kWritebackStretch = off_t{8} << 20;
     if (m_fd < 0) return EBADF;
     while (size > 0) {
         const ssize_t n = ::write(m_fd, data, size);
@@ -182,6 +187,11 @@ int AtomicFileWriter::Write(const char* data, std::size_t size) {
         }
         data += n;
         size -= static_cast<std::size_t>(n);
+        m_size += n;
+    }
+    if (m_size - m_writebackFrom >= kWritebackStretch) {
+        ::sync_file_range(m_fd, m_writebackFrom, m_size - m_writebackFrom, SYNC_FILE_RANGE_WRITE);
+        m_writebackFrom = m_size;
     }
     return 0;
 }

@@ -41,6 +41,28 @@ TEST(AtomicFile, ReplacesWholeFilesAndLeavesNoTempBehind) {
     EXPECT_EQ(CountEntries(dir.Path()), 1);
 }
 
+// Large files are handed to the disk in stretches while they are written;
+// a writer opened again starts its count afresh.
+TEST(AtomicFile, LargeFilesWrittenInPiecesArriveWhole) {
+    testsupport::TempDir dir;
+    const std::string path = dir.File("big.bin");
+    std::string piece(std::size_t{1} << 20, '\0');
+    std::string expected;
+    platform::AtomicFileWriter writer;
+    for (const int round : {0, 1}) {
+        ASSERT_EQ(writer.Open(path, 0600), 0);
+        expected.clear();
+        for (int i = 0; i < 20; ++i) {
+            piece.assign(piece.size(), static_cast<char>('a' + i + round));
+            ASSERT_EQ(writer.Write(piece), 0);
+            expected += piece;
+        }
+        ASSERT_EQ(writer.Commit(), 0);
+        EXPECT_TRUE(ReadFile(path) == expected) << "round " << round;
+    }
+    EXPECT_EQ(CountEntries(dir.Path()), 1);
+}
+
 TEST(AtomicFile, LeavesAnUnrelatedFileWithTheOldTempNameAlone) {
     testsupport::TempDir dir;
     const std::string path = dir.File("app.ini");

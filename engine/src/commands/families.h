@@ -33,6 +33,7 @@
     FAMILY(Printers)                  \
     FAMILY(Email)                     \
     FAMILY(Sql)                       \
+    FAMILY(Ftp)                       \
     FAMILY(Sounds)                    \
     FAMILY(DesktopFacts)              \
     FAMILY(Programs)                  \

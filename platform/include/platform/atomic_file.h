@@ -110,6 +110,9 @@ class AtomicFileWriter {
     bool m_keepOwner = false;
     uid_t m_uid = 0;
     gid_t m_gid = 0;
+    // Bytes written so far, and where the writeback not yet started begins.
+    off_t m_size = 0;
+    off_t m_writebackFrom = 0;
 };
 
 // AtomicFileWriter for a whole contents at once. 0 or an error.
