@@ -1,7 +1,7 @@
 #include "common/logging.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -132,8 +132,8 @@ TEST_F(Logging, DescriptorNamesWriteAtTheSharedOffset) {
     const std::string path = File("shared.txt");
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     ASSERT_GE(fd, 0);
-    for (const std::string& name : {"/dev/fd/" + std::to_string(fd),
-                                    "/proc/self/fd/" + std::to_string(fd)}) {
+    for (const std::string& name :
+         {"/dev/fd/" + std::to_string(fd), "/proc/self/fd/" + std::to_string(fd)}) {
         ASSERT_EQ(::write(fd, "a\n", 2), 2);
         EXPECT_TRUE(WriteLn(name, "macro")) << name;
         ASSERT_EQ(::write(fd, "b\n", 2), 2);

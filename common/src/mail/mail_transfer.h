@@ -5,8 +5,8 @@
 #include <atomic>
 #include <string>
 
-#include "common/mail_server.h"
 #include "../net/curl_library.h"
+#include "common/mail_server.h"
 
 struct MailTransferOptions {
     std::string url;

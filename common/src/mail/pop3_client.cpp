@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "../net/curl_library.h"
 #include "common/logging.h"
 #include "common/mail_server.h"
-#include "../net/curl_library.h"
 #include "mail_transfer.h"
 
 namespace {

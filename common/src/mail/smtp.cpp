@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/mail_server.h"
 #include "../net/curl_library.h"
+#include "common/mail_server.h"
 #include "mail_transfer.h"
 #include "smtp_dialogue.h"
 
