@@ -1,0 +1,41 @@
+#pragma once
+// Private HTTP servers on loopback for one test (see tests/harness/http_server):
+// python3's http.server over a directory, or our faulty server that stalls,
+// drops, sends short bodies, answers errors and redirects.
+#include <memory>
+#include <string>
+
+#include "support/temp_dir.h"
+
+namespace testsupport {
+
+class HttpServer {
+  public:
+    // Serves the files of `directory`.
+    static std::unique_ptr<HttpServer> Files(const std::string& directory);
+    // Paths as in tests/harness/http_faulty_server.py.
+    static std::unique_ptr<HttpServer> Faulty();
+    ~HttpServer();
+    HttpServer(const HttpServer&) = delete;
+    HttpServer& operator=(const HttpServer&) = delete;
+
+    bool Started() const { return m_port != 0; }
+    unsigned Port() const { return m_port; }
+    // "http://127.0.0.1:<port>/<path>"
+    std::string Url(const std::string& path) const;
+    std::string Log() const;
+
+  private:
+    explicit HttpServer(const std::string& startArguments);
+
+    TempDir m_state;
+    // A proxy from the environment would take the tests' requests elsewhere.
+    ScopedEnv m_noProxy{"no_proxy", "*"};
+    unsigned m_port = 0;
+};
+
+// What the faulty server sends for /ok/N (and the first N bytes of the
+// others): bytes 0..255 repeated.
+std::string TestPattern(std::size_t size);
+
+}  // namespace testsupport
