@@ -32,6 +32,7 @@
     FAMILY(Dates)                     \
     FAMILY(Printers)                  \
     FAMILY(Email)                     \
+    FAMILY(Downloads)                 \
     FAMILY(Sounds)                    \
     FAMILY(DesktopFacts)              \
     FAMILY(Programs)                  \

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "scheduler/actions/internet_download_file.h"
 #include "scheduler/actions/run_program.h"
 #include "scheduler/actions/send_mail.h"
 #include "scheduler/tasks/scheduler.h"
@@ -30,6 +31,7 @@ const CRuntimeClass* FindKnownClass(std::string_view name) {
         &CDosCommand::classCDosCommand,
         &COrvandelMacro::classCOrvandelMacro,
         &CSendMail::classCSendMail,
+        &CInternetDownloadFile::classCInternetDownloadFile,
     };
     for (const CRuntimeClass* runtimeClass : known)
         if (name == runtimeClass->m_lpszClassName) return runtimeClass;
