@@ -72,6 +72,20 @@ TEST_F(HttpDownload, FileFromHttpServerArrivesWholeWithItsProgress) {
     EXPECT_EQ(DirectoryEntries(m_out.Path()), std::vector<std::string>{"target.bin"});
 }
 
+TEST_F(HttpDownload, FileFromFtpServerArrivesWhole) {
+    testsupport::TempDir served;
+    constexpr std::size_t kSize = 2 * 1024 * 1024 + 5;
+    WriteFile(served.File("data.bin"), TestPattern(kSize));
+    const auto server = HttpServer::Ftp(served.Path());
+    ASSERT_TRUE(server->Started());
+    const DownloadOutcome outcome = Download(server->Url("data.bin"));
+    ASSERT_EQ(outcome.status, DownloadStatus::kDone) << outcome.problem << server->Log();
+    EXPECT_TRUE(ReadFile(Target()) == TestPattern(kSize));
+    WriteFile(Target(), "old contents");
+    EXPECT_EQ(Download(server->Url("missing.bin")).status, DownloadStatus::kTransferFailed);
+    EXPECT_EQ(ReadFile(Target()), "old contents");
+}
+
 TEST_F(HttpDownload, RedirectsAreFollowed) {
     const DownloadOutcome outcome = Download(s_faulty->Url("redirect/3"));
     ASSERT_EQ(outcome.status, DownloadStatus::kDone) << outcome.problem;

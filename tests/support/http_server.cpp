@@ -14,7 +14,7 @@ std::string Quoted(const std::string& text) {
 
 }  // namespace
 
-HttpServer::HttpServer(const std::string& startArguments) {
+HttpServer::HttpServer(const std::string& startArguments, const char* scheme) : m_scheme(scheme) {
     const std::string command = Quoted(VESK_HTTP_SERVER_SCRIPT) + " start " + startArguments +
                                 " " + Quoted(m_state.File("state")) + " >/dev/null";
     if (std::system(command.c_str()) != 0) return;
@@ -23,11 +23,15 @@ HttpServer::HttpServer(const std::string& startArguments) {
 }
 
 std::unique_ptr<HttpServer> HttpServer::Files(const std::string& directory) {
-    return std::unique_ptr<HttpServer>(new HttpServer("files " + Quoted(directory)));
+    return std::unique_ptr<HttpServer>(new HttpServer("files " + Quoted(directory), "http"));
+}
+
+std::unique_ptr<HttpServer> HttpServer::Ftp(const std::string& directory) {
+    return std::unique_ptr<HttpServer>(new HttpServer("ftp " + Quoted(directory), "ftp"));
 }
 
 std::unique_ptr<HttpServer> HttpServer::Faulty() {
-    return std::unique_ptr<HttpServer>(new HttpServer("faulty"));
+    return std::unique_ptr<HttpServer>(new HttpServer("faulty", "http"));
 }
 
 HttpServer::~HttpServer() {
@@ -37,7 +41,7 @@ HttpServer::~HttpServer() {
 }
 
 std::string HttpServer::Url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(m_port) + "/" + path;
+    return m_scheme + "://127.0.0.1:" + std::to_string(m_port) + "/" + path;
 }
 
 std::string HttpServer::Log() const {

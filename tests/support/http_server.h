@@ -1,6 +1,7 @@
 #pragma once
-// Private HTTP servers on loopback for one test (see tests/harness/http_server):
-// python3's http.server over a directory, or our faulty server that stalls,
+// Private download servers on loopback for one test (see
+// tests/harness/http_server): python3's http.server or pyftpdlib over a
+// directory, or our faulty HTTP server that stalls,
 // drops, sends short bodies, answers errors and redirects.
 #include <memory>
 #include <string>
@@ -13,6 +14,8 @@ class HttpServer {
   public:
     // Serves the files of `directory`.
     static std::unique_ptr<HttpServer> Files(const std::string& directory);
+    // The same over anonymous FTP (pyftpdlib); Url() then names ftp://.
+    static std::unique_ptr<HttpServer> Ftp(const std::string& directory);
     // Paths as in tests/harness/http_faulty_server.py.
     static std::unique_ptr<HttpServer> Faulty();
     ~HttpServer();
@@ -21,17 +24,18 @@ class HttpServer {
 
     bool Started() const { return m_port != 0; }
     unsigned Port() const { return m_port; }
-    // "http://127.0.0.1:<port>/<path>"
+    // "http://127.0.0.1:<port>/<path>" (ftp:// for Ftp)
     std::string Url(const std::string& path) const;
     std::string Log() const;
 
   private:
-    explicit HttpServer(const std::string& startArguments);
+    HttpServer(const std::string& startArguments, const char* scheme);
 
     TempDir m_state;
     // A proxy from the environment would take the tests' requests elsewhere.
     ScopedEnv m_noProxy{"no_proxy", "*"};
     unsigned m_port = 0;
+    std::string m_scheme;
 };
 
 // What the faulty server sends for /ok/N (and the first N bytes of the
