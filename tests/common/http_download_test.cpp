@@ -2,6 +2,8 @@
 // python3's http.server for good transfers, our faulty server for stalls,
 // drops, short bodies, error statuses and redirects. An existing target
 // must come out of every failure exactly as it was.
+#include "common/http_download.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 #include <filesystem>
 #include <thread>
 
-#include "common/http_download.h"
 #include "platform/stop_request.h"
 #include "support/http_server.h"
 

@@ -76,8 +76,8 @@ TEST(DownloadCancelGui, CancelEndsTheDownloadAndKeepsTheOldFile) {
     });
     poll.start(kPollMs);
     CMacro macro(std::vector<std::string>{});
-    const int result =
-        macro.Execute("DownloadFile(\"" + server->Url("stall/1000") + "\",\"" + target + "\", Overwrite)");
+    const int result = macro.Execute("DownloadFile(\"" + server->Url("stall/1000") + "\",\"" +
+                                     target + "\", Overwrite)");
     poll.stop();
     SetDialogHost(nullptr);
     EXPECT_EQ(result, 0);

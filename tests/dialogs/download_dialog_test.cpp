@@ -95,14 +95,12 @@ struct AmountCase {
 
 TEST(DownloadAmount, SizesReadAsAPersonWouldSayThem) {
     const AmountCase cases[] = {
-        {0, -1, "0 bytes"},
-        {1023, -1, "1023 bytes"},
-        {1024, 4096, "1 KB of 4 KB"},
-        {1536 * 1024, 3 * 1024 * 1024, "1.5 MB of 3.0 MB"},
-        {5ULL << 30, -1, "5.0 GB"},
-        {0, 0, "0 bytes of 0 bytes"},
+        {0, -1, "0 bytes"},           {1023, -1, "1023 bytes"},
+        {1024, 4096, "1 KB of 4 KB"}, {1536 * 1024, 3 * 1024 * 1024, "1.5 MB of 3.0 MB"},
+        {5ULL << 30, -1, "5.0 GB"},   {0, 0, "0 bytes of 0 bytes"},
     };
-    for (const AmountCase& c : cases) EXPECT_EQ(DescribeDownloadAmount(c.received, c.total), c.text);
+    for (const AmountCase& c : cases)
+        EXPECT_EQ(DescribeDownloadAmount(c.received, c.total), c.text);
 }
 
 }  // namespace

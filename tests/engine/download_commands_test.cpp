@@ -71,12 +71,9 @@ struct ExistsCase {
 
 TEST_F(DownloadCommands, ThirdParameterDecidesAboutAnExistingFile) {
     const ExistsCase cases[] = {
-        {", Overwrite", 1, true, false},
-        {", overwrite", 1, true, false},
-        {", Fail", 0, false, false},
-        {", FAIL", 0, false, false},
-        {", Rename", 1, true, true},
-        {", RENAME", 1, true, true},
+        {", Overwrite", 1, true, false}, {", overwrite", 1, true, false},
+        {", Fail", 0, false, false},     {", FAIL", 0, false, false},
+        {", Rename", 1, true, true},     {", RENAME", 1, true, true},
     };
     for (const ExistsCase& c : cases) {
         SCOPED_TRACE(c.rest);
@@ -100,8 +97,8 @@ TEST_F(DownloadCommands, WithoutAnExistingFileEveryChoiceDownloads) {
 }
 
 TEST_F(DownloadCommands, FailuresAnswerFalseAndKeepTheOldFile) {
-    const char* cases[] = {"stall/100", "drop/100000", "short/100", "status/404",
-                           "status/500", "loop"};
+    const char* cases[] = {"stall/100",  "drop/100000", "short/100",
+                           "status/404", "status/500",  "loop"};
     for (const char* path : cases) {
         SCOPED_TRACE(path);
         WriteFile(File("out.bin"), "old");
@@ -115,7 +112,10 @@ TEST_F(DownloadCommands, FailuresAnswerFalseAndKeepTheOldFile) {
 
 TEST_F(DownloadCommands, BadUrlsAnswerFalseAndCreateNothing) {
     const std::string cases[] = {
-        "", "gopher://127.0.0.1/x", "file:///etc/hostname", "127.0.0.1/x",
+        "",
+        "gopher://127.0.0.1/x",
+        "file:///etc/hostname",
+        "127.0.0.1/x",
         s_faulty->Url("ok/10") + "\r\nX-Injected: 1",
     };
     for (const std::string& url : cases) {

@@ -81,7 +81,8 @@ TEST_F(InternetDownloadFileTest, KeepsItsFieldsThroughTheArchive) {
     CInternetDownloadFile action;
     action.SetURL("https://example.org/a.zip");
     action.SetFileName("/tmp/a.zip");
-    EXPECT_EQ(action.GetDescription(), "Download from https://example.org/a.zip to file /tmp/a.zip");
+    EXPECT_EQ(action.GetDescription(),
+              "Download from https://example.org/a.zip to file /tmp/a.zip");
     EXPECT_EQ(action.GetTypeAsString(), "Internet File");
     CArchive ar;
     ar.WriteObject(&action);

@@ -15,8 +15,8 @@ std::string Quoted(const std::string& text) {
 }  // namespace
 
 HttpServer::HttpServer(const std::string& startArguments, const char* scheme) : m_scheme(scheme) {
-    const std::string command = Quoted(VESK_HTTP_SERVER_SCRIPT) + " start " + startArguments +
-                                " " + Quoted(m_state.File("state")) + " >/dev/null";
+    const std::string command = Quoted(VESK_HTTP_SERVER_SCRIPT) + " start " + startArguments + " " +
+                                Quoted(m_state.File("state")) + " >/dev/null";
     if (std::system(command.c_str()) != 0) return;
     const std::string text = ReadFile(m_state.File("state/port"));
     m_port = static_cast<unsigned>(std::strtoul(text.c_str(), nullptr, 10));
@@ -35,8 +35,8 @@ std::unique_ptr<HttpServer> HttpServer::Faulty() {
 }
 
 HttpServer::~HttpServer() {
-    const std::string command = Quoted(VESK_HTTP_SERVER_SCRIPT) + " stop " +
-                                Quoted(m_state.File("state")) + " >/dev/null";
+    const std::string command =
+        Quoted(VESK_HTTP_SERVER_SCRIPT) + " stop " + Quoted(m_state.File("state")) + " >/dev/null";
     [[maybe_unused]] const int stopped = std::system(command.c_str());
 }
 

@@ -45,12 +45,12 @@ struct DownloadRequest {
 
 enum class DownloadStatus {
     kDone,
-    kAborted,        // cancelled or stopped
-    kBadUrl,         // refused before any connection
-    kNoTransport,    // libcurl cannot be loaded
-    kTransferFailed, // connection, HTTP status, time-out, short body
-    kFileFailed,     // the local file could not be written
-    kTargetExists,   // ExistingTarget::kKeep and the file is there
+    kAborted,         // cancelled or stopped
+    kBadUrl,          // refused before any connection
+    kNoTransport,     // libcurl cannot be loaded
+    kTransferFailed,  // connection, HTTP status, time-out, short body
+    kFileFailed,      // the local file could not be written
+    kTargetExists,    // ExistingTarget::kKeep and the file is there
 };
 
 struct DownloadOutcome {

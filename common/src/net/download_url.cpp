@@ -40,7 +40,8 @@ std::string CheckDownloadUrl(const std::string& url) {
     if (std::any_of(url.begin(), url.end(), IsControl))
         return "the URL holds a control character (a line break or tab)";
     const std::size_t schemeEnd = url.find(kSchemeEnd);
-    if (schemeEnd == std::string::npos) return "the URL names no scheme (http://, https://, ftp://)";
+    if (schemeEnd == std::string::npos)
+        return "the URL names no scheme (http://, https://, ftp://)";
     const std::string scheme = Lower(std::string_view(url).substr(0, schemeEnd));
     if (std::find(kDownloadSchemes.begin(), kDownloadSchemes.end(), scheme) ==
         kDownloadSchemes.end())

@@ -88,9 +88,8 @@ DownloadOutcome FileFailure(const std::string& file, int error) {
 DownloadOutcome TransferFailure(const CurlLibrary& curl, CURLcode code, const char* errorBuffer,
                                 const Transfer& transfer, const DownloadRequest& request) {
     if (code == CURLE_ABORTED_BY_CALLBACK)
-        return Failure(DownloadStatus::kAborted, platform::StopRequested()
-                                                     ? "stopped by a stop request"
-                                                     : "cancelled");
+        return Failure(DownloadStatus::kAborted,
+                       platform::StopRequested() ? "stopped by a stop request" : "cancelled");
     if (code == CURLE_WRITE_ERROR && transfer.writeError != 0)
         return FileFailure(request.file, transfer.writeError);
     std::string text = curl.easyStrerror(code);

@@ -3,9 +3,9 @@
 // Cancel) when a display is there; without one nothing is shown and the
 // result is the same. The third parameter (required) says what happens to a
 // file already there: "Fail" (FALSE, the file untouched), "Overwrite" or
-// "Rename" (the old file is kept as "name (1).ext", the first free number). The new file replaces the old one only once it is complete:
-// a failed or cancelled download changes nothing. Every failure answers
-// FALSE with its reason in the error log.
+// "Rename" (the old file is kept as "name (1).ext", the first free number). The new file replaces
+// the old one only once it is complete: a failed or cancelled download changes nothing. Every
+// failure answers FALSE with its reason in the error log.
 #include <unistd.h>
 
 #include <condition_variable>
@@ -72,11 +72,13 @@ void RunShowingProgress(CInternetDownloadFile& download, IDialogHost& host) {
 
 int DownloadFile(CommandContext& ctx) {
     if (ctx.ParamCount() < 3)
-        return ctx.Fail(kMacroErrorNotEnoughParameters, "needs a URL, a file and Fail, Overwrite or Rename");
+        return ctx.Fail(kMacroErrorNotEnoughParameters,
+                        "needs a URL, a file and Fail, Overwrite or Rename");
     const std::optional<ExistingTarget> existing = ExistingParam(ctx);
     if (!existing) return 0;
     const std::optional<std::string> file = PathParam(ctx, 2);
-    if (!file || file->empty()) return Failed(ctx, "no file to download to: \"" + ctx.Param(2) + "\"");
+    if (!file || file->empty())
+        return Failed(ctx, "no file to download to: \"" + ctx.Param(2) + "\"");
     if (*existing == ExistingTarget::kKeep && access(file->c_str(), F_OK) == 0)
         return Failed(ctx, *file + " exists already; nothing was downloaded");
     CInternetDownloadFile download;

@@ -24,10 +24,14 @@ void CInternetDownloadFile::Serialize(CArchive& ar) {
 
 std::string CInternetDownloadFile::GetLastResultAsString() const {
     switch (m_dwResult) {
-        case kSuccess: return "Success";
-        case kAborted: return "Aborted";
-        case kNotRun: return "None";
-        default: return "Error";
+        case kSuccess:
+            return "Success";
+        case kAborted:
+            return "Aborted";
+        case kNotRun:
+            return "None";
+        default:
+            return "Error";
     }
 }
 
@@ -40,16 +44,26 @@ void CInternetDownloadFile::Finish(const DownloadOutcome& outcome, const std::st
     m_strProblem = outcome.problem;
     m_strMovedAside = outcome.movedAside;
     switch (outcome.status) {
-        case DownloadStatus::kDone: m_dwResult = kSuccess; return;
+        case DownloadStatus::kDone:
+            m_dwResult = kSuccess;
+            return;
         case DownloadStatus::kAborted:
             m_dwResult = kAborted;
             LogError("Download of " + url + " aborted by user");
             return;
-        case DownloadStatus::kFileFailed: m_dwResult = kFileFailure; break;
-        case DownloadStatus::kTargetExists: m_dwResult = kFileExists; break;
-        case DownloadStatus::kNoTransport: m_dwResult = kNoTransport; break;
+        case DownloadStatus::kFileFailed:
+            m_dwResult = kFileFailure;
+            break;
+        case DownloadStatus::kTargetExists:
+            m_dwResult = kFileExists;
+            break;
+        case DownloadStatus::kNoTransport:
+            m_dwResult = kNoTransport;
+            break;
         case DownloadStatus::kBadUrl:
-        case DownloadStatus::kTransferFailed: m_dwResult = kOpenFailure; break;
+        case DownloadStatus::kTransferFailed:
+            m_dwResult = kOpenFailure;
+            break;
     }
     if (m_dwResult == kOpenFailure)
         LogError("Error openning URL " + url + ": " + outcome.problem);

@@ -14,10 +14,10 @@ class CInternetDownloadFile : public CBaseAction {
   public:
     enum Result : std::uint32_t {
         kSuccess = 0,
-        kOpenFailure = 1,   // bad URL, no connection, HTTP error, broken transfer
-        kFileFailure = 2,   // the local file could not be written
-        kFileExists = 3,    // ExistingTarget::kKeep and the file is there
-        kNoTransport = 4,   // libcurl cannot be loaded
+        kOpenFailure = 1,  // bad URL, no connection, HTTP error, broken transfer
+        kFileFailure = 2,  // the local file could not be written
+        kFileExists = 3,   // ExistingTarget::kKeep and the file is there
+        kNoTransport = 4,  // libcurl cannot be loaded
         kAborted = 99998,
     };
 
