@@ -66,6 +66,18 @@ TEST_F(InternetDownloadFileTest, ResultsTheirTextsAndTheLog) {
     EXPECT_EQ(testsupport::ReadFile(files.File("out.bin")), testsupport::TestPattern(100));
 }
 
+TEST_F(InternetDownloadFileTest, RefusedUrlCannotForgeALineOfTheLog) {
+    CInternetDownloadFile action;
+    action.SetURL(server->Url("ok/10") + "\r\n01/01/26 00:00:00 forged");
+    action.SetFileName(files.File("out.bin"));
+    action.Run();
+    EXPECT_EQ(action.GetLastResult(), CInternetDownloadFile::kOpenFailure);
+    const std::string log = ErrorLog();
+    EXPECT_NE(log.find(server->Url("ok/10") + "??01/01/26 00:00:00 forged"), std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("\n01/01/26"), std::string::npos) << log;
+}
+
 TEST_F(InternetDownloadFileTest, StallEndsAfterTheTimeoutOfTheSettings) {
     ASSERT_TRUE(WriteProfileInt("Download", "Timeout", 1));
     CInternetDownloadFile action;

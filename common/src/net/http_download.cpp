@@ -18,6 +18,9 @@ constexpr long kVerifyHostName = 2;
 // Large reads: fewer calls per megabyte on a fast local link.
 constexpr long kReceiveBufferBytes = 512L * 1024;
 constexpr mode_t kNewFileMode = 0666;
+// The disk starts on the data every few megabytes while more arrives, so
+// that the sync before the rename has little left to wait for.
+constexpr std::size_t kWritebackBytes = std::size_t{8} << 20;
 constexpr const char* kAllowedProtocols = "http,https,ftp";
 
 // What the callbacks of one transfer share.
@@ -25,6 +28,7 @@ struct Transfer {
     platform::AtomicFileWriter writer;
     DownloadProgress& progress;
     int writeError = 0;
+    std::size_t sinceWriteback = 0;
 };
 
 size_t WriteBlock(char* data, size_t size, size_t count, void* context) {
@@ -36,6 +40,11 @@ size_t WriteBlock(char* data, size_t size, size_t count, void* context) {
         return 0;  // libcurl ends the transfer with CURLE_WRITE_ERROR
     }
     transfer.progress.received.fetch_add(bytes, std::memory_order_relaxed);
+    transfer.sinceWriteback += bytes;
+    if (transfer.sinceWriteback >= kWritebackBytes) {
+        transfer.writer.StartWriteback();
+        transfer.sinceWriteback = 0;
+    }
     return bytes;
 }
 
@@ -135,7 +144,7 @@ DownloadOutcome DownloadToFile(const DownloadRequest& request, DownloadProgress&
         return Failure(DownloadStatus::kNoTransport, "Downloads need libcurl: " + curl.problem);
     progress.received = 0;
     progress.total = -1;
-    Transfer transfer{{}, progress, 0};
+    Transfer transfer{{}, progress, 0, 0};
     if (const int error = transfer.writer.Open(request.file, kNewFileMode); error != 0)
         return FileFailure(request.file, error);
     CurlHandle handle(curl);

@@ -2,6 +2,23 @@
 
 VESK_IMPLEMENT_SERIAL(CInternetDownloadFile, CBaseAction, 1);
 
+namespace {
+
+// The URL as the log shows it: a line break in a refused URL must not
+// start a line of its own there.
+std::string LoggedUrl(const std::string& url) {
+    constexpr unsigned char kFirstPrintable = 0x20;
+    constexpr unsigned char kDelete = 0x7f;
+    std::string shown = url;
+    for (char& c : shown) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < kFirstPrintable || byte == kDelete) c = '?';
+    }
+    return shown;
+}
+
+}  // namespace
+
 CInternetDownloadFile::CInternetDownloadFile(const CInternetDownloadFile& other)
     : CBaseAction(other), m_strURL(other.m_strURL), m_strFileName(other.m_strFileName) {}
 
@@ -80,6 +97,6 @@ void CInternetDownloadFile::Run() {
     request.file = TranslateString(m_strFileName, false);
     request.existing = m_existing;
     request.timeoutSeconds = m_timeoutSeconds > 0 ? m_timeoutSeconds : LoadDownloadTimeoutSeconds();
-    Finish(DownloadToFile(request, m_progress), url);
+    Finish(DownloadToFile(request, m_progress), LoggedUrl(url));
     m_bRunning = false;
 }
