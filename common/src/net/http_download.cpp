@@ -5,6 +5,7 @@
 #include "common/profile.h"
 #include "curl_library.h"
 #include "download_aside.h"
+#include "download_writeback.h"
 #include "platform/atomic_file.h"
 #include "platform/stop_request.h"
 
@@ -18,9 +19,6 @@ constexpr long kVerifyHostName = 2;
 // Large reads: fewer calls per megabyte on a fast local link.
 constexpr long kReceiveBufferBytes = 512L * 1024;
 constexpr mode_t kNewFileMode = 0666;
-// The disk starts on the data every few megabytes while more arrives, so
-// that the sync before the rename has little left to wait for.
-constexpr std::size_t kWritebackBytes = std::size_t{8} << 20;
 constexpr const char* kAllowedProtocols = "http,https,ftp";
 
 // What the callbacks of one transfer share.
@@ -28,7 +26,7 @@ struct Transfer {
     platform::AtomicFileWriter writer;
     DownloadProgress& progress;
     int writeError = 0;
-    std::size_t sinceWriteback = 0;
+    DownloadWriteback* writeback = nullptr;
 };
 
 size_t WriteBlock(char* data, size_t size, size_t count, void* context) {
@@ -40,11 +38,7 @@ size_t WriteBlock(char* data, size_t size, size_t count, void* context) {
         return 0;  // libcurl ends the transfer with CURLE_WRITE_ERROR
     }
     transfer.progress.received.fetch_add(bytes, std::memory_order_relaxed);
-    transfer.sinceWriteback += bytes;
-    if (transfer.sinceWriteback >= kWritebackBytes) {
-        transfer.writer.StartWriteback();
-        transfer.sinceWriteback = 0;
-    }
+    transfer.writeback->Wrote(bytes);
     return bytes;
 }
 
@@ -134,6 +128,15 @@ DownloadOutcome PutInPlace(Transfer& transfer, const DownloadRequest& request) {
     return FileFailure(request.file, error);
 }
 
+// The transfer itself, with the disk started on the data as it arrives.
+CURLcode Perform(const CurlLibrary& curl, CURL* handle, Transfer& transfer) {
+    DownloadWriteback writeback(transfer.writer);
+    transfer.writeback = &writeback;
+    const CURLcode code = curl.easyPerform(handle);
+    transfer.writeback = nullptr;
+    return code;
+}
+
 }  // namespace
 
 DownloadOutcome DownloadToFile(const DownloadRequest& request, DownloadProgress& progress) {
@@ -144,14 +147,14 @@ DownloadOutcome DownloadToFile(const DownloadRequest& request, DownloadProgress&
         return Failure(DownloadStatus::kNoTransport, "Downloads need libcurl: " + curl.problem);
     progress.received = 0;
     progress.total = -1;
-    Transfer transfer{{}, progress, 0, 0};
+    Transfer transfer{{}, progress, 0, nullptr};
     if (const int error = transfer.writer.Open(request.file, kNewFileMode); error != 0)
         return FileFailure(request.file, error);
     CurlHandle handle(curl);
     char errorBuffer[CURL_ERROR_SIZE] = {};
     if (!handle.Get() || !ApplyOptions(curl, handle.Get(), request, transfer, errorBuffer))
         return Failure(DownloadStatus::kTransferFailed, "libcurl refused the transfer's settings");
-    const CURLcode code = curl.easyPerform(handle.Get());
+    const CURLcode code = Perform(curl, handle.Get(), transfer);
     if (code != CURLE_OK) return TransferFailure(curl, code, errorBuffer, transfer, request);
     // A body shorter than its announced size is a broken transfer, whatever
     // the protocol reported.
