@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Download: one file (200 MB by default) from python3's http.server on
 # loopback, fetched by `ov` running DownloadFile (no display: no window) and
-# by `curl -o`, in turns in the same run; the best of each is compared.
+# by `curl -o`, in turns in the same run; the best and the median of each
+# are compared (a shared machine's noise hits single runs hard).
 #   bench/download_bench.sh BUILD_DIR [MEGABYTES] [ROUNDS]
 # The peer is the same http.server for both: it serves about 1 GB/s here,
 # well above what either client needs, so it does not decide the result.
 set -euo pipefail
 build=$(cd "${1:?build directory}" && pwd)
 megabytes=${2:-200}
-rounds=${3:-3}
+rounds=${3:-5}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 state=$(mktemp -d)
 trap '"$here/../tests/harness/http_server" stop "$state/server"; rm -rf "$state"' EXIT
@@ -27,23 +28,33 @@ seconds() {  # seconds COMMAND...: the wall time of one run
   python3 -c "print($end - $start)"
 }
 
-best() { sort -g | head -1; }
+# ov's file is on the disk when DownloadFile answers (synced before the
+# rename); curl -o leaves that to the kernel. "curl -o; sync FILE" is the
+# same work as ov's, shown beside the plain curl -o that is the target.
+curl_synced() { curl -s -o "$1" "$2" && sync "$1"; }
 
-ov_times=() curl_times=()
+ov_times=() curl_times=() synced_times=()
+# Each run starts with no dirty pages left by the other: curl leaves its
+# file to the kernel's write-back, which would otherwise land in ov's run.
 for _ in $(seq "$rounds"); do
+  sync
   ov_times+=("$(cd "$state" && seconds env -u DISPLAY XDG_CONFIG_HOME="$state/config" \
     "$build/bin/ov" "$state/download.ov" /r)")
+  sync
   curl_times+=("$(seconds curl -s -o "$state/out/curl.bin" "$url")")
+  sync
+  synced_times+=("$(seconds curl_synced "$state/out/curl.bin" "$url")")
 done
 cmp "$state/files/data.bin" "$state/out/ov.bin"
 cmp "$state/files/data.bin" "$state/out/curl.bin"
 
-ov_best=$(printf '%s\n' "${ov_times[@]}" | best)
-curl_best=$(printf '%s\n' "${curl_times[@]}" | best)
-python3 - "$megabytes" "$ov_best" "$curl_best" <<'PY'
+python3 - "$megabytes" "${ov_times[*]}" "${curl_times[*]}" "${synced_times[*]}" <<'PY'
+import statistics
 import sys
-size, ov, curl = int(sys.argv[1]), float(sys.argv[2]), float(sys.argv[3])
-print("ov DownloadFile: %d MB in %.2f s (%.0f MB/s)" % (size, ov, size / ov))
-print("curl -o:         %d MB in %.2f s (%.0f MB/s)" % (size, curl, size / curl))
-print("ratio (ov speed / curl speed): %.2fx" % (curl / ov))
+size = int(sys.argv[1])
+ov, curl, synced = ([float(t) for t in arg.split()] for arg in sys.argv[2:5])
+for name, pick in (("best", min), ("median", statistics.median)):
+    o, c, s = pick(ov), pick(curl), pick(synced)
+    print("%-6s ov DownloadFile %.2f s (%.0f MB/s); curl -o %.2f s: %.2fx; curl -o + sync %.2f s: %.2fx"
+          % (name, o, size / o, c, c / o, s, s / o))
 PY
