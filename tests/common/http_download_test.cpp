@@ -26,6 +26,17 @@ constexpr long kTestTimeoutSeconds = 1;
 // A generous limit for a condition that holds within moments.
 constexpr auto kConditionLimit = std::chrono::seconds(60);
 
+DownloadRequest Request(const std::string& url, const std::string& file,
+                        ExistingTarget existing = ExistingTarget::kReplace,
+                        long timeoutSeconds = kTestTimeoutSeconds) {
+    DownloadRequest request;
+    request.url = url;
+    request.file = file;
+    request.existing = existing;
+    request.timeoutSeconds = timeoutSeconds;
+    return request;
+}
+
 std::vector<std::string> DirectoryEntries(const std::string& directory) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(directory))
@@ -46,8 +57,7 @@ class HttpDownload : public testing::Test {
     }
     DownloadOutcome Download(const std::string& url,
                              ExistingTarget existing = ExistingTarget::kReplace) {
-        DownloadRequest request{url, Target(), existing, kTestTimeoutSeconds};
-        return DownloadToFile(request, progress);
+        return DownloadToFile(Request(url, Target(), existing), progress);
     }
     std::string Target() const { return m_out.File("target.bin"); }
 
@@ -91,6 +101,22 @@ TEST_F(HttpDownload, RedirectsAreFollowed) {
     const DownloadOutcome outcome = Download(s_faulty->Url("redirect/3"));
     ASSERT_EQ(outcome.status, DownloadStatus::kDone) << outcome.problem;
     EXPECT_EQ(ReadFile(Target()), TestPattern(1000));
+}
+
+TEST_F(HttpDownload, HttpsChecksTheCertificate) {
+    const auto server = HttpServer::FaultyTls();
+    ASSERT_TRUE(server->Started()) << server->Log();
+    WriteFile(Target(), "old contents");
+    DownloadRequest request = Request(server->Url("ok/4000"), Target());
+    DownloadOutcome outcome = DownloadToFile(request, progress);
+    EXPECT_EQ(outcome.status, DownloadStatus::kTransferFailed);
+    EXPECT_NE(outcome.problem.find("certificate"), std::string::npos) << outcome.problem;
+    EXPECT_EQ(ReadFile(Target()), "old contents");
+
+    request.caFile = server->CertificateFile();
+    outcome = DownloadToFile(request, progress);
+    ASSERT_EQ(outcome.status, DownloadStatus::kDone) << outcome.problem << server->Log();
+    EXPECT_EQ(ReadFile(Target()), TestPattern(4000));
 }
 
 struct FailureCase {
@@ -186,9 +212,8 @@ TEST_F(HttpDownload, MissingTargetIsNotMovedAsideNorRefused) {
 }
 
 TEST_F(HttpDownload, UnwritableTargetIsAFileFailure) {
-    DownloadRequest request{s_faulty->Url("ok/10"), m_out.File("no/such/dir/x"),
-                            ExistingTarget::kReplace, kTestTimeoutSeconds};
-    const DownloadOutcome outcome = DownloadToFile(request, progress);
+    const DownloadOutcome outcome =
+        DownloadToFile(Request(s_faulty->Url("ok/10"), m_out.File("no/such/dir/x")), progress);
     EXPECT_EQ(outcome.status, DownloadStatus::kFileFailed);
     EXPECT_NE(outcome.problem.find("no/such/dir/x"), std::string::npos) << outcome.problem;
 }
@@ -201,7 +226,7 @@ DownloadOutcome EndStalledDownload(const std::string& url, const std::string& ta
     DownloadOutcome outcome;
     // The server's stall outlasts any reasonable wait: only `end` ends it.
     std::thread worker([&] {
-        outcome = DownloadToFile({url, target, ExistingTarget::kReplace, 600}, progress);
+        outcome = DownloadToFile(Request(url, target, ExistingTarget::kReplace, 600), progress);
     });
     const auto deadline = std::chrono::steady_clock::now() + kConditionLimit;
     while (progress.received.load() == 0 && std::chrono::steady_clock::now() < deadline)

@@ -1,5 +1,6 @@
 """An HTTP server on a free loopback port that misbehaves on request, for
 the download tests. It writes its port to STATE_DIR/port once it listens.
+With --tls it speaks HTTPS with STATE_DIR/cert.pem and key.pem.
 
   /ok/N          N bytes of the test pattern
   /stall/N       announces 2N bytes, sends N, then sends nothing more
@@ -17,6 +18,7 @@ import os
 import select
 import signal
 import socket
+import ssl
 import struct
 import sys
 import threading
@@ -99,6 +101,10 @@ def main():
     state = sys.argv[1]
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
+    if "--tls" in sys.argv[2:]:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(os.path.join(state, "cert.pem"), os.path.join(state, "key.pem"))
+        server.socket = context.wrap_socket(server.socket, server_side=True)
 
     def stop(*_):
         STOPPING.set()

@@ -34,6 +34,10 @@ std::unique_ptr<HttpServer> HttpServer::Faulty() {
     return std::unique_ptr<HttpServer>(new HttpServer("faulty", "http"));
 }
 
+std::unique_ptr<HttpServer> HttpServer::FaultyTls() {
+    return std::unique_ptr<HttpServer>(new HttpServer("tls", "https"));
+}
+
 HttpServer::~HttpServer() {
     const std::string command =
         Quoted(VESK_HTTP_SERVER_SCRIPT) + " stop " + Quoted(m_state.File("state")) + " >/dev/null";

@@ -18,6 +18,8 @@ class HttpServer {
     static std::unique_ptr<HttpServer> Ftp(const std::string& directory);
     // Paths as in tests/harness/http_faulty_server.py.
     static std::unique_ptr<HttpServer> Faulty();
+    // The faulty server over HTTPS; Url() then names https://.
+    static std::unique_ptr<HttpServer> FaultyTls();
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
@@ -27,6 +29,8 @@ class HttpServer {
     // "http://127.0.0.1:<port>/<path>" (ftp:// for Ftp)
     std::string Url(const std::string& path) const;
     std::string Log() const;
+    // FaultyTls: the server's certificate, to trust as CA.
+    std::string CertificateFile() const { return m_state.File("state/cert.pem"); }
 
   private:
     HttpServer(const std::string& startArguments, const char* scheme);

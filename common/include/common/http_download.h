@@ -16,7 +16,9 @@
 inline constexpr long kDefaultDownloadTimeoutSeconds = 30;
 inline constexpr long kMaxDownloadRedirects = 10;
 // Settings of section "Download": "Timeout", the seconds a connection may
-// take and a transfer may go without a byte (default 30).
+// take and a transfer may go without a byte (default 30); "CAFile", a PEM
+// file of certificate authorities to trust beside the system's (for private
+// servers).
 inline constexpr const char* kDownloadSection = "Download";
 
 // Shared between the downloading thread and whoever shows its progress;
@@ -41,6 +43,8 @@ struct DownloadRequest {
     std::string file;
     ExistingTarget existing = ExistingTarget::kReplace;
     long timeoutSeconds = kDefaultDownloadTimeoutSeconds;
+    // Certificate authorities to trust for https; empty: the system's.
+    std::string caFile;
 };
 
 enum class DownloadStatus {
@@ -72,5 +76,6 @@ std::string CheckDownloadUrl(const std::string& url);
 // the last path part ("archive.tar (1).gz", ".profile (1)").
 std::string AsideName(const std::string& path, unsigned number);
 
-// The time-out of the settings (section kDownloadSection).
+// The time-out and the CA file of the settings (section kDownloadSection).
 long LoadDownloadTimeoutSeconds();
+std::string LoadDownloadCaFile();

@@ -73,6 +73,7 @@ bool ApplyOptions(const CurlLibrary& curl, CURL* handle, const DownloadRequest& 
     curl.easySetopt(handle, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
     curl.easySetopt(handle, CURLOPT_SSL_VERIFYPEER, kOn);
     curl.easySetopt(handle, CURLOPT_SSL_VERIFYHOST, kVerifyHostName);
+    if (!request.caFile.empty()) curl.easySetopt(handle, CURLOPT_CAINFO, request.caFile.c_str());
     return ok;
 }
 
@@ -170,4 +171,8 @@ long LoadDownloadTimeoutSeconds() {
     const int seconds = GetProfileInt(kDownloadSection, "Timeout",
                                       static_cast<int>(kDefaultDownloadTimeoutSeconds));
     return seconds > 0 ? seconds : kDefaultDownloadTimeoutSeconds;
+}
+
+std::string LoadDownloadCaFile() {
+    return GetProfileString(kDownloadSection, "CAFile");
 }

@@ -96,6 +96,7 @@ void CInternetDownloadFile::Run() {
     request.url = url;
     request.file = TranslateString(m_strFileName, false);
     request.existing = m_existing;
+    request.caFile = LoadDownloadCaFile();
     request.timeoutSeconds = m_timeoutSeconds > 0 ? m_timeoutSeconds : LoadDownloadTimeoutSeconds();
     Finish(DownloadToFile(request, m_progress), LoggedUrl(url));
     m_bRunning = false;
