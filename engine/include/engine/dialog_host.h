@@ -1,7 +1,7 @@
 #pragma once
 // The one door through which the engine shows anything: message boxes,
-// prompts, choosers, the variables list, the progress window, the stop icon,
-// the beep, and the event pump of waits.
+// prompts, choosers, the variables list, the progress and download windows,
+// the stop icon, the beep, and the event pump of waits.
 //
 // The default host loads the window-system dialogs (a shared library built
 // on Qt) the first time a macro shows one, and only when a display exists.
