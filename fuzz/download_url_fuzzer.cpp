@@ -1,6 +1,7 @@
 // A macro's URL reaches the download check before anything is sent: what it
 // lets through has a known scheme and no control characters, and the name an
-// existing file is moved aside to keeps the whole path.
+// existing file is moved aside to keeps the whole path; the URL as logs show
+// it holds no control character.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -26,6 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (char c : text)
             if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) std::abort();
     }
+    for (char c : UrlForDisplay(text))
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) std::abort();
     const std::string aside = AsideName(text, 7);
     if (aside.size() != text.size() + 4 || aside.find(" (7)") == std::string::npos) std::abort();
     return 0;

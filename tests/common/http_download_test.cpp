@@ -253,6 +253,24 @@ TEST_F(HttpDownload, CancelAndStopRequestEndAStalledDownload) {
     EXPECT_EQ(DirectoryEntries(m_out.Path()), std::vector<std::string>{"target.bin"});
 }
 
+struct ShownCase {
+    const char* url;
+    const char* shown;
+};
+
+TEST(UrlForDisplay, PasswordsAndControlCharactersNeverShow) {
+    const ShownCase cases[] = {
+        {"http://h/a", "http://h/a"},
+        {"ftp://ann:secret@h:21/f", "ftp://ann:***@h:21/f"},
+        {"https://ann:p@ss:w@h/x@y", "https://ann:***@h/x@y"},
+        {"ftp://ann@h/f", "ftp://ann@h/f"},
+        {"http://h/a:b@c", "http://h/a:b@c"},
+        {"http://h/a\r\nforged", "http://h/a??forged"},
+        {"no scheme:x@y", "no scheme:x@y"},
+    };
+    for (const ShownCase& c : cases) EXPECT_EQ(UrlForDisplay(c.url), c.shown) << c.url;
+}
+
 struct AsideCase {
     const char* path;
     unsigned number;

@@ -78,6 +78,17 @@ TEST_F(InternetDownloadFileTest, RefusedUrlCannotForgeALineOfTheLog) {
     EXPECT_EQ(log.find("\n01/01/26"), std::string::npos) << log;
 }
 
+TEST_F(InternetDownloadFileTest, PasswordInTheUrlNeverReachesTheLog) {
+    CInternetDownloadFile action;
+    const std::string port = std::to_string(server->Port());
+    action.SetURL("http://ann:secret@127.0.0.1:" + port + "/status/404");
+    action.SetFileName(files.File("out.bin"));
+    action.Run();
+    EXPECT_EQ(action.GetLastResult(), CInternetDownloadFile::kOpenFailure);
+    EXPECT_NE(ErrorLog().find("http://ann:***@127.0.0.1:" + port), std::string::npos) << ErrorLog();
+    EXPECT_EQ(ErrorLog().find("secret"), std::string::npos) << ErrorLog();
+}
+
 TEST_F(InternetDownloadFileTest, StallEndsAfterTheTimeoutOfTheSettings) {
     ASSERT_TRUE(WriteProfileInt("Download", "Timeout", 1));
     CInternetDownloadFile action;

@@ -71,6 +71,11 @@ DownloadOutcome DownloadToFile(const DownloadRequest& request, DownloadProgress&
 // and no control characters (CR, LF...); else why not.
 std::string CheckDownloadUrl(const std::string& url);
 
+// The URL as logs and windows show it: a password in it ("user:secret@")
+// becomes "***", and control characters (a line break that would start a
+// forged log line) become '?'.
+std::string UrlForDisplay(const std::string& url);
+
 // The name an existing file moves to for kMoveAside: "report (3).txt" for
 // "report.txt" and number 3; the number goes before the last extension of
 // the last path part ("archive.tar (1).gz", ".profile (1)").

@@ -35,6 +35,21 @@ std::string_view Authority(std::string_view rest) {
 
 }  // namespace
 
+std::string UrlForDisplay(const std::string& url) {
+    std::string shown = url;
+    const std::size_t schemeEnd = shown.find(kSchemeEnd);
+    if (schemeEnd != std::string::npos) {
+        const std::size_t start = schemeEnd + kSchemeEnd.size();
+        const std::size_t end = shown.find_first_of("/?#", start);
+        const std::size_t at = shown.rfind('@', end == std::string::npos ? shown.size() : end);
+        const std::size_t colon = shown.find(':', start);
+        if (at != std::string::npos && at >= start && colon < at)
+            shown.replace(colon + 1, at - colon - 1, "***");
+    }
+    std::replace_if(shown.begin(), shown.end(), IsControl, '?');
+    return shown;
+}
+
 std::string CheckDownloadUrl(const std::string& url) {
     if (url.empty()) return "the URL is empty";
     if (std::any_of(url.begin(), url.end(), IsControl))

@@ -87,14 +87,14 @@ int DownloadFile(CommandContext& ctx) {
     download.SetExisting(*existing);
     IDialogHost& host = GetDialogHost();
     const bool windowed = ShowsWindows(host);
-    if (windowed) host.DownloadShow(ctx.Param(1), *file);
+    if (windowed) host.DownloadShow(UrlForDisplay(ctx.Param(1)), *file);
     RunShowingProgress(download, host);
     if (windowed) host.DownloadHide();
     if (download.GetLastResult() == CInternetDownloadFile::kNoTransport)
         return ctx.Fail(kMacroErrorUnsupported, download.GetProblem());
     if (download.GetLastResult() != CInternetDownloadFile::kSuccess)
         return Failed(ctx, download.GetLastResult() == CInternetDownloadFile::kAborted
-                               ? "the download of " + ctx.Param(1) + " was cancelled"
+                               ? "the download of " + UrlForDisplay(ctx.Param(1)) + " was cancelled"
                                : download.GetProblem());
     return 1;
 }

@@ -2,23 +2,6 @@
 
 VESK_IMPLEMENT_SERIAL(CInternetDownloadFile, CBaseAction, 1);
 
-namespace {
-
-// The URL as the log shows it: a line break in a refused URL must not
-// start a line of its own there.
-std::string LoggedUrl(const std::string& url) {
-    constexpr unsigned char kFirstPrintable = 0x20;
-    constexpr unsigned char kDelete = 0x7f;
-    std::string shown = url;
-    for (char& c : shown) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < kFirstPrintable || byte == kDelete) c = '?';
-    }
-    return shown;
-}
-
-}  // namespace
-
 CInternetDownloadFile::CInternetDownloadFile(const CInternetDownloadFile& other)
     : CBaseAction(other), m_strURL(other.m_strURL), m_strFileName(other.m_strFileName) {}
 
@@ -98,6 +81,6 @@ void CInternetDownloadFile::Run() {
     request.existing = m_existing;
     request.caFile = LoadDownloadCaFile();
     request.timeoutSeconds = m_timeoutSeconds > 0 ? m_timeoutSeconds : LoadDownloadTimeoutSeconds();
-    Finish(DownloadToFile(request, m_progress), LoggedUrl(url));
+    Finish(DownloadToFile(request, m_progress), UrlForDisplay(url));
     m_bRunning = false;
 }
