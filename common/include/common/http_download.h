@@ -17,8 +17,7 @@ inline constexpr long kDefaultDownloadTimeoutSeconds = 30;
 inline constexpr long kMaxDownloadRedirects = 10;
 // Settings of section "Download": "Timeout", the seconds a connection may
 // take and a transfer may go without a byte (default 30); "CAFile", a PEM
-// file of certificate authorities to trust beside the system's (for private
-// servers).
+// file of certificate authorities to trust (for private servers).
 inline constexpr const char* kDownloadSection = "Download";
 
 // Shared between the downloading thread and whoever shows its progress;
