@@ -4,7 +4,11 @@
 // must come out of every failure exactly as it was.
 #include "common/http_download.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -143,6 +147,24 @@ TEST_F(HttpDownload, BrokenTransfersFailAndLeaveTheOldFileAlone) {
         EXPECT_EQ(ReadFile(Target()), "old contents");
         EXPECT_EQ(DirectoryEntries(m_out.Path()), std::vector<std::string>{"target.bin"});
     }
+}
+
+TEST_F(HttpDownload, PortWithoutAServerIsATransferFailure) {
+    // A port that was free a moment ago: nothing listens there.
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    ::close(probe);
+    WriteFile(Target(), "old contents");
+    const DownloadOutcome outcome =
+        Download("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/x");
+    EXPECT_EQ(outcome.status, DownloadStatus::kTransferFailed);
+    EXPECT_NE(outcome.problem.find("onnect"), std::string::npos) << outcome.problem;
+    EXPECT_EQ(ReadFile(Target()), "old contents");
 }
 
 TEST_F(HttpDownload, BadUrlsAreRefusedBeforeAnyConnection) {
