@@ -1,5 +1,7 @@
 #include "support/http_server.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 
 namespace testsupport {
@@ -15,7 +17,9 @@ std::string Quoted(const std::string& text) {
 }  // namespace
 
 HttpServer::HttpServer(const std::string& startArguments, const char* scheme) : m_scheme(scheme) {
-    const std::string command = Quoted(VESK_HTTP_SERVER_SCRIPT) + " start " + startArguments + " " +
+    // The server ends with this process even when it ends without stopping it.
+    const std::string command = "VESK_SERVER_OWNER=" + std::to_string(::getpid()) + " " +
+                                Quoted(VESK_HTTP_SERVER_SCRIPT) + " start " + startArguments + " " +
                                 Quoted(m_state.File("state")) + " >/dev/null";
     if (std::system(command.c_str()) != 0) return;
     const std::string text = ReadFile(m_state.File("state/port"));
