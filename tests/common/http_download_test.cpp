@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -234,10 +235,17 @@ TEST_F(HttpDownload, MissingTargetIsNotMovedAsideNorRefused) {
 }
 
 TEST_F(HttpDownload, UnwritableTargetIsAFileFailure) {
-    const DownloadOutcome outcome =
-        DownloadToFile(Request(s_faulty->Url("ok/10"), m_out.File("no/such/dir/x")), progress);
-    EXPECT_EQ(outcome.status, DownloadStatus::kFileFailed);
-    EXPECT_NE(outcome.problem.find("no/such/dir/x"), std::string::npos) << outcome.problem;
+    std::filesystem::create_directory(m_out.File("a-directory"));
+    ASSERT_EQ(::mkfifo(m_out.File("a-fifo").c_str(), 0600), 0);
+    for (const char* name : {"no/such/dir/x", "a-directory", "a-fifo"}) {
+        SCOPED_TRACE(name);
+        const DownloadOutcome outcome =
+            DownloadToFile(Request(s_faulty->Url("ok/10"), m_out.File(name)), progress);
+        EXPECT_EQ(outcome.status, DownloadStatus::kFileFailed);
+        EXPECT_NE(outcome.problem.find(name), std::string::npos) << outcome.problem;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(m_out.File("a-directory")));
+    EXPECT_TRUE(std::filesystem::is_fifo(m_out.File("a-fifo")));
 }
 
 // Runs a download of a stalling server on another thread and calls `end`
