@@ -111,6 +111,10 @@ class ScriptedDialogHost final : public IDialogHost {
         progress.push_back("index " + std::to_string(index));
     }
     bool ProgressCancelled() override { return cancelled; }
+    void DownloadShow(const std::string&, const std::string&) override {}
+    void DownloadUpdate(std::uint64_t, std::int64_t) override {}
+    bool DownloadCancelled() override { return false; }
+    void DownloadHide() override {}
     void ShowStopIcon(const std::string&) override {}
     void HideStopIcon() override {}
     void ProcessEvents() override {}

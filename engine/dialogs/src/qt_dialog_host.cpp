@@ -9,6 +9,7 @@
 #include "qtdialogs/dlg_printers.h"
 #include "qtdialogs/dlg_progress.h"
 #include "qtdialogs/dlg_variables.h"
+#include "qtdialogs/download_file_dialog.h"
 #include "qtdialogs/input_dlg.h"
 #include "qtdialogs/message_box_ex.h"
 #include "qtdialogs/qt_application.h"
@@ -131,6 +132,28 @@ void CQtDialogHost::ProgressIndex(long index) {
 bool CQtDialogHost::ProgressCancelled() {
     ProcessEvents();  // a click on Cancel may still wait in the queue
     return m_progress && m_progress->IsCancelled();
+}
+
+void CQtDialogHost::DownloadShow(const std::string& url, const std::string& file) {
+    m_download = std::make_unique<CDownloadFileDialog>(url, file);
+    m_download->ShowWithoutFocus();
+    ProcessEvents();
+}
+
+void CQtDialogHost::DownloadUpdate(std::uint64_t received, std::int64_t total) {
+    if (!m_download) return;
+    m_download->SetProgress(received, total);
+    ProcessEvents();
+}
+
+bool CQtDialogHost::DownloadCancelled() {
+    ProcessEvents();  // a click on Cancel may still wait in the queue
+    return m_download && m_download->IsCancelled();
+}
+
+void CQtDialogHost::DownloadHide() {
+    m_download.reset();
+    ProcessEvents();
 }
 
 void CQtDialogHost::ShowStopIcon(const std::string& tooltip) {

@@ -1,7 +1,7 @@
 #pragma once
 // The one door through which the engine shows anything: message boxes,
-// prompts, choosers, the variables list, the progress window, the stop icon,
-// the beep, and the event pump of waits.
+// prompts, choosers, the variables list, the progress and download windows,
+// the stop icon, the beep, and the event pump of waits.
 //
 // The default host loads the window-system dialogs (a shared library built
 // on Qt) the first time a macro shows one, and only when a display exists.
@@ -124,6 +124,16 @@ class IDialogHost {
     // True once its Cancel button was pressed.
     virtual bool ProgressCancelled() = 0;
 
+    // The modeless window of a running download: where from and where to,
+    // the bytes so far (with a bar when the size is known) and a Cancel
+    // button that only raises a flag. DownloadShow replaces an open one;
+    // the others do nothing without a window.
+    virtual void DownloadShow(const std::string& url, const std::string& file) = 0;
+    // `total` -1: the size is not known.
+    virtual void DownloadUpdate(std::uint64_t received, std::int64_t total) = 0;
+    virtual bool DownloadCancelled() = 0;
+    virtual void DownloadHide() = 0;
+
     // The notification-area icon that stops a macro when clicked: it calls
     // CMacro::RequestStopAll.
     virtual void ShowStopIcon(const std::string& tooltip) = 0;
@@ -134,7 +144,8 @@ class IDialogHost {
 };
 
 // Logs every dialog and answers Cancel at once. There is no progress window
-// to update, so those calls do nothing and Cancel is never pressed.
+// or download window to update, so those calls do nothing and Cancel is
+// never pressed.
 class CHeadlessDialogHost final : public IDialogHost {
   public:
     int MessageBox(const MessageBoxRequest& request) override;
@@ -159,6 +170,10 @@ class CHeadlessDialogHost final : public IDialogHost {
     void ProgressLimits(long, long) override {}
     void ProgressIndex(long) override {}
     bool ProgressCancelled() override { return false; }
+    void DownloadShow(const std::string&, const std::string&) override {}
+    void DownloadUpdate(std::uint64_t, std::int64_t) override {}
+    bool DownloadCancelled() override { return false; }
+    void DownloadHide() override {}
     void ShowStopIcon(const std::string&) override {}
     void HideStopIcon() override {}
     void ProcessEvents() override {}

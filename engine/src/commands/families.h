@@ -34,6 +34,7 @@
     FAMILY(Email)                     \
     FAMILY(Sql)                       \
     FAMILY(Ftp)                       \
+    FAMILY(Downloads)                 \
     FAMILY(Sounds)                    \
     FAMILY(DesktopFacts)              \
     FAMILY(Programs)                  \

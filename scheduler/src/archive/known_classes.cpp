@@ -5,6 +5,7 @@
 #include "scheduler/actions/delay.h"
 #include "scheduler/actions/display_message.h"
 #include "scheduler/actions/file_operation.h"
+#include "scheduler/actions/internet_download_file.h"
 #include "scheduler/actions/kill_program.h"
 #include "scheduler/actions/log_to_file.h"
 #include "scheduler/actions/login_action.h"
@@ -62,6 +63,7 @@ const CRuntimeClass* FindKnownClass(std::string_view name) {
         &CPlaySound::classCPlaySound,
         &CLogin::classCLogin,
         &CDisplayMessage::classCDisplayMessage,
+        &CInternetDownloadFile::classCInternetDownloadFile,
     };
     for (const CRuntimeClass* runtimeClass : known)
         if (name == runtimeClass->m_lpszClassName) return runtimeClass;

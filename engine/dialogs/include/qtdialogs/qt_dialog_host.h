@@ -6,6 +6,7 @@
 #include "engine/dialog_host.h"
 
 class CDlgProgress;
+class CDownloadFileDialog;
 class CStopIcon;
 
 class CQtDialogHost final : public IDialogHost {
@@ -39,6 +40,11 @@ class CQtDialogHost final : public IDialogHost {
     void ProgressIndex(long index) override;
     bool ProgressCancelled() override;
 
+    void DownloadShow(const std::string& url, const std::string& file) override;
+    void DownloadUpdate(std::uint64_t received, std::int64_t total) override;
+    bool DownloadCancelled() override;
+    void DownloadHide() override;
+
     void ShowStopIcon(const std::string& tooltip) override;
     void HideStopIcon() override;
     void ProcessEvents() override;
@@ -46,6 +52,7 @@ class CQtDialogHost final : public IDialogHost {
 
   private:
     std::unique_ptr<CDlgProgress> m_progress;
+    std::unique_ptr<CDownloadFileDialog> m_download;
     std::unique_ptr<CStopIcon> m_stopIcon;
 };
 
