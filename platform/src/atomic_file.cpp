@@ -196,10 +196,6 @@ int AtomicFileWriter::Write(const char* data, std::size_t size) {
     return 0;
 }
 
-void AtomicFileWriter::StartWriteback() {
-    if (m_fd >= 0) ::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-}
-
 // Gives the written file the target's name: an unnamed file is linked in,
 // beside it first unless the target may not be replaced (a link cannot
 // replace a name, which is just what kKeepExisting wants).

@@ -5,7 +5,6 @@
 #include "common/profile.h"
 #include "curl_library.h"
 #include "download_aside.h"
-#include "download_writeback.h"
 #include "platform/atomic_file.h"
 #include "platform/stop_request.h"
 
@@ -26,7 +25,6 @@ struct Transfer {
     platform::AtomicFileWriter writer;
     DownloadProgress& progress;
     int writeError = 0;
-    DownloadWriteback* writeback = nullptr;
 };
 
 size_t WriteBlock(char* data, size_t size, size_t count, void* context) {
@@ -38,7 +36,6 @@ size_t WriteBlock(char* data, size_t size, size_t count, void* context) {
         return 0;  // libcurl ends the transfer with CURLE_WRITE_ERROR
     }
     transfer.progress.received.fetch_add(bytes, std::memory_order_relaxed);
-    transfer.writeback->Wrote(bytes);
     return bytes;
 }
 
@@ -129,15 +126,6 @@ DownloadOutcome PutInPlace(Transfer& transfer, const DownloadRequest& request) {
     return FileFailure(request.file, error);
 }
 
-// The transfer itself, with the disk started on the data as it arrives.
-CURLcode Perform(const CurlLibrary& curl, CURL* handle, Transfer& transfer) {
-    DownloadWriteback writeback(transfer.writer);
-    transfer.writeback = &writeback;
-    const CURLcode code = curl.easyPerform(handle);
-    transfer.writeback = nullptr;
-    return code;
-}
-
 }  // namespace
 
 DownloadOutcome DownloadToFile(const DownloadRequest& request, DownloadProgress& progress) {
@@ -148,14 +136,14 @@ DownloadOutcome DownloadToFile(const DownloadRequest& request, DownloadProgress&
         return Failure(DownloadStatus::kNoTransport, "Downloads need libcurl: " + curl.problem);
     progress.received = 0;
     progress.total = -1;
-    Transfer transfer{{}, progress, 0, nullptr};
+    Transfer transfer{{}, progress, 0};
     if (const int error = transfer.writer.Open(request.file, kNewFileMode); error != 0)
         return FileFailure(request.file, error);
     CurlHandle handle(curl);
     char errorBuffer[CURL_ERROR_SIZE] = {};
     if (!handle.Get() || !ApplyOptions(curl, handle.Get(), request, transfer, errorBuffer))
         return Failure(DownloadStatus::kTransferFailed, "libcurl refused the transfer's settings");
-    const CURLcode code = Perform(curl, handle.Get(), transfer);
+    const CURLcode code = curl.easyPerform(handle.Get());
     if (code != CURLE_OK) return TransferFailure(curl, code, errorBuffer, transfer, request);
     // A body shorter than its announced size is a broken transfer, whatever
     // the protocol reported.

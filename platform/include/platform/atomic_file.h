@@ -77,9 +77,6 @@ class AtomicFileWriter {
     int Open(const std::string& path, mode_t mode);
     int Write(const char* data, std::size_t size);
     int Write(const std::string& data) { return Write(data.data(), data.size()); }
-    // Starts writing what was written so far to the disk without waiting
-    // for it, so that Commit's sync finds little left after a long stream.
-    void StartWriteback();
     // Syncs and renames into place. 0 or an error (the old file then stays).
     // With kKeepExisting a file that appeared at the target meanwhile stays
     // as it is and Commit answers EEXIST.
