@@ -16,6 +16,7 @@
 #include "common/profile.h"
 #include "support/child_process.h"
 #include "support/isolated_settings.h"
+#include "support/throwaway_user.h"
 
 namespace {
 
@@ -26,30 +27,12 @@ uid_t ThreadEuid() {
     return static_cast<uid_t>(syscall(SYS_geteuid));
 }
 
-class ThrowawayUser {
+// A user that exists only for one test, with kPassword.
+class ThrowawayUser : public testsupport::ThrowawayUser {
   public:
-    ThrowawayUser() : m_name("vesklog" + std::to_string(getpid())) {
-        if (std::system(("useradd -M -s /usr/sbin/nologin " + m_name).c_str()) != 0) return;
-        m_made = true;
-        std::system(("echo '" + m_name + ":" + kPassword + "' | chpasswd").c_str());
-        if (const passwd* entry = getpwnam(m_name.c_str())) m_uid = entry->pw_uid;
-    }
-    ~ThrowawayUser() {
-        // userdel must run as root, whatever the test left switched.
-        CLogin::RestoreThreadIdentity();
-        if (m_made) std::system(("userdel " + m_name + " 2>/dev/null").c_str());
-    }
-    ThrowawayUser(const ThrowawayUser&) = delete;
-    ThrowawayUser& operator=(const ThrowawayUser&) = delete;
-
-    bool Made() const { return m_made && m_uid != 0; }
-    const std::string& Name() const { return m_name; }
-    uid_t Uid() const { return m_uid; }
-
-  private:
-    std::string m_name;
-    bool m_made = false;
-    uid_t m_uid = 0;
+    ThrowawayUser()
+        : testsupport::ThrowawayUser("vesklog", kPassword,
+                                     [] { CLogin::RestoreThreadIdentity(); }) {}
 };
 
 class LoginAction : public ::testing::Test {
