@@ -50,11 +50,15 @@ void CBaseAction::RequestTaskAbort() const {
     if (m_pTask != nullptr) m_pTask->SetRequestAbort(1);
 }
 
+bool CBaseAction::ShouldEnd() const {
+    return IsAbort() != 0 || platform::StopRequested();
+}
+
 bool CBaseAction::Pause(long long milliseconds) const {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point end = Clock::now() + std::chrono::milliseconds(milliseconds);
     for (;;) {
-        if (IsAbort() || platform::StopRequested()) return false;
+        if (ShouldEnd()) return false;
         const long long left =
             std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
         if (left <= 0) return true;

@@ -6,7 +6,6 @@
 #include "common/wav_reader.h"
 #include "platform/atomic_file.h"
 #include "platform/desktop_facts.h"
-#include "scheduler/actions/action_pause.h"
 
 VESK_IMPLEMENT_SERIAL(CPlaySound, CBaseAction, 1);
 
@@ -68,14 +67,14 @@ void CPlaySound::Play(const std::string& file) {
     if (!ReadWav(contents, sound, problem))
         return Fail(kPlayError, "Error playing sound file " + file + ": " + problem);
     const PlayResult played = PlaySoundOnDefaultDevice(
-        sound, [this] { return ShouldEndAction(*this); }, problem);
+        sound, [this] { return ShouldEnd(); }, problem);
     if (played != PlayResult::kPlayed)
         return Fail(kPlayError, "Error playing sound file " + file + ": " + problem);
     m_dwResult = kSuccess;
 }
 
 void CPlaySound::Run() {
-    if (ShouldEndAction(*this)) return Fail(kPlayError, "Error playing sound file: stopped");
+    if (ShouldEnd()) return Fail(kPlayError, "Error playing sound file: stopped");
     const std::string file = TranslateString(m_strFileName, false);
     if (file.empty())
         Beep();

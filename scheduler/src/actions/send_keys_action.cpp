@@ -8,7 +8,6 @@
 #include "platform/atomic_file.h"
 #include "platform/keyboard.h"
 #include "platform/virtual_keys.h"
-#include "scheduler/actions/action_pause.h"
 
 VESK_IMPLEMENT_SERIAL(CSendKeys, CBaseAction, 1);
 
@@ -117,9 +116,9 @@ bool CSendKeys::Type(const std::string& keys, unsigned int keyDelay) {
     char* cursor = buffer.data();
     const char* const end = buffer.data() + buffer.size();
     while (cursor < end) {
-        if (ShouldEndAction(*this)) return false;
+        if (ShouldEnd()) return false;
         if (StuffOneKey(&cursor) <= 0) break;
-        if (cursor < end && !PauseUnlessAborted(*this, keyDelay)) return false;
+        if (cursor < end && !Pause(keyDelay)) return false;
     }
     return true;
 }
@@ -136,7 +135,7 @@ void CSendKeys::Run() {
     }
     if (!platform::SystemKeyboard().Available())
         return Fail("Send keys: there is no display to type into");
-    if (!PauseUnlessAborted(*this, static_cast<unsigned int>(m_nInitialDelay)))
+    if (!Pause(static_cast<unsigned int>(m_nInitialDelay)))
         return Fail("Send keys: stopped before typing");
     const unsigned int keyDelay = KeyDelayFromProfile();
     CapsLockOff capsLock;

@@ -5,7 +5,6 @@
 #include "common/service_state.h"
 #include "common/system_bus.h"
 #include "platform/win_error.h"
-#include "scheduler/actions/action_pause.h"
 
 VESK_IMPLEMENT_SERIAL(CServiceOperation, CBaseAction, 2);
 
@@ -103,7 +102,7 @@ void CServiceOperation::Run() {
     const std::string service = TranslateString(m_strServiceName, false);
     const std::optional<std::string> unit = SystemdUnitName(service);
     if (!unit) return Fail(kErrorInvalidName, "\"" + service + "\" is not a service name");
-    if (ShouldEndAction(*this)) return Fail(kErrorNotSupported, "the task was stopped");
+    if (ShouldEnd()) return Fail(kErrorNotSupported, "the task was stopped");
 
     sysbus::SystemBus bus;
     if (!bus.Connected()) return Fail(kErrorNotSupported, bus.Problem());

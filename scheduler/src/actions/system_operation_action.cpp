@@ -1,6 +1,5 @@
 #include "scheduler/actions/system_operation_action.h"
 
-#include "scheduler/actions/action_pause.h"
 #include "scheduler/actions/system_operation.h"
 
 VESK_IMPLEMENT_SERIAL(CSystemOperation, CBaseAction, 1);
@@ -60,7 +59,7 @@ void CSystemOperation::Run() {
         LogError("No specified system operation (type " + std::to_string(m_nActionType) + ")");
         return;
     }
-    if (ShouldEndAction(*this)) {
+    if (ShouldEnd()) {
         m_dwResult = kNoOperation;
         LogError("Error during system operation: the task was stopped before it was asked");
         return;

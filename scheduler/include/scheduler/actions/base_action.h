@@ -62,6 +62,8 @@ class CBaseAction : public CObject {
     // Waits `milliseconds`; ends early on an abort of the action or a stop
     // request (SIGINT/SIGTERM). True when the whole time passed.
     bool Pause(long long milliseconds) const;
+    // Whether the action should end now: aborted, or a stop was requested.
+    bool ShouldEnd() const;
 
     // The task's translation strings, then the global ones.
     std::string TranslateString(const std::string& text, bool escapeQuotes) const;
