@@ -7,6 +7,8 @@
 namespace {
 
 const std::vector<std::string> kDriverManagerNames = {"libodbc.so.2", "libodbc.so.1", "libodbc.so"};
+const std::vector<std::string> kInstallerNames = {"libodbcinst.so.2", "libodbcinst.so.1",
+                                                  "libodbcinst.so"};
 
 template <typename Fn>
 void Look(const platform::DynamicLibrary& library, Fn& function, const char* name) {
@@ -49,6 +51,12 @@ bool OdbcLibrary::Usable() const {
 }
 
 const OdbcLibrary& Odbc() {
+    // The driver manager loads its installer library with each environment
+    // and unloads it with the environment, losing the installer's cache of
+    // the configuration every time: a leak per session in a long-running
+    // program. Held open here, the installer and its cache stay.
+    static const bool installerHeld = platform::OptionalLibrary(kInstallerNames).Loaded();
+    static_cast<void>(installerHeld);
     static const OdbcLibrary odbc = LoadOdbc(platform::OptionalLibrary(kDriverManagerNames));
     return odbc;
 }

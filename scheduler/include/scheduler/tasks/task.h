@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/window_handle.h"
 #include "scheduler/actions/base_action.h"
 #include "scheduler/archive/archive.h"
 #include "scheduler/triggers/base_trigger.h"
 
 class CScheduler;
 class CTaskWorker;
-using HWND = std::uintptr_t;
 
 class CTask : public CObject {
     VESK_DECLARE_SERIAL(CTask)
