@@ -17,3 +17,7 @@ WebPageResult OpenWebPage(const std::string& url);
 
 // Why `url` may not be handed to xdg-open; empty when it may.
 std::string WebPageRefusal(const std::string& url);
+
+// xdg-open in the directories of PATH only (a file of that name in the
+// current directory is never run); empty when there is none.
+std::string FindDesktopOpener();

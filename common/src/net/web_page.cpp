@@ -35,20 +35,6 @@ std::string OpenerFailure(int code) {
     }
 }
 
-// xdg-open in the directories of PATH only: a file of that name in the
-// current directory is never run.
-std::string FindOpener() {
-    const char* path = std::getenv("PATH");
-    std::istringstream directories(path ? path : "");
-    std::string directory;
-    while (std::getline(directories, directory, ':')) {
-        if (directory.empty() || directory[0] != '/') continue;
-        const std::string candidate = directory + "/" + kOpener;
-        if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    return {};
-}
-
 // The child's exit code once it ends within the limit; -1 while it runs on
 // (it is then reaped in the background).
 int AwaitOpener(pid_t pid) {
@@ -71,6 +57,18 @@ int AwaitOpener(pid_t pid) {
 
 }  // namespace
 
+std::string FindDesktopOpener() {
+    const char* path = std::getenv("PATH");
+    std::istringstream directories(path ? path : "");
+    std::string directory;
+    while (std::getline(directories, directory, ':')) {
+        if (directory.empty() || directory[0] != '/') continue;
+        const std::string candidate = directory + "/" + kOpener;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return {};
+}
+
 std::string WebPageRefusal(const std::string& url) {
     if (url.empty()) return "no URL was given";
     if (url.find_first_of("\r\n") != std::string::npos) return "the URL contains a line break";
@@ -83,7 +81,7 @@ WebPageResult OpenWebPage(const std::string& url) {
     WebPageResult result;
     result.problem = WebPageRefusal(url);
     if (!result.problem.empty()) return result;
-    const std::string opener = FindOpener();
+    const std::string opener = FindDesktopOpener();
     if (opener.empty()) {
         result.problem =
             "xdg-open is not installed (package xdg-utils), so no browser can be asked";

@@ -18,6 +18,7 @@
 #include "scheduler/actions/send_keys_action.h"
 #include "scheduler/actions/send_mail.h"
 #include "scheduler/actions/service_operation.h"
+#include "scheduler/actions/shell_command.h"
 #include "scheduler/actions/sql_script.h"
 #include "scheduler/actions/system_operation_action.h"
 #include "scheduler/actions/window_operation.h"
@@ -46,6 +47,7 @@ const CRuntimeClass* FindKnownClass(std::string_view name) {
         &CRunProgram::classCRunProgram,
         &CDosCommand::classCDosCommand,
         &COrvandelMacro::classCOrvandelMacro,
+        &CShellCommand::classCShellCommand,
         &CSendMail::classCSendMail,
         &CNotecasterMessage::classCNotecasterMessage,
         &CSQLScript::classCSQLScript,
