@@ -62,8 +62,9 @@ class ShellCommandAction : public ::testing::Test {
         ::mkdir(m_dir.File("my tools").c_str(), 0755);
         // Records its arguments, one a line, and exits with the first one
         // when it is a number.
-        WriteScript(m_args, "printf '%s\\n' \"$@\" > \"$(dirname \"$0\")/args.txt\"\n"
-                            "case \"$1\" in [0-9]*) exit \"$1\";; esac\n");
+        WriteScript(m_args,
+                    "printf '%s\\n' \"$@\" > \"$(dirname \"$0\")/args.txt\"\n"
+                    "case \"$1\" in [0-9]*) exit \"$1\";; esac\n");
     }
 
     static void RunToEnd(CShellCommand& action) {
@@ -90,7 +91,8 @@ CShellCommand Command(const std::string& line, const std::string& parameters = "
 
 std::unique_ptr<CShellCommand> Reload(const std::string& bytes) {
     std::string error;
-    std::unique_ptr<CObject> loaded = ReadArchiveObject(bytes, CBaseAction::classCBaseAction, error);
+    std::unique_ptr<CObject> loaded =
+        ReadArchiveObject(bytes, CBaseAction::classCBaseAction, error);
     EXPECT_TRUE(loaded) << error;
     auto* action = dynamic_cast<CShellCommand*>(loaded.get());
     if (action) loaded.release();
@@ -289,8 +291,9 @@ TEST_F(Tidewatch, RunsAShellCommandFromASchedule) {
     const StandInOpener opener(m_dir);
     const std::string tools = m_dir.File("my tools");
     ASSERT_EQ(::mkdir(tools.c_str(), 0755), 0);
-    WriteScript(tools + "/args.sh", "printf '%s\\n' \"$@\" > \"$(dirname \"$0\")/args.txt\"\n"
-                                    "exit 5\n");
+    WriteScript(tools + "/args.sh",
+                "printf '%s\\n' \"$@\" > \"$(dirname \"$0\")/args.txt\"\n"
+                "exit 5\n");
     testsupport::WriteFile(m_dir.File("notes.txt"), "");
     CShellCommand document = Command(m_dir.File("notes.txt"));
     document.SetSuspend(1);

@@ -55,6 +55,10 @@ int MissingFileError(const std::string& path) {
     return error;
 }
 
+std::string ExitCodeText(std::uint32_t code) {
+    return code == 0 ? "Success" : "Error : Exit code: " + std::to_string(code);
+}
+
 }  // namespace
 
 std::uint32_t CShellCommand::ShellCodeFor(int error) {
@@ -109,9 +113,8 @@ std::string CShellCommand::GetExecuteLine() const {
 CShellCommand::Launch CShellCommand::Plan(const std::string& command,
                                           const std::string& directory) const {
     Launch launch;
-    const std::string program = command.empty()
-                                    ? std::string()
-                                    : platform::SearchProgramFrom(command, directory);
+    const std::string program =
+        command.empty() ? std::string() : platform::SearchProgramFrom(command, directory);
     if (!program.empty() && ::access(program.c_str(), X_OK) == 0) {
         launch.program = program;
         launch.argv = SplitArguments(TranslateString(m_strParameters, false));
@@ -122,7 +125,8 @@ CShellCommand::Launch CShellCommand::Plan(const std::string& command,
     // address.
     if (command.empty()) {
         launch.code = kFileNotFound;
-    } else if (const int error = IsUrl(command) ? 0 : MissingFileError(InDirectory(command, directory));
+    } else if (const int error =
+                   IsUrl(command) ? 0 : MissingFileError(InDirectory(command, directory));
                error != 0) {
         launch.code = ShellCodeFor(error);
     } else if (const std::string refusal = WebPageRefusal(command); !refusal.empty()) {
@@ -188,7 +192,7 @@ int CShellCommand::IsSuspended() {
     } else {
         m_dwResult = static_cast<std::uint32_t>(code);
     }
-    m_strResult = m_dwResult == 0 ? "Success" : "Error : Exit code: " + std::to_string(m_dwResult);
+    m_strResult = ExitCodeText(m_dwResult);
     return 0;
 }
 
@@ -196,7 +200,7 @@ void CShellCommand::Stop() {
     if (!m_process.Held()) return;
     const int code = m_process.End(kStopGraceMs);
     if (code >= 0) m_dwResult = static_cast<std::uint32_t>(code);
-    m_strResult = m_dwResult == 0 ? "Success" : "Error : Exit code: " + std::to_string(m_dwResult);
+    m_strResult = ExitCodeText(m_dwResult);
 }
 
 void CShellCommand::Serialize(CArchive& ar) {
