@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "common/profile.h"
 #include "scheduler/archive/archive.h"
+#include "scheduler/tasks/task.h"
 #include "support/isolated_settings.h"
 #include "support/temp_dir.h"
 #include "tidewatch_fixture.h"
@@ -183,11 +185,39 @@ TEST_F(ShellCommandAction, ARelativeProgramIsFoundInTheWorkingDirectory) {
     EXPECT_EQ(ReadFile(m_dir.File("my tools/args.txt")), "one\n");
 }
 
+TEST_F(ShellCommandAction, TranslatesTheCommandParametersAndWorkingDirectory) {
+    CTask task;
+    task.SetTranslationString("%TOOLS%", m_dir.File("my tools"));
+    CShellCommand action = Command("%TOOLS%/args.sh", "\"%TOOLS%\" plain");
+    action.SetWorkingDir("%TOOLS%");
+    task.AddAction(action);
+    auto& added = static_cast<CShellCommand&>(*task.GetActions()[0]);
+    EXPECT_EQ(added.GetExecuteLine(), m_args);
+    EXPECT_EQ(added.GetCommandLine(), "%TOOLS%/args.sh");  // stored untranslated
+    RunToEnd(added);
+    EXPECT_EQ(added.GetLastResult(), 0u) << ErrorLog();
+    EXPECT_EQ(ReadFile(m_dir.File("my tools/args.txt")), m_dir.File("my tools") + "\nplain\n");
+}
+
+TEST_F(ShellCommandAction, CancelEndsTheStartedProgram) {
+    WriteScript(m_dir.File("my tools/wait.sh"), "exec sleep 60\n");
+    CShellCommand action = Command(m_dir.File("my tools/wait.sh"));
+    action.SetSuspend(1);
+    action.Run();
+    ASSERT_EQ(action.GetLastResult(), 0u) << ErrorLog();
+    EXPECT_EQ(action.IsSuspended(), 1);
+    action.Cancel();
+    EXPECT_EQ(action.GetLastResult(), 128u + SIGTERM);
+    EXPECT_EQ(action.GetLastResultAsString(), "Error : Exit code: 143");
+    EXPECT_EQ(action.IsSuspended(), 0);
+}
+
 // Whatever is not a program is opened by the desktop, as one argument, in
 // the working directory; xdg-open's exit code is the result.
 TEST_F(ShellCommandAction, OpensDocumentsAndAddressesThroughXdgOpen) {
     const StandInOpener opener(m_dir);
     testsupport::WriteFile(m_dir.File("a report.txt"), "text");
+    testsupport::WriteFile(m_dir.File("my tools/notes.txt"), "text");
     const struct {
         std::string command;
         std::string verb;
@@ -196,6 +226,7 @@ TEST_F(ShellCommandAction, OpensDocumentsAndAddressesThroughXdgOpen) {
         {m_dir.File("a report.txt"), "", m_dir.File("a report.txt")},
         {"a report.txt", "Open", "a report.txt"},
         {m_dir.File("my tools"), "open", m_dir.File("my tools")},
+        {"my tools\\notes.txt", "", "my tools/notes.txt"},
         {"http://127.0.0.1:8080/a page?x=1&y=2", "", "http://127.0.0.1:8080/a page?x=1&y=2"},
     };
     for (const auto& c : cases) {

@@ -55,6 +55,13 @@ int MissingFileError(const std::string& path) {
     return error;
 }
 
+// A document named the Windows way ("docs\\a.txt") is looked for with
+// slashes; a name that exists as written stays as it is.
+std::string DocumentName(const std::string& command, const std::string& directory) {
+    if (IsUrl(command) || MissingFileError(InDirectory(command, directory)) == 0) return command;
+    return platform::WithForwardSlashes(command);
+}
+
 std::string ExitCodeText(std::uint32_t code) {
     return code == 0 ? "Success" : "Error : Exit code: " + std::to_string(code);
 }
@@ -123,20 +130,21 @@ CShellCommand::Launch CShellCommand::Plan(const std::string& command,
     }
     // Anything else is opened by the desktop: it must exist, unless it is an
     // address.
+    const std::string document = DocumentName(command, directory);
     if (command.empty()) {
         launch.code = kFileNotFound;
     } else if (const int error =
-                   IsUrl(command) ? 0 : MissingFileError(InDirectory(command, directory));
+                   IsUrl(document) ? 0 : MissingFileError(InDirectory(document, directory));
                error != 0) {
         launch.code = ShellCodeFor(error);
-    } else if (const std::string refusal = WebPageRefusal(command); !refusal.empty()) {
+    } else if (const std::string refusal = WebPageRefusal(document); !refusal.empty()) {
         launch.code = kStartFailure;
         launch.problem = "Error: " + refusal;
     } else if (const std::string opener = FindDesktopOpener(); opener.empty()) {
         launch.code = kNoAssociation;
     } else {
         launch.program = opener;
-        launch.argv = {"xdg-open", command};
+        launch.argv = {"xdg-open", document};
     }
     return launch;
 }

@@ -62,7 +62,8 @@ class CShellCommand : public CBaseAction {
     void SetVerb(const std::string& verb) { m_strVerb = verb; }
     const std::string& GetResultText() const { return m_strResult; }
 
-    // The shell's text for a failure to start with this errno.
+    // The shell's code for a failure to start with this errno, and the
+    // shell's text for a code ("Error" for one it has none for).
     static std::uint32_t ShellCodeFor(int error);
     static std::string ShellErrorText(std::uint32_t code);
 
