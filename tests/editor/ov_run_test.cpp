@@ -188,10 +188,10 @@ TEST_F(OvRun, AnUnreadableVariablesFileIsAnError) {
 // that never needs it maps none of them, and where they cannot be loaded the
 // run goes on without a display and the error log says why.
 TEST_F(OvRun, X11LibrariesAreLoadedOnlyForTheDisplay) {
-    EXPECT_EQ(Ov({Macro("maps.ov", "CopyFile(\"/proc/self/maps\",\"" + File("maps.txt") +
-                                        "\")\r\n"),
-                  "/r"}),
-              0);
+    EXPECT_EQ(
+        Ov({Macro("maps.ov", "CopyFile(\"/proc/self/maps\",\"" + File("maps.txt") + "\")\r\n"),
+            "/r"}),
+        0);
     const std::string maps = ReadFile(File("maps.txt"));
     ASSERT_NE(maps.find("libVeskOV"), std::string::npos) << "not the run's own mappings";
     for (const char* library : {"libxcb", "libxkbcommon"})

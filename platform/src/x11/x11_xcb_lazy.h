@@ -25,18 +25,18 @@ void* XcbSymbol(const char* name);
 
 // decltype does not use the declared name, so the program holds no link-time
 // reference to the libraries.
-#define VESK_XCB_LAZY(name)                                                              \
-    ([] {                                                                                \
-        static const auto function =                                                     \
-            reinterpret_cast<decltype(&::name)>(::platform::x11::XcbSymbol(#name));     \
-        return function;                                                                 \
+#define VESK_XCB_LAZY(name)                                                         \
+    ([] {                                                                           \
+        static const auto function =                                                \
+            reinterpret_cast<decltype(&::name)>(::platform::x11::XcbSymbol(#name)); \
+        return function;                                                            \
     }())
 
-#define xcb_screensaver_id                                                               \
-    (*([] {                                                                              \
-        static auto* const data =                                                        \
+#define xcb_screensaver_id                                                                   \
+    (*([] {                                                                                  \
+        static auto* const data =                                                            \
             static_cast<xcb_extension_t*>(::platform::x11::XcbSymbol("xcb_screensaver_id")); \
-        return data;                                                                     \
+        return data;                                                                         \
     }()))
 
 #define xcb_bell_checked VESK_XCB_LAZY(xcb_bell_checked)
@@ -73,7 +73,8 @@ void* XcbSymbol(const char* name);
 #define xcb_get_maximum_request_length VESK_XCB_LAZY(xcb_get_maximum_request_length)
 #define xcb_get_modifier_mapping VESK_XCB_LAZY(xcb_get_modifier_mapping)
 #define xcb_get_modifier_mapping_keycodes VESK_XCB_LAZY(xcb_get_modifier_mapping_keycodes)
-#define xcb_get_modifier_mapping_keycodes_length VESK_XCB_LAZY(xcb_get_modifier_mapping_keycodes_length)
+#define xcb_get_modifier_mapping_keycodes_length \
+    VESK_XCB_LAZY(xcb_get_modifier_mapping_keycodes_length)
 #define xcb_get_modifier_mapping_reply VESK_XCB_LAZY(xcb_get_modifier_mapping_reply)
 #define xcb_get_property VESK_XCB_LAZY(xcb_get_property)
 #define xcb_get_property_reply VESK_XCB_LAZY(xcb_get_property_reply)
