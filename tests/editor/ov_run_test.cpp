@@ -183,3 +183,27 @@ TEST_F(OvRun, AnUnreadableVariablesFileIsAnError) {
             << ReadFile(errors);
     }
 }
+
+// The X11 client libraries are opened on the first use of the display: a run
+// that never needs it maps none of them, and where they cannot be loaded the
+// run goes on without a display and the error log says why.
+TEST_F(OvRun, X11LibrariesAreLoadedOnlyForTheDisplay) {
+    EXPECT_EQ(
+        Ov({Macro("maps.ov", "CopyFile(\"/proc/self/maps\",\"" + File("maps.txt") + "\")\r\n"),
+            "/r"}),
+        0);
+    const std::string maps = ReadFile(File("maps.txt"));
+    ASSERT_NE(maps.find("libVeskOV"), std::string::npos) << "not the run's own mappings";
+    for (const char* library : {"libxcb", "libxkbcommon"})
+        EXPECT_EQ(maps.find(library), std::string::npos) << library << " loaded at start:\n"
+                                                         << maps;
+
+    std::filesystem::create_directories(File("broken"));
+    WriteFile(File("broken/libxcb-xtest.so.0"), "");
+    const testsupport::ScopedEnv brokenLibrary("LD_LIBRARY_PATH", File("broken"));
+    const testsupport::ScopedEnv display("DISPLAY", ":99");
+    EXPECT_EQ(Ov({Macro("window.ov", "ActivateWindow(\"none\")\r\nSetExitCode(3)\r\n"), "/r"}), 3);
+    EXPECT_NE(ReadFile(File("error.log")).find("the X11 client libraries cannot be loaded"),
+              std::string::npos)
+        << ReadFile(File("error.log"));
+}

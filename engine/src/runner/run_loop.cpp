@@ -98,9 +98,11 @@ int CMacro::RunMacro(int stopOnError, int /*ignored*/) {
 
     // The trace names the macro whatever the trace mode; tracing then stays
     // off until TraceOn, except in a nested macro, which keeps its caller's.
+    // Each block is one append (one open and lock of the log, not one a line),
+    // and so also stays whole among the lines of other processes.
     COVEngine::SetTraceMode(1);
-    COVEngine::OVLogTrace("\r\n%s", m_sFileName.c_str());
-    COVEngine::OVLogTrace("Step delay: %u", COVEngine::GetStepDelay());
+    COVEngine::OVLogTrace("\r\n%s\r\nStep delay: %u", m_sFileName.c_str(),
+                          COVEngine::GetStepDelay());
     COVEngine::SetTraceMode(m_bInheritTrace >= 0 ? m_bInheritTrace : 0);
 
     const bool showIcon = s_runDepth == 1;
@@ -134,11 +136,11 @@ int CMacro::RunMacro(int stopOnError, int /*ignored*/) {
     // The end shows in the trace as the start does, whatever the mode.
     const int tracing = COVEngine::GetTraceMode();
     COVEngine::SetTraceMode(1);
-    COVEngine::OVLogTrace("End of file");
-    COVEngine::OVLogTrace("Final IfStack:    %d", static_cast<int>(m_aFrames.size()));
-    COVEngine::OVLogTrace("Final mSecs:      %lld", MillisecondsSince(start));
-    COVEngine::OVLogTrace("Final steps:      %llu", steps);
-    COVEngine::OVLogTrace("Final delay ms:   %u", COVEngine::GetStepDelay());
+    COVEngine::OVLogTrace(
+        "End of file\r\nFinal IfStack:    %d\r\nFinal mSecs:      %lld\r\n"
+        "Final steps:      %llu\r\nFinal delay ms:   %u",
+        static_cast<int>(m_aFrames.size()), MillisecondsSince(start), steps,
+        COVEngine::GetStepDelay());
     COVEngine::SetTraceMode(tracing);
     if (showIcon) RemoveStopIcon();
     return 1;

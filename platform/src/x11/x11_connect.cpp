@@ -141,6 +141,10 @@ bool ServerAnswers(const std::string& display, std::string& reason) {
 
 xcb_connection_t* ConnectWithinLimits(const std::string& display, int* screen,
                                       std::string& reason) {
+    if (const char* missing = nullptr; !XcbAvailable(&missing)) {
+        reason = std::string("the X11 client libraries cannot be loaded (") + missing + ")";
+        return nullptr;
+    }
     if (!ServerAnswers(display, reason)) return nullptr;
     xcb_connection_t* xcb = xcb_connect(display.empty() ? nullptr : display.c_str(), screen);
     if (xcb_connection_has_error(xcb)) {
