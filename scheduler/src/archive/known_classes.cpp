@@ -24,7 +24,9 @@
 #include "scheduler/actions/window_operation.h"
 #include "scheduler/tasks/scheduler.h"
 #include "scheduler/triggers/event_triggers.h"
+#include "scheduler/triggers/mail_trigger.h"
 #include "scheduler/triggers/schedule_triggers.h"
+#include "scheduler/triggers/service_trigger.h"
 #include "scheduler/triggers/timed_trigger.h"
 
 const CRuntimeClass* FindKnownClass(std::string_view name) {
@@ -43,6 +45,8 @@ const CRuntimeClass* FindKnownClass(std::string_view name) {
         &CIdleTrigger::classCIdleTrigger,
         &CStartupTrigger::classCStartupTrigger,
         &CExitCodeTrigger::classCExitCodeTrigger,
+        &CServiceTrigger::classCServiceTrigger,
+        &CMailTrigger::classCMailTrigger,
         &CBaseAction::classCBaseAction,
         &CRunProgram::classCRunProgram,
         &CDosCommand::classCDosCommand,
