@@ -7,17 +7,22 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+
+#include <cerrno>
 #include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "common/profile.h"
+#include "scheduler/actions/run_program.h"
 #include "scheduler/actions/service_operation.h"
 #include "scheduler/archive/archive.h"
 #include "scheduler/tasks/scheduler.h"
 #include "scheduler/triggers/clock.h"
 #include "scheduler/triggers/mail_trigger.h"
+#include "scheduler/triggers/schedule_triggers.h"
 #include "scheduler/triggers/service_trigger.h"
 #include "support/isolated_settings.h"
 #include "support/mail_server.h"
@@ -269,12 +274,21 @@ class SilentServer {
     ~SilentServer() { Close(); }
     // Closing the listener resets the connections it never accepted.
     void Close() {
+        if (m_client >= 0) close(m_client);
         if (m_fd >= 0) close(m_fd);
-        m_fd = -1;
+        m_client = m_fd = -1;
     }
     unsigned Port() const { return m_port; }
+    // A client connected and has neither sent nor closed anything: its
+    // check is still waiting for the greeting.
+    bool HasWaitingClient() {
+        if (m_client < 0) m_client = accept4(m_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        char byte = 0;
+        return m_client >= 0 && recv(m_client, &byte, 1, MSG_DONTWAIT) < 0 && errno == EAGAIN;
+    }
 
   private:
+    int m_client = -1;
     int m_fd = -1;
     unsigned m_port = 0;
 };
@@ -304,4 +318,70 @@ TEST(SlowTriggerChecks, AHangingMailServerDoesNotHoldUpTheCaller) {
     silent.Close();
     EXPECT_FALSE(VisitUntilAnswered(hanging));
     EXPECT_NE(log.Text().find("Error connecting to mail server"), std::string::npos);
+}
+
+namespace {
+
+class ManualClock {
+  public:
+    explicit ManualClock(COleDateTime start)
+        : m_seconds(start - COleDateTime()), m_scope([this] { return Now(); }) {}
+    COleDateTime Now() const { return COleDateTime() + m_seconds.load(); }
+    void Set(const COleDateTime& time) { m_seconds = time - COleDateTime(); }
+
+  private:
+    std::atomic<std::int64_t> m_seconds;
+    sched::ScopedClock m_scope;
+};
+
+// Longer than the POP3 client's own time-out, so that a loop held by the
+// silent server would be let go within it, with the connection closed.
+constexpr int kLoopWaitPolls = 6000;
+
+template <typename Condition>
+bool Eventually(Condition condition) {
+    for (int i = 0; i < kLoopWaitPolls; ++i) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return condition();
+}
+
+}  // namespace
+
+// In the scheduler's loop, a timed task falls due and runs while another
+// task's mail check still waits for a server that never answers.
+TEST(SlowTriggerChecks, AHangingCheckDoesNotDelayAnotherTasksTimedTrigger) {
+    testsupport::IsolatedSettings settings;
+    testsupport::TempDir dir;
+    WriteProfileString("System", "ErrorLog", dir.File("error.log"));
+    SilentServer silent;
+    ASSERT_NE(silent.Port(), 0u);
+    const COleDateTime start(2026, 12, 12, 8, 0, 0);
+    ManualClock clock(start);
+
+    CScheduler scheduler;
+    CMailTrigger hanging;
+    hanging.SetMailServer("127.0.0.1:" + std::to_string(silent.Port()));
+    CTask mailTask;
+    mailTask.SetDescription("On mail");
+    mailTask.SetTrigger(&hanging);
+    scheduler.AddTask(mailTask);
+
+    COnce once;
+    once.SetNextScheduledTime(start + 60);
+    CDosCommand write;
+    write.SetCommandLine("echo ran > '" + dir.File("ran.txt") + "'");
+    CTask timedTask;
+    timedTask.SetDescription("At a time");
+    timedTask.SetTrigger(&once);
+    timedTask.AddAction(write);
+    scheduler.AddTask(timedTask);
+
+    ASSERT_EQ(scheduler.Run(0), 1);
+    ASSERT_TRUE(Eventually([&] { return silent.HasWaitingClient(); }));
+    clock.Set(start + 60);
+    ASSERT_TRUE(Eventually([&] { return testsupport::FileExists(dir.File("ran.txt")); }));
+    EXPECT_TRUE(silent.HasWaitingClient()) << "the mail check ended before the timed task ran";
+    scheduler.Stop(0);
 }
