@@ -134,6 +134,29 @@ TEST(SlowTriggerStorage, ServiceAndMailTriggersRoundTrip) {
     EXPECT_EQ(SpanSeconds(readMail->GetCheckInterval()), 300);
 }
 
+// A service trigger written before the display name (schema 1) loads
+// without it.
+TEST(SlowTriggerStorage, AnOlderServiceTriggerLoadsWithoutItsDisplayName) {
+    CServiceTrigger service;
+    service.SetServiceName("cups");
+    service.SetOperation(CServiceTrigger::kNotRunning);
+    service.SetServiceDisplayName("Printing");
+    std::string old = WriteArchiveObject(service);
+    const std::size_t at = old.find("CServiceTrigger");
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(old[at - 4], '\x02');
+    old[at - 4] = '\x01';
+    old.resize(old.size() - (1 + std::string("Printing").size()));
+    std::string error;
+    const std::unique_ptr<CObject> read =
+        ReadArchiveObject(old, CServiceTrigger::classCServiceTrigger, error);
+    ASSERT_NE(read, nullptr) << error;
+    const auto& loaded = static_cast<const CServiceTrigger&>(*read);
+    EXPECT_EQ(loaded.GetServiceName(), "cups");
+    EXPECT_EQ(loaded.GetOperation(), CServiceTrigger::kNotRunning);
+    EXPECT_EQ(loaded.GetServiceDisplayName(), "");
+}
+
 class ServiceTriggerTest : public ::testing::Test {
   protected:
     void SetUp() override {
