@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <atomic>
-
 #include <cerrno>
 #include <chrono>
 #include <string>
@@ -50,9 +49,7 @@ class SteppingClock {
 
 class ErrorLogged {
   public:
-    ErrorLogged() {
-        WriteProfileString("System", "ErrorLog", m_settings.Dir().File("error.log"));
-    }
+    ErrorLogged() { WriteProfileString("System", "ErrorLog", m_settings.Dir().File("error.log")); }
     std::string Text() const {
         const std::string path = m_settings.Dir().File("error.log");
         return testsupport::FileExists(path) ? testsupport::ReadFile(path) : "";
@@ -95,9 +92,8 @@ std::unique_ptr<Trigger> RoundTrip(const Trigger& trigger, std::string& bytes) {
     EXPECT_EQ(error, "");
     if (!read) return nullptr;
     auto* loaded = static_cast<CScheduler*>(read.get());
-    const CBaseTrigger* copy = loaded->GetTasks().empty()
-                                   ? nullptr
-                                   : loaded->GetTasks().begin()->second->GetTrigger();
+    const CBaseTrigger* copy =
+        loaded->GetTasks().empty() ? nullptr : loaded->GetTasks().begin()->second->GetTrigger();
     const auto* typed = dynamic_cast<const Trigger*>(copy);
     return typed ? std::make_unique<Trigger>(*typed) : nullptr;
 }
@@ -215,7 +211,8 @@ TEST_F(ServiceTriggerTest, NothingToAskIsNeverTrue) {
             EXPECT_FALSE(VisitUntilAnswered(trigger)) << c.name << " " << operation;
             EXPECT_FALSE(trigger.CheckTrigger()) << c.name << " " << operation;
         }
-        if (!c.logged.empty()) EXPECT_NE(m_log.Text().find(c.logged), std::string::npos) << m_log.Text();
+        if (!c.logged.empty())
+            EXPECT_NE(m_log.Text().find(c.logged), std::string::npos) << m_log.Text();
     }
 }
 
@@ -233,9 +230,9 @@ class MailTriggerTest : public ::testing::Test {
         return trigger;
     }
     void Deliver(int number) const {
-        m_server.Deliver("message" + std::to_string(number),
-                         "From: a@example.org\r\nSubject: " + std::to_string(number) +
-                             "\r\n\r\nbody\r\n");
+        m_server.Deliver(
+            "message" + std::to_string(number),
+            "From: a@example.org\r\nSubject: " + std::to_string(number) + "\r\n\r\nbody\r\n");
     }
 
     ErrorLogged m_log;
@@ -271,8 +268,8 @@ TEST_F(MailTriggerTest, FiresWhenTheCountChangesAfterTheFirstNote) {
 TEST_F(MailTriggerTest, ARefusedLoginIsLoggedWithoutThePassword) {
     CMailTrigger trigger = Trigger("not-the-password");
     EXPECT_FALSE(VisitUntilAnswered(trigger));
-    const std::string expected = "Error connecting to mail server: " + trigger.GetMailServer() +
-                                 " login: mailuser";
+    const std::string expected =
+        "Error connecting to mail server: " + trigger.GetMailServer() + " login: mailuser";
     EXPECT_NE(m_log.Text().find(expected), std::string::npos) << m_log.Text();
     EXPECT_EQ(m_log.Text().find("not-the-password"), std::string::npos) << m_log.Text();
 }

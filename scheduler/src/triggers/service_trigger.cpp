@@ -27,8 +27,7 @@ bool CServiceTrigger::PrepareCheck(sched::OffLoopCheck::Work& work, bool& fires)
 
 bool CServiceTrigger::Conclude(const sched::CheckAnswer& answer) {
     const bool running = answer.value != 0;
-    const bool holds = !answer.failed &&
-                       (m_nOperation == kNotRunning ? !running : running);
+    const bool holds = !answer.failed && (m_nOperation == kNotRunning ? !running : running);
     const bool changed = m_nLastState != (holds ? 1 : 0);
     m_nLastState = holds ? 1 : 0;
     return holds && changed;
