@@ -340,6 +340,27 @@ TEST(SlowTriggerChecks, AHangingMailServerDoesNotHoldUpTheCaller) {
     EXPECT_NE(log.Text().find("Error connecting to mail server"), std::string::npos);
 }
 
+// A first check that fails is tried again at the interval, not at every
+// visit of the loop.
+TEST(SlowTriggerChecks, AFailedFirstCheckWaitsForTheInterval) {
+    ErrorLogged log;
+    sched::ScopedClock still([] { return COleDateTime(2026, 3, 1, 12, 0, 0); });
+    SilentServer closed;
+    ASSERT_NE(closed.Port(), 0u);
+    closed.Close();  // nothing listens there now: refused at once
+    CMailTrigger trigger;
+    trigger.SetMailServer("127.0.0.1:" + std::to_string(closed.Port()));
+    EXPECT_FALSE(VisitUntilAnswered(trigger));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(trigger.IsTriggered());
+        EXPECT_FALSE(trigger.IsCheckRunning());
+    }
+    const std::string text = log.Text();
+    const std::size_t first = text.find("Error connecting to mail server");
+    ASSERT_NE(first, std::string::npos) << text;
+    EXPECT_EQ(text.find("Error connecting to mail server", first + 1), std::string::npos) << text;
+}
+
 namespace {
 
 class ManualClock {

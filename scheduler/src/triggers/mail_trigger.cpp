@@ -32,6 +32,7 @@ std::string CMailTrigger::GetPassword() const {
 void CMailTrigger::Reset() {
     m_check.Abandon();
     m_bNoteFirst = true;
+    m_bCheckAtOnce = true;
 }
 
 sched::OffLoopCheck::Work CMailTrigger::MakeCheck() const {
@@ -62,8 +63,10 @@ bool CMailTrigger::IsTriggered() {
     sched::CheckAnswer answer;
     if (m_check.IsRunning()) return m_check.Take(answer) && Conclude(answer);
     // The first check after loading or Reset is not kept waiting for the
-    // interval: it only notes the number.
-    if (!m_bNoteFirst && !IsTimeToCheckTrigger()) return false;
+    // interval; one that failed is retried at the interval like any other.
+    const bool due = IsTimeToCheckTrigger();
+    if (!due && !m_bCheckAtOnce) return false;
+    m_bCheckAtOnce = false;
     m_check.Start(MakeCheck());
     return false;
 }
@@ -88,4 +91,5 @@ void CMailTrigger::Serialize(CArchive& ar) {
     ar.String(password);
     SetPassword(password);
     m_bNoteFirst = true;
+    m_bCheckAtOnce = true;
 }

@@ -46,6 +46,7 @@ class CMailTrigger : public CBaseTimedTrigger {
     std::string m_strPassword;
     bool m_bPasswordPlain = false;
     bool m_bNoteFirst = true;
+    bool m_bCheckAtOnce = true;
     unsigned long m_nNotedCount = 0;
     sched::OffLoopCheck m_check;
 };
