@@ -4,6 +4,7 @@
 
 #include "platform/diagnostics.h"
 #include "platform/display.h"
+#include "platform/hot_keys.h"
 #include "platform/keyboard.h"
 #include "platform/pointer.h"
 #include "support/temp_dir.h"
@@ -31,4 +32,16 @@ TEST(NoDisplay, EveryCallFailsAndOneLineIsReported) {
     platform::SetProblemSink({});
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_NE(problems[0].find("No X display"), std::string::npos);
+}
+
+TEST(NoDisplay, AHotKeyIsRefusedWithTheReason) {
+    testsupport::ScopedEnv display("DISPLAY", "");
+    platform::HotKeys keys;
+    for (int i = 0; i < 2; ++i) {
+        std::string reason;
+        EXPECT_FALSE(keys.Register(1, 0x78, platform::kHotKeyControl, reason));
+        EXPECT_FALSE(reason.empty());
+        EXPECT_TRUE(keys.TakePresses().empty());
+        keys.Unregister(1);
+    }
 }

@@ -23,6 +23,7 @@
 #include "scheduler/actions/system_operation_action.h"
 #include "scheduler/actions/window_operation.h"
 #include "scheduler/tasks/scheduler.h"
+#include "scheduler/triggers/application_trigger.h"
 #include "scheduler/triggers/event_triggers.h"
 #include "scheduler/triggers/mail_trigger.h"
 #include "scheduler/triggers/schedule_triggers.h"
@@ -47,6 +48,7 @@ const CRuntimeClass* FindKnownClass(std::string_view name) {
         &CExitCodeTrigger::classCExitCodeTrigger,
         &CServiceTrigger::classCServiceTrigger,
         &CMailTrigger::classCMailTrigger,
+        &CApplicationTrigger::classCApplicationTrigger,
         &CBaseAction::classCBaseAction,
         &CRunProgram::classCRunProgram,
         &CDosCommand::classCDosCommand,

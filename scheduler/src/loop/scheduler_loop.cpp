@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "common/logging.h"
+#include "loop/hot_key_dispatch.h"
 #include "scheduler/tasks/scheduler.h"
 
 namespace {
@@ -226,9 +227,12 @@ int CScheduler::PassIntervalMs() const {
 void CScheduler::Go() {
     m_bStartup = 1;
     if (m_stopEvent.Wait(kPassIntervalMs)) return;
+    // The keys are given back when the loop ends.
+    sched::HotKeyDispatch hotKeys;
     for (;;) {
         const std::int64_t passStart = SteadyMs();
         if (m_bRunning) RunPass();
+        DispatchHotKeys(hotKeys);
         {
             Lock lock(m_lock);
             FreeEndedTasks();

@@ -20,6 +20,10 @@
 #include "scheduler/tasks/base_thread.h"
 #include "scheduler/tasks/task.h"
 
+namespace sched {
+class HotKeyDispatch;
+}
+
 class CScheduler : public CBaseThread {
     VESK_DECLARE_SERIAL(CScheduler)
   public:
@@ -177,6 +181,9 @@ class CScheduler : public CBaseThread {
     // task fired, went or was reported changed.
     CTask* VisitTask(int id, CTask& task, bool& quiet);
     void HoldWhileSuspended(CTask& task);
+    // Keeps the tasks' hot keys taken and starts the tasks whose key was
+    // pressed (loop/scheduler_hot_keys.cpp).
+    void DispatchHotKeys(sched::HotKeyDispatch& keys);
     // Removes the task from the map; a running one is kept aside until its
     // worker ends.
     void RemoveTask(TaskMap::iterator entry);
