@@ -23,7 +23,10 @@
 #include "scheduler/actions/system_operation_action.h"
 #include "scheduler/actions/window_operation.h"
 #include "scheduler/tasks/scheduler.h"
+#include "scheduler/triggers/disk_space_trigger.h"
 #include "scheduler/triggers/event_triggers.h"
+#include "scheduler/triggers/file_trigger.h"
+#include "scheduler/triggers/process_trigger.h"
 #include "scheduler/triggers/schedule_triggers.h"
 #include "scheduler/triggers/timed_trigger.h"
 
@@ -43,6 +46,9 @@ const CRuntimeClass* FindKnownClass(std::string_view name) {
         &CIdleTrigger::classCIdleTrigger,
         &CStartupTrigger::classCStartupTrigger,
         &CExitCodeTrigger::classCExitCodeTrigger,
+        &CProcessTrigger::classCProcessTrigger,
+        &CFileTrigger::classCFileTrigger,
+        &CDiskSpaceTrigger::classCDiskSpaceTrigger,
         &CBaseAction::classCBaseAction,
         &CRunProgram::classCRunProgram,
         &CDosCommand::classCDosCommand,
