@@ -57,8 +57,8 @@ CFileTrigger::CFileTrigger() {
 
 std::string CFileTrigger::GetNextRunTimeAsString() const {
     static const std::array<const char*, 6> texts = {
-        "File exists",       "File doesn't exist",         "File exists and not locked",
-        "File change",       "File change and not locked", "File access",
+        "File exists", "File doesn't exist",         "File exists and not locked",
+        "File change", "File change and not locked", "File access",
     };
     if (m_nOperation < 0 || m_nOperation >= static_cast<std::int32_t>(texts.size()))
         return texts[0];
