@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "scheduler/archive/archive.h"
+#include "scheduler/triggers/directory_change_trigger.h"
 #include "scheduler/triggers/disk_space_trigger.h"
 #include "scheduler/triggers/file_trigger.h"
 #include "scheduler/triggers/process_trigger.h"
@@ -88,6 +89,16 @@ TEST(SystemTriggerLayout, RoundTripsWithItsTexts) {
              return t;
          },
          "Disk Space", "Disk space"},
+        {"directory",
+         [] {
+             auto t = std::make_unique<CDirectoryChangeTrigger>();
+             t->SetPathName("/srv/in");
+             t->SetWatchSubtree(1);
+             t->SetNotifyFilter(CDirectoryChangeTrigger::notifyFileName |
+                                CDirectoryChangeTrigger::notifyLastWrite);
+             return t;
+         },
+         "Directory", "Directory change"},
     };
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -397,6 +408,93 @@ TEST(DiskSpaceTrigger, AnUnreadableVolumeLogsAndIsFalse) {
         EXPECT_EQ(trigger.logged,
                   std::vector<std::string>{"Error during disk space trigger check for " + root});
     }
+}
+
+// ------------------------------------------------------------ directories
+
+CDirectoryChangeTrigger MakeDirectoryTrigger(const std::string& path, std::uint32_t filter,
+                                             bool subtree = false) {
+    CDirectoryChangeTrigger trigger;
+    trigger.SetPathName(path);
+    trigger.SetNotifyFilter(filter);
+    trigger.SetWatchSubtree(subtree ? 1 : 0);
+    return trigger;
+}
+
+constexpr std::uint32_t kNames = CDirectoryChangeTrigger::notifyFileName;
+
+TEST(DirectoryChangeTrigger, AFileLandingByRenameFiresOnceAndNotesTheTime) {
+    testsupport::TempDir outside;
+    testsupport::TempDir watched;
+    CDirectoryChangeTrigger trigger = MakeDirectoryTrigger(watched.Path(), kNames);
+    EXPECT_EQ(trigger.GetLastRunTimeAsString(), "Never");
+    EXPECT_FALSE(trigger.CheckTrigger()) << "opens the watch; nothing happened yet";
+    WriteText(outside.File("order.xml"), "<order/>");
+    ASSERT_EQ(std::rename(outside.File("order.xml").c_str(), watched.File("order.xml").c_str()), 0);
+    EXPECT_TRUE(trigger.CheckTrigger());
+    EXPECT_NE(trigger.GetLastRunTimeAsString(), "Never");
+    EXPECT_FALSE(trigger.CheckTrigger()) << "each change fires once";
+}
+
+TEST(DirectoryChangeTrigger, ABurstOfChangesFiresOnce) {
+    testsupport::TempDir watched;
+    CDirectoryChangeTrigger trigger = MakeDirectoryTrigger(watched.Path(), kNames);
+    EXPECT_FALSE(trigger.CheckTrigger());
+    for (int i = 0; i < 20; ++i) WriteText(watched.File("part" + std::to_string(i)), "x");
+    EXPECT_TRUE(trigger.CheckTrigger());
+    EXPECT_FALSE(trigger.CheckTrigger());
+}
+
+struct FilterCase {
+    const char* name;
+    std::uint32_t filter;
+    bool subtree;
+    std::function<void(const testsupport::TempDir&)> change;
+    bool fires;
+};
+
+TEST(DirectoryChangeTrigger, FiresOnlyForWhatItsFilterAndSubtreeCover) {
+    using T = CDirectoryChangeTrigger;
+    const std::vector<FilterCase> cases = {
+        {"attributes ignore a new file", T::notifyAttributes, false,
+         [](const auto& d) { WriteText(d.File("new"), "x"); }, false},
+        {"attributes see a chmod", T::notifyAttributes, false,
+         [](const auto& d) { chmod(d.File("old").c_str(), 0600); }, true},
+        {"names ignore a write in place", kNames, false,
+         [](const auto& d) { WriteText(d.File("old"), "more"); }, false},
+        {"last write sees a write in place", T::notifyLastWrite, false,
+         [](const auto& d) { WriteText(d.File("old"), "more"); }, true},
+        {"a sub-directory is not watched without the subtree", kNames, false,
+         [](const auto& d) { WriteText(d.File("sub/new"), "x"); }, false},
+        {"the subtree covers a sub-directory", kNames, true,
+         [](const auto& d) { WriteText(d.File("sub/new"), "x"); }, true},
+    };
+    for (const FilterCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        WriteText(dir.File("old"), "x");
+        std::filesystem::create_directory(dir.File("sub"));
+        CDirectoryChangeTrigger trigger = MakeDirectoryTrigger(dir.Path(), c.filter, c.subtree);
+        EXPECT_FALSE(trigger.CheckTrigger());
+        c.change(dir);
+        EXPECT_EQ(trigger.CheckTrigger(), c.fires);
+    }
+    EXPECT_FALSE(MakeDirectoryTrigger("", kNames).CheckTrigger());
+    EXPECT_FALSE(MakeDirectoryTrigger("/tmp", 0).CheckTrigger());
+}
+
+TEST(DirectoryChangeTrigger, TriggersOnOneDirectoryShareItWithoutLosingChanges) {
+    testsupport::TempDir watched;
+    CDirectoryChangeTrigger first = MakeDirectoryTrigger(watched.Path(), kNames);
+    CDirectoryChangeTrigger second = MakeDirectoryTrigger(watched.Path(), kNames);
+    EXPECT_FALSE(first.CheckTrigger());
+    EXPECT_FALSE(second.CheckTrigger());
+    WriteText(watched.File("a"), "x");
+    EXPECT_TRUE(first.CheckTrigger()) << "reads the events of both";
+    EXPECT_TRUE(second.CheckTrigger()) << "its event was kept for it";
+    first.Reset();
+    WriteText(watched.File("b"), "x");
+    EXPECT_TRUE(second.CheckTrigger()) << "the other's reset leaves its watch";
 }
 
 }  // namespace

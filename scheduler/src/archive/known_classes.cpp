@@ -23,6 +23,7 @@
 #include "scheduler/actions/system_operation_action.h"
 #include "scheduler/actions/window_operation.h"
 #include "scheduler/tasks/scheduler.h"
+#include "scheduler/triggers/directory_change_trigger.h"
 #include "scheduler/triggers/disk_space_trigger.h"
 #include "scheduler/triggers/event_triggers.h"
 #include "scheduler/triggers/file_trigger.h"
@@ -49,6 +50,7 @@ const CRuntimeClass* FindKnownClass(std::string_view name) {
         &CProcessTrigger::classCProcessTrigger,
         &CFileTrigger::classCFileTrigger,
         &CDiskSpaceTrigger::classCDiskSpaceTrigger,
+        &CDirectoryChangeTrigger::classCDirectoryChangeTrigger,
         &CBaseAction::classCBaseAction,
         &CRunProgram::classCRunProgram,
         &CDosCommand::classCDosCommand,
