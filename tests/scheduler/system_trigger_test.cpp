@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "golden.h"
 #include "scheduler/archive/archive.h"
 #include "scheduler/triggers/directory_change_trigger.h"
 #include "scheduler/triggers/disk_space_trigger.h"
@@ -119,6 +120,54 @@ TEST(SystemTriggerLayout, RoundTripsWithItsTexts) {
     CDiskSpaceTrigger big;
     big.SetRefBytes(6.5e12);
     EXPECT_EQ(RoundTrip(big)->GetRefBytes(), 6.5e12);
+}
+
+// The fields after the timed-trigger layer, in the order schedule files
+// hold them: the version 1, then each class's own fields.
+TEST(SystemTriggerLayout, StoresItsFieldsInOrder) {
+    using testsupport::Hex;
+    CProcessTrigger process;
+    process.SetApplicationName("ab");
+    process.SetOperation(CProcessTrigger::opNotRunning);
+    CFileTrigger file;
+    file.SetFileName("ab");
+    file.SetOperation(CFileTrigger::opAccessed);
+    CDiskSpaceTrigger disk;
+    disk.SetRootPathName("ab");
+    disk.SetOperator(CDiskSpaceTrigger::opEqual);
+    disk.SetRefBytes(1.0);
+    CDirectoryChangeTrigger directory;
+    directory.SetPathName("ab");
+    directory.SetWatchSubtree(1);
+    directory.SetNotifyFilter(0x113);
+    const struct {
+        const CBaseTrigger& trigger;
+        std::string tail;
+    } cases[] = {
+        {process,
+         "01000000"
+         "02" +
+             Hex("ab") + "01000000"},
+        {file,
+         "01000000"
+         "02" +
+             Hex("ab") + "05000000"},
+        {disk,
+         "01000000"
+         "02" +
+             Hex("ab") +
+             "02000000"
+             "000000000000f03f"},
+        {directory, "02" + Hex("ab") +
+                        "01000000"
+                        "13010000"},
+    };
+    for (const auto& c : cases) {
+        const std::string bytes = Hex(WriteArchiveObject(c.trigger));
+        ASSERT_GE(bytes.size(), c.tail.size());
+        EXPECT_EQ(bytes.substr(bytes.size() - c.tail.size()), c.tail)
+            << c.trigger.GetFrequencyAsString();
+    }
 }
 
 TEST(FileTriggerTexts, NameEveryOperation) {
