@@ -546,4 +546,20 @@ TEST(DirectoryChangeTrigger, TriggersOnOneDirectoryShareItWithoutLosingChanges) 
     EXPECT_TRUE(second.CheckTrigger()) << "the other's reset leaves its watch";
 }
 
+// More events than the kernel queues: the overflow counts as a change, and
+// a directory made while events were lost is watched from then on.
+TEST(DirectoryChangeTrigger, RescansTheTreeAfterTheQueueOverflowed) {
+    std::ifstream limitFile("/proc/sys/fs/inotify/max_queued_events");
+    int queueLimit = 0;
+    ASSERT_TRUE(limitFile >> queueLimit);
+    testsupport::TempDir watched;
+    CDirectoryChangeTrigger trigger = MakeDirectoryTrigger(watched.Path(), kNames, true);
+    EXPECT_FALSE(trigger.CheckTrigger());
+    for (int i = 0; i <= queueLimit; ++i) WriteText(watched.File(std::to_string(i)), "");
+    std::filesystem::create_directory(watched.File("late"));
+    EXPECT_TRUE(trigger.CheckTrigger());
+    WriteText(watched.File("late/inside"), "x");
+    EXPECT_TRUE(trigger.CheckTrigger());
+}
+
 }  // namespace
