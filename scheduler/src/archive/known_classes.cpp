@@ -24,8 +24,12 @@
 #include "scheduler/actions/window_operation.h"
 #include "scheduler/tasks/scheduler.h"
 #include "scheduler/triggers/application_trigger.h"
+#include "scheduler/triggers/directory_change_trigger.h"
+#include "scheduler/triggers/disk_space_trigger.h"
 #include "scheduler/triggers/event_triggers.h"
+#include "scheduler/triggers/file_trigger.h"
 #include "scheduler/triggers/mail_trigger.h"
+#include "scheduler/triggers/process_trigger.h"
 #include "scheduler/triggers/schedule_triggers.h"
 #include "scheduler/triggers/service_trigger.h"
 #include "scheduler/triggers/timed_trigger.h"
@@ -49,6 +53,10 @@ const CRuntimeClass* FindKnownClass(std::string_view name) {
         &CServiceTrigger::classCServiceTrigger,
         &CMailTrigger::classCMailTrigger,
         &CApplicationTrigger::classCApplicationTrigger,
+        &CProcessTrigger::classCProcessTrigger,
+        &CFileTrigger::classCFileTrigger,
+        &CDiskSpaceTrigger::classCDiskSpaceTrigger,
+        &CDirectoryChangeTrigger::classCDirectoryChangeTrigger,
         &CBaseAction::classCBaseAction,
         &CRunProgram::classCRunProgram,
         &CDosCommand::classCDosCommand,
