@@ -19,7 +19,7 @@ cleanup() {
 trap cleanup EXIT
 if [ -z "${DISPLAY:-}" ]; then
     exec 3>"$work/display"
-    Xvfb -displayfd 3 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -nolisten tcp -noreset >/dev/null 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
     export DISPLAY=":$(cat "$work/display")"

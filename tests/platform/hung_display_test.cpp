@@ -3,9 +3,10 @@
 // sooner: the calls fail as without a display, and the reason is reported.
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <xcb/xcb.h>
 
 #include <csignal>
 #include <cstdio>
@@ -82,10 +83,12 @@ class PrivateXServer {
   public:
     PrivateXServer() {
         // Two servers starting at once may both be told the same free
-        // display; the one that lost then answers nobody. Start again.
+        // display; the one that lost answers nobody, and the display's
+        // socket belongs to another test's server that may end at any
+        // moment. Start again until the socket is our own server's.
         for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
             Start();
-            if (m_display.empty() || Answers(m_display)) return;
+            if (m_display.empty() || ListensOnItsDisplay()) return;
             End();
         }
     }
@@ -103,8 +106,10 @@ class PrivateXServer {
         const std::string fdFile = m_dir.File("display");
         std::remove(fdFile.c_str());
         m_display.clear();
-        std::vector<std::string> args = {"/bin/sh", "-c",
-                                         "exec Xvfb -displayfd 3 -nolisten tcp 3>'" + fdFile + "'"};
+        // -noreset: without it the server resets whenever its last client
+        // leaves, and a connection made during the reset is closed.
+        std::vector<std::string> args = {
+            "/bin/sh", "-c", "exec Xvfb -displayfd 3 -nolisten tcp -noreset 3>'" + fdFile + "'"};
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -118,11 +123,22 @@ class PrivateXServer {
         });
     }
 
-    static bool Answers(const std::string& display) {
-        xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
-        const bool answers = xcb_connection_has_error(connection) == 0;
-        xcb_disconnect(connection);
-        return answers;
+    // The process at the other end of the display's socket is ours.
+    bool ListensOnItsDisplay() const {
+        const std::string path = "/tmp/.X11-unix/X" + m_display.substr(1);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (path.size() >= sizeof address.sun_path) return false;
+        path.copy(address.sun_path, path.size());
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return false;
+        ucred peer{};
+        socklen_t length = sizeof peer;
+        const bool ours =
+            connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+            getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.pid == m_pid;
+        close(fd);
+        return ours;
     }
 
     void End() {
