@@ -5,9 +5,11 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 namespace dialogtest {
 
@@ -65,7 +67,13 @@ void Click(QAbstractButton* button) {
         ADD_FAILURE() << "no such button";
         return;
     }
-    QTest::mouseClick(button, Qt::LeftButton);
+    if (!button->isVisible()) {
+        ADD_FAILURE() << "button not shown: " << button->text().toStdString();
+        return;
+    }
+    if (!button->isEnabled()) return;
+    if (button->focusPolicy() & Qt::ClickFocus) button->setFocus(Qt::MouseFocusReason);
+    button->click();
 }
 
 void Type(QWidget* widget, const QString& text) {
@@ -84,6 +92,15 @@ QPoint RowCentre(QAbstractItemView& view, int row) {
 }
 
 }  // namespace
+
+bool WaitForKeyboardFocus(QWidget& window, int limitMs) {
+    return QTest::qWaitFor(
+        [&] {
+            const QWindow* handle = window.window()->windowHandle();
+            return handle && QGuiApplication::focusWindow() == handle;
+        },
+        limitMs);
+}
 
 void ClickRow(QAbstractItemView& view, int row) {
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, RowCentre(view, row));

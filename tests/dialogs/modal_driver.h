@@ -37,10 +37,17 @@ class CModalDriver {
 QAbstractButton* FindButton(QDialog& dialog, QDialogButtonBox::StandardButton which);
 // The standard buttons the dialog offers.
 QDialogButtonBox::StandardButtons OfferedButtons(QDialog& dialog);
+// Presses the button as a click does: focus moves to it, then it acts, if
+// it is shown and enabled. The press does not travel through the window
+// system, where a loaded machine has been seen to lose one.
 void Click(QAbstractButton* button);
 // Types the text key by key, characters beyond ASCII included.
 void Type(QWidget* widget, const QString& text);
 void ClickRow(QAbstractItemView& view, int row);
+// Waits until the window itself has the keyboard focus. Qt's own wait for
+// an active window also counts a dialog active while its parent window
+// still has the focus, and keys sent then reach nothing.
+bool WaitForKeyboardFocus(QWidget& window, int limitMs);
 void DoubleClickRow(QAbstractItemView& view, int row);
 
 }  // namespace dialogtest

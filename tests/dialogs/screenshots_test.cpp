@@ -132,7 +132,7 @@ void Photograph(QWidget& window, const char* kind) {
 
 // A modal dialog opens active, on top, ready for a person.
 void PhotographModal(QDialog& dialog, const char* kind) {
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog, kFrameWaitMs))
+    EXPECT_TRUE(dialogtest::WaitForKeyboardFocus(dialog, kFrameWaitMs))
         << kind << " did not become active";
     EXPECT_EQ(QApplication::activeWindow(), &dialog);
     Photograph(dialog, kind);
@@ -293,7 +293,7 @@ TEST_F(ScreenshotTest, InputBoxesTakeWhatIsTypedOnTheKeyboard) {
         const char* kind = password ? "input_box_password" : "input_box";
         CModalDriver driver([kind](QDialog& dialog) {
             auto* edit = dialog.findChild<QLineEdit*>();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog, kFrameWaitMs));
+            EXPECT_TRUE(dialogtest::WaitForKeyboardFocus(dialog, kFrameWaitMs));
             TypeOnKeyboard(U"Typed text");
             EXPECT_TRUE(QTest::qWaitFor(
                 [edit] { return edit->text() == QStringLiteral("Typed text"); }, kFrameWaitMs));
@@ -405,7 +405,7 @@ TEST_F(ScreenshotTest, ProgressWindow) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window, kFrameWaitMs));
     Photograph(*window, "progress");
     host->ProgressShow(ProgressStyle{});
-    EXPECT_TRUE(QTest::qWaitForWindowActive(window, kFrameWaitMs));
+    EXPECT_TRUE(dialogtest::WaitForKeyboardFocus(*window, kFrameWaitMs));
     host->ProgressHide();
 }
 

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include "harness/x11_test_display.h"
+#include "modal_driver.h"
 
 namespace guitest {
 
@@ -32,7 +33,7 @@ inline bool ShowActive(QWidget& window) {
     window.show();
     window.raise();
     window.activateWindow();
-    return QTest::qWaitForWindowActive(&window, kWindowWaitMs);
+    return dialogtest::WaitForKeyboardFocus(window, kWindowWaitMs);
 }
 
 // The window as the screen shows it, frame included.

@@ -43,6 +43,16 @@ T* Field(QDialog& dialog, const char* name) {
     return field;
 }
 
+// Brings the button's page to the front and clicks it, as a person must.
+void ClickOnItsPage(QDialog& dialog, const char* name) {
+    auto* button = Field<QPushButton>(dialog, name);
+    if (!button) return;
+    for (QTabWidget* tabs : dialog.findChildren<QTabWidget*>())
+        for (int page = 0; page < tabs->count(); ++page)
+            if (tabs->widget(page)->isAncestorOf(button)) tabs->setCurrentIndex(page);
+    Click(button);
+}
+
 // Opens the sheet, lets `act` work in it, then closes it with `close`.
 int RunSheet(const std::function<void(QDialog&)>& act, QDialogButtonBox::StandardButton close) {
     CDlgPropertySheet sheet(nullptr);
@@ -113,7 +123,7 @@ TEST_F(OptionsSheet, OkWritesEveryValueAndHandsTheLogsOver) {
             Field<QLineEdit>(dialog, "editor")->setText("/usr/bin/vi");
             Field<QLineEdit>(dialog, "eventLog")->setText("/tmp/ev.log");
             Field<QLineEdit>(dialog, "traceLog")->setText("");
-            AnswerNext([&] { Click(Field<QPushButton>(dialog, "color_label")); },
+            AnswerNext([&] { ClickOnItsPage(dialog, "color_label"); },
                        [](QDialog& colors) {
                            qobject_cast<QColorDialog*>(&colors)->setCurrentColor(QColor(1, 2, 3));
                            Click(FindButton(colors, QDialogButtonBox::Ok));
@@ -150,12 +160,12 @@ TEST_F(OptionsSheet, CancelKeepsEverythingButAChosenFont) {
         [](QDialog& dialog) {
             EXPECT_EQ(Field<QSpinBox>(dialog, "keyDelay")->value(), 7);
             Field<QSpinBox>(dialog, "keyDelay")->setValue(70);
-            AnswerNext([&] { Click(Field<QPushButton>(dialog, "color_command")); },
+            AnswerNext([&] { ClickOnItsPage(dialog, "color_command"); },
                        [](QDialog& colors) {
                            qobject_cast<QColorDialog*>(&colors)->setCurrentColor(Qt::red);
                            Click(FindButton(colors, QDialogButtonBox::Ok));
                        });
-            AnswerNext([&] { Click(Field<QPushButton>(dialog, "fonts")); },
+            AnswerNext([&] { ClickOnItsPage(dialog, "fonts"); },
                        [](QDialog& fonts) {
                            QFont font = qobject_cast<QFontDialog*>(&fonts)->currentFont();
                            font.setPixelSize(19);
@@ -244,7 +254,7 @@ TEST_F(OptionsSheet, ErrorLogSwitchConstantsAndHelp) {
                              [&](std::uint32_t context) { help.push_back(context); });
             Click(FindButton(dialog, QDialogButtonBox::Help));
             // F1 is the window's shortcut: it answers once the window is active.
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, kActiveWaitMs));
+            ASSERT_TRUE(dialogtest::WaitForKeyboardFocus(dialog, kActiveWaitMs));
             QTest::keyClick(&dialog, Qt::Key_F1);
             EXPECT_EQ(help, (std::vector<std::uint32_t>{18, 18}));
 

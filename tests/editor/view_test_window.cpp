@@ -5,7 +5,6 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QVBoxLayout>
-#include <cstdlib>
 #include <string>
 
 #include "engine/dialog_host.h"
@@ -27,9 +26,9 @@ bool StartDisplay() {
     return host != nullptr;
 }
 
-void PressOnKeyboard(const char* keyName) {
-    const std::string command = std::string("xdotool key ") + keyName;
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+void PressInDialog(QWidget& dialog, Qt::Key key) {
+    QWidget* focus = dialog.focusWidget();
+    QTest::keyClick(focus ? focus : &dialog, key);
 }
 
 bool ViewWindow::Answered(const dialogtest::CModalDriver& driver) {
@@ -50,7 +49,7 @@ ViewWindow::ViewWindow() {
     m_window.resize(kWindowWidth, kWindowHeight);
     m_window.show();
     m_window.activateWindow();
-    if (!QTest::qWaitForWindowActive(&m_window, kWaitMs)) ADD_FAILURE() << "never active";
+    if (!dialogtest::WaitForKeyboardFocus(m_window, kWaitMs)) ADD_FAILURE() << "never active";
     List().setFocus();
 }
 

@@ -51,12 +51,13 @@ class ViewWindow {
 // A dialog takes keys once the window manager made it active; before, the
 // keys would still reach the window under it.
 inline bool WaitActive(QWidget& dialog) {
-    return QTest::qWaitForWindowActive(&dialog, kWaitMs);
+    return dialogtest::WaitForKeyboardFocus(dialog, kWaitMs);
 }
 
-// A key pressed on the X server's keyboard (an xdotool key name), as a
-// person presses it: it goes to the window that has the focus.
-void PressOnKeyboard(const char* keyName);
+// A key given to the widget that has the focus inside an open dialog. The
+// dialog must be active first (WaitActive); the key itself does not travel
+// through the X server, whose focus the window manager may still be moving.
+void PressInDialog(QWidget& dialog, Qt::Key key);
 
 // Installs the window-system dialog host once; false without a display.
 bool StartDisplay();

@@ -137,13 +137,13 @@ dialogtest::CModalDriver AnswerWizard(const QString& shownCommand, const QString
             EXPECT_EQ(wizard->Row(1).Text(), shownParameter);
         }
         if (!command) {
-            viewtest::PressOnKeyboard("Escape");
+            viewtest::PressInDialog(box, Qt::Key_Escape);
             return;
         }
         wizard->CommandBox()->setCurrentIndex(
             wizard->CommandBox()->findText(QString::fromLatin1(command), Qt::MatchFixedString));
         wizard->Row(1).SetText(QString::fromLatin1(parameter));
-        viewtest::PressOnKeyboard("Return");
+        viewtest::PressInDialog(box, Qt::Key_Return);
     });
 }
 
@@ -162,7 +162,7 @@ TEST_F(ViewOnDisplay, AddAndEditThroughTheCommandWizard) {
     {
         // Edit shows the line's command and values and keeps the indent.
         auto driver = AnswerWizard("Delay", "5", "Delay", "7");
-        viewtest::PressOnKeyboard("Return");
+        window->Press(Qt::Key_Return);
         EXPECT_TRUE(window->Answered(driver));
     }
     EXPECT_EQ(window->Document().m_lines[2], "      Delay(7)");
@@ -190,20 +190,20 @@ TEST_F(ViewOnDisplay, ManualEditRefusesABadLineAndOffersItAgainAsTyped) {
         EXPECT_EQ(edit->text(), QStringLiteral("Beep()"));
         edit->selectAll();
         dialogtest::Type(edit, QStringLiteral("NoSuchCommand(1)"));
-        viewtest::PressOnKeyboard("Return");
+        viewtest::PressInDialog(box, Qt::Key_Return);
         then([&](QDialog& dialog) {
             EXPECT_TRUE(viewtest::WaitActive(dialog));
             auto* message = qobject_cast<QMessageBox*>(&dialog);
             ASSERT_NE(message, nullptr);
             EXPECT_EQ(message->text(), QString::fromLatin1(kSyntaxFailedText));
             EXPECT_EQ(message->icon(), QMessageBox::Critical);
-            viewtest::PressOnKeyboard("Return");
+            viewtest::PressInDialog(dialog, Qt::Key_Return);
             then([&](QDialog& again) {
                 EXPECT_TRUE(viewtest::WaitActive(again));
                 auto* field = again.findChild<QLineEdit*>(QString::fromLatin1(kLineEditObjectName));
                 ASSERT_NE(field, nullptr);
                 reshown = field->text();
-                viewtest::PressOnKeyboard("Escape");
+                viewtest::PressInDialog(again, Qt::Key_Escape);
             });
         });
     });
@@ -339,7 +339,7 @@ TEST_F(ViewOnDisplay, ManualEditTakesLongLines) {
         auto* edit = box.findChild<QLineEdit*>(QString::fromLatin1(kLineEditObjectName));
         ASSERT_NE(edit, nullptr);
         edit->setText(QString::fromStdString(longLine));
-        viewtest::PressOnKeyboard("Return");
+        viewtest::PressInDialog(box, Qt::Key_Return);
     });
     window->Press(Qt::CTRL | Qt::Key_Return);
     EXPECT_TRUE(window->Answered(driver));

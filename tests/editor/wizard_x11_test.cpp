@@ -23,6 +23,7 @@
 
 #include "gui_test_support.h"
 #include "harness/x11_test_display.h"
+#include "modal_driver.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "platform/pointer.h"
@@ -107,7 +108,7 @@ void TypeText(const QString& text) {
 // Puts the dialog in front with the keyboard focus, as a click on it would.
 bool Focus(QWidget& window) {
     platform::ActivateWindow(static_cast<HWND>(window.winId()));
-    return QTest::qWaitForWindowActive(&window, kWaitMs);
+    return dialogtest::WaitForKeyboardFocus(window, kWaitMs);
 }
 
 // Chooses the command by typing its name into the command box.
