@@ -64,3 +64,13 @@ void CProgramProcess::Release() {
     m_pidfd = -1;
     std::thread([pid] { platform::ReapChild(pid); }).detach();
 }
+
+int CProgramProcess::Follow(int milliseconds, std::uint32_t& exitCode, bool& unreadable) {
+    unreadable = false;
+    if (!Held()) return 0;
+    if (!WaitEnded(milliseconds)) return 1;
+    const int code = Collect();
+    unreadable = code < 0;
+    exitCode = unreadable ? 0 : static_cast<std::uint32_t>(code);
+    return 0;
+}

@@ -119,16 +119,11 @@ int CRunProgram::IsSuspended() {
 }
 
 int CRunProgram::IsSuspendedFor(int milliseconds) {
-    if (!m_process.Held()) return 0;
-    if (!m_process.WaitEnded(milliseconds)) return 1;
-    const int code = m_process.Collect();
-    if (code < 0) {
-        m_dwResult = 0;
+    bool unreadable = false;
+    if (m_process.Follow(milliseconds, m_dwResult, unreadable) != 0) return 1;
+    if (unreadable)
         LogError("Error reading the exit code of " + GetExecuteLine() + ": " +
                  std::strerror(ECHILD));
-    } else {
-        m_dwResult = static_cast<std::uint32_t>(code);
-    }
     return 0;
 }
 

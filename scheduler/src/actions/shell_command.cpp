@@ -190,16 +190,13 @@ void CShellCommand::Run() {
 }
 
 int CShellCommand::IsSuspended() {
-    if (!m_process.Held()) return 0;
-    if (!m_process.WaitEnded(kSuspendCheckMs)) return 1;
-    const int code = m_process.Collect();
-    if (code < 0) {
-        m_dwResult = 0;
+    const bool wasHeld = m_process.Held();
+    bool unreadable = false;
+    if (m_process.Follow(kSuspendCheckMs, m_dwResult, unreadable) != 0) return 1;
+    if (!wasHeld) return 0;
+    if (unreadable)
         LogError("Error reading the exit code of " + GetExecuteLine() + ": " +
                  std::strerror(ECHILD));
-    } else {
-        m_dwResult = static_cast<std::uint32_t>(code);
-    }
     m_strResult = ExitCodeText(m_dwResult);
     return 0;
 }

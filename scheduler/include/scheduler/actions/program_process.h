@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <cstdint>
 
 #include "platform/processes.h"
 
@@ -26,6 +27,10 @@ class CProgramProcess {
     // Reaps the ended program and forgets it: its exit code (128 + the signal
     // for one ended by a signal), -1 when it cannot be read.
     int Collect();
+    // Follows the held program for up to `milliseconds`: 1 while it runs,
+    // 0 once it has ended (its exit code then in `exitCode`, or 0 with
+    // `unreadable` set when it could not be read) or when none is held.
+    int Follow(int milliseconds, std::uint32_t& exitCode, bool& unreadable);
     // Asks the program to end (SIGTERM), waits up to `graceMs`, then kills
     // it; returns its exit code.
     int End(int graceMs);
