@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/profile.h"
+#include "manual_clock.h"
 #include "scheduler/actions/run_program.h"
 #include "scheduler/tasks/scheduler.h"
 #include "scheduler/triggers/clock.h"
@@ -34,19 +35,6 @@ bool Eventually(Condition condition) {
     }
     return condition();
 }
-
-// A clock the test moves by hand.
-class ManualClock {
-  public:
-    explicit ManualClock(COleDateTime start)
-        : m_seconds(start - COleDateTime()), m_scope([this] { return Now(); }) {}
-    COleDateTime Now() const { return COleDateTime() + m_seconds.load(); }
-    void Set(const COleDateTime& time) { m_seconds = time - COleDateTime(); }
-
-  private:
-    std::atomic<std::int64_t> m_seconds;
-    sched::ScopedClock m_scope;
-};
 
 const COleDateTime kStart(2026, 12, 12, 8, 0, 0);
 

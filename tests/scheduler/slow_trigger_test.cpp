@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/profile.h"
+#include "manual_clock.h"
 #include "scheduler/actions/run_program.h"
 #include "scheduler/actions/service_operation.h"
 #include "scheduler/archive/archive.h"
@@ -362,18 +363,6 @@ TEST(SlowTriggerChecks, AFailedFirstCheckWaitsForTheInterval) {
 }
 
 namespace {
-
-class ManualClock {
-  public:
-    explicit ManualClock(COleDateTime start)
-        : m_seconds(start - COleDateTime()), m_scope([this] { return Now(); }) {}
-    COleDateTime Now() const { return COleDateTime() + m_seconds.load(); }
-    void Set(const COleDateTime& time) { m_seconds = time - COleDateTime(); }
-
-  private:
-    std::atomic<std::int64_t> m_seconds;
-    sched::ScopedClock m_scope;
-};
 
 // Longer than the POP3 client's own time-out, so that a loop held by the
 // silent server would be let go within it, with the connection closed.
