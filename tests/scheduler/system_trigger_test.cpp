@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "golden.h"
+#include "manual_clock.h"
 #include "scheduler/archive/archive.h"
 #include "scheduler/triggers/directory_change_trigger.h"
 #include "scheduler/triggers/disk_space_trigger.h"
@@ -492,6 +493,28 @@ TEST(DirectoryChangeTrigger, ABurstOfChangesFiresOnce) {
     for (int i = 0; i < 20; ++i) WriteText(watched.File("part" + std::to_string(i)), "x");
     EXPECT_TRUE(trigger.CheckTrigger());
     EXPECT_FALSE(trigger.CheckTrigger());
+}
+
+// The change is a notification: visits without one are no checks, so the
+// interval spaces the firings but does not delay a change after a quiet
+// spell.
+TEST(DirectoryChangeTrigger, TheIntervalSpacesFiringsButDoesNotDelayAChangeAfterQuiet) {
+    const COleDateTime start(2026, 12, 13, 9, 0, 0);
+    ManualClock clock(start);
+    testsupport::TempDir watched;
+    CDirectoryChangeTrigger trigger = MakeDirectoryTrigger(watched.Path(), kNames);
+    trigger.SetCheckInterval(COleDateTimeSpan(0, 0, 1, 0));
+    EXPECT_FALSE(trigger.IsTriggered()) << "opens the watch";
+    clock.Set(start + 300);
+    EXPECT_FALSE(trigger.IsTriggered());
+    EXPECT_EQ(trigger.GetLastCheckTime(), start) << "a visit without a change is no check";
+    WriteText(watched.File("a"), "x");
+    EXPECT_TRUE(trigger.IsTriggered()) << "fires at the first visit after the change";
+    WriteText(watched.File("b"), "x");
+    clock.Set(start + 330);
+    EXPECT_FALSE(trigger.IsTriggered()) << "within the interval of the last firing";
+    clock.Set(start + 361);
+    EXPECT_TRUE(trigger.IsTriggered()) << "the change was kept for the next check";
 }
 
 struct FilterCase {

@@ -2,15 +2,21 @@
 // starts the triggered ones. A pass takes only as long as the trigger checks
 // (runs happen on the tasks' workers), and passes start every
 // kPassIntervalMs, so a large schedule keeps every task's check close to its
-// time. The loop waits on nothing but its stop event and a task that asks to
-// hold it (Suspend).
+// time; a change in a watched directory starts the next pass at once. The
+// loop waits on nothing but its stop event, those changes and a task that
+// asks to hold it (Suspend).
+#include <poll.h>
+
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <chrono>
 #include <optional>
 
 #include "common/logging.h"
 #include "loop/hot_key_dispatch.h"
 #include "scheduler/tasks/scheduler.h"
+#include "scheduler/triggers/directory_watch.h"
 
 namespace {
 
@@ -243,9 +249,29 @@ void CScheduler::Go() {
             ++m_nPasses;
         }
         m_passDone.notify_all();
-        const std::int64_t left = PassIntervalMs() - (SteadyMs() - passStart);
-        if (m_stopEvent.Wait(left > 0 ? static_cast<int>(left) : 0)) return;
+        if (WaitForNextPass(passStart)) return;
     }
+}
+
+// Until the next pass is due, or sooner when a watched directory changed
+// (though never sooner than kEarliestPassGapMs after the last one began, so
+// that a directory written to without pause does not keep the loop busy).
+// True when the loop is to end.
+bool CScheduler::WaitForNextPass(std::int64_t passStart) {
+    const std::int64_t due = passStart + PassIntervalMs();
+    std::array<pollfd, 2> waits{
+        {{m_stopEvent.Fd(), POLLIN, 0}, {sched::DirectoryWatch::EventDescriptor(), POLLIN, 0}}};
+    for (;;) {
+        const std::int64_t left = due - SteadyMs();
+        if (left <= 0) return m_stopEvent.IsSet();
+        const int ready = poll(waits.data(), waits.size(), static_cast<int>(left));
+        if (ready < 0 && errno != EINTR) return m_stopEvent.Wait(static_cast<int>(left));
+        if (m_stopEvent.IsSet()) return true;
+        if ((waits[1].revents & POLLIN) != 0) break;
+    }
+    sched::DirectoryWatch::TakeEvents();
+    const std::int64_t gap = passStart + kEarliestPassGapMs - SteadyMs();
+    return m_stopEvent.Wait(gap > 0 ? static_cast<int>(gap) : 0);
 }
 
 void CScheduler::RunPass() {

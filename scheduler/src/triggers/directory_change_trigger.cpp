@@ -3,6 +3,7 @@
 #include <sys/inotify.h>
 
 #include <chrono>
+#include <thread>
 
 #include "common/drive_map.h"
 #include "scheduler/triggers/clock.h"
@@ -55,6 +56,11 @@ void CDirectoryChangeTrigger::Reset() {
     m_pWatch.reset();
 }
 
+bool CDirectoryChangeTrigger::IsTriggered() {
+    if (m_pWatch && !m_pWatch->HasChange()) return false;
+    return CBaseTimedTrigger::IsTriggered();
+}
+
 bool CDirectoryChangeTrigger::CheckTrigger() {
     const std::uint32_t events = InotifyEvents(m_dwNotifyFilter);
     const std::string path = TranslateString(m_strPathName, false);
@@ -66,16 +72,12 @@ bool CDirectoryChangeTrigger::CheckTrigger() {
         m_pWatch = std::move(watch);
     }
     if (!m_pWatch->TakeChange()) return false;
-    // A burst (a copy, an unpacked archive) fires once: take what follows
-    // until it is quiet, within kQuietMs in all.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kQuietMs);
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            until - std::chrono::steady_clock::now());
-        if (left.count() <= 0 ||
-            !sched::DirectoryWatch::WaitForEvents(static_cast<int>(left.count())))
-            break;
-        m_pWatch->TakeChange();
+    // A burst (a copy, an unpacked archive) fires once: take the changes
+    // that follow each other closely, within kBurstMs in all.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBurstMs);
+    while (std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kBurstStepMs));
+        if (!m_pWatch->TakeChange()) break;
     }
     m_LastChange = sched::Now();
     return true;

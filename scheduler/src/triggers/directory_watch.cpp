@@ -1,6 +1,5 @@
 #include "scheduler/triggers/directory_watch.h"
 
-#include <poll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -39,6 +38,7 @@ class SharedInotify {
         if (m_fd < 0) m_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         return m_fd;
     }
+    int ExistingDescriptor() const { return m_fd; }
     // Watches the directory (and those under it); false when the top one
     // cannot be watched.
     bool AddWatches(Subscription& sub) {
@@ -125,20 +125,34 @@ bool DirectoryWatch::Close() {
 }
 
 bool DirectoryWatch::TakeChange() {
+    return ReadChange(true);
+}
+
+bool DirectoryWatch::HasChange() {
+    return ReadChange(false);
+}
+
+bool DirectoryWatch::ReadChange(bool take) {
     if (m_id == 0) return false;
     SharedInotify& shared = SharedInotify::Instance();
     std::lock_guard<std::mutex> guard(shared.lock);
     shared.Drain();
     Subscription& sub = shared.subscriptions.at(m_id);
     const bool changed = sub.changed;
-    sub.changed = false;
+    if (take) sub.changed = false;
     return changed;
 }
 
-bool DirectoryWatch::WaitForEvents(int waitMs) {
-    if (platform::StopRequested()) return false;
-    pollfd entry{SharedInotify::Instance().Descriptor(), POLLIN, 0};
-    return poll(&entry, 1, waitMs) > 0 && !platform::StopRequested();
+int DirectoryWatch::EventDescriptor() {
+    SharedInotify& shared = SharedInotify::Instance();
+    std::lock_guard<std::mutex> guard(shared.lock);
+    return shared.ExistingDescriptor();
+}
+
+void DirectoryWatch::TakeEvents() {
+    SharedInotify& shared = SharedInotify::Instance();
+    std::lock_guard<std::mutex> guard(shared.lock);
+    shared.Drain();
 }
 
 }  // namespace sched

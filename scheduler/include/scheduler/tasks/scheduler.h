@@ -39,6 +39,8 @@ class CScheduler : public CBaseThread {
     static constexpr int kPassIntervalMs = 100;
     static constexpr int kTasksPerBasePass = 2500;
     static constexpr int kLongestPassIntervalMs = 400;
+    // The least time from one pass to the next when a change starts it early.
+    static constexpr int kEarliestPassGapMs = 10;
     // Saves after runs are gathered into one at most this often.
     static constexpr int kSaveIntervalMs = 1000;
     // Tasks checked under one hold of the lock while none fires.
@@ -176,6 +178,7 @@ class CScheduler : public CBaseThread {
     std::unique_ptr<CScheduler> StoredSnapshot() const;
     void Go();
     void RunPass();
+    bool WaitForNextPass(std::int64_t passStart);
     // One task's visit, under the lock; the task to hold the loop on while
     // it runs with its Suspend flag, or null. `quiet` is cleared when the
     // task fired, went or was reported changed.

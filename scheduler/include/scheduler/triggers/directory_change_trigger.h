@@ -2,8 +2,14 @@
 // CDirectoryChangeTrigger: fires when something changes in a directory (or
 // the tree under it), as the filter bits choose. It does not follow the edge
 // rule: every change seen fires. A burst of changes fires once: after the
-// first, it waits for quiet, but never longer than kQuietMs in all, so the
-// scheduler's loop is not held up.
+// first, it takes the changes that keep coming a millisecond apart, for at
+// most kBurstMs in all, so the scheduler's loop is not held up.
+//
+// The change arrives as a notification, so there is nothing to evaluate
+// without one: once the watch is open, a visit with no change pending is
+// false at once and does not count as a check. The check interval then
+// spaces the firings, not the detection: a change after a quiet interval
+// fires at the next visit.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -24,7 +30,8 @@ class CDirectoryChangeTrigger : public CBaseTimedTrigger {
         notifyLastWrite = 0x10,
         notifySecurity = 0x100,
     };
-    static constexpr int kQuietMs = 1000;
+    static constexpr int kBurstMs = 1000;
+    static constexpr int kBurstStepMs = 1;
 
     CDirectoryChangeTrigger() = default;
     CDirectoryChangeTrigger(const CDirectoryChangeTrigger& other);
@@ -37,6 +44,7 @@ class CDirectoryChangeTrigger : public CBaseTimedTrigger {
     std::unique_ptr<CBaseTrigger> Clone() const override {
         return std::make_unique<CDirectoryChangeTrigger>(*this);
     }
+    bool IsTriggered() override;
     bool CheckTrigger() override;
     // Drops the watch; the next check opens it again.
     void Reset();

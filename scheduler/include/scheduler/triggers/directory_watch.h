@@ -19,9 +19,13 @@ class DirectoryWatch {
     // (reads pending events without waiting; a queue overflow counts as a
     // change for everyone and renews the watches).
     bool TakeChange();
-    // Waits up to `waitMs` for any event on the shared instance; false on
-    // time-out or a stop request.
-    static bool WaitForEvents(int waitMs);
+    // As TakeChange, but the change stays noted.
+    bool HasChange();
+    // Readable while events wait on the shared instance (-1 while no
+    // directory is watched), and the reading of them into the subscriptions: the
+    // scheduler's loop wakes on it.
+    static int EventDescriptor();
+    static void TakeEvents();
 
     DirectoryWatch() = default;
     ~DirectoryWatch() { Close(); }
@@ -29,6 +33,8 @@ class DirectoryWatch {
     DirectoryWatch& operator=(const DirectoryWatch&) = delete;
 
   private:
+    bool ReadChange(bool take);
+
     std::uint64_t m_id = 0;
 };
 
