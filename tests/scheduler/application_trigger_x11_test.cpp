@@ -278,7 +278,8 @@ TEST_F(ApplicationTriggerTest, AHungWindowDoesNotHoldUpAnotherTasksTimedTrigger)
     ManualClock clock(start);
     CScheduler scheduler;
     const CApplicationTrigger silent = Make(title, CApplicationTrigger::opNotResponding);
-    CTask silentTask = NoteTask("When the probe hangs", silent, "echo silent > '" + silentFile + "'");
+    CTask silentTask =
+        NoteTask("When the probe hangs", silent, "echo silent > '" + silentFile + "'");
     scheduler.AddTask(silentTask);
     COnce once;
     once.SetNextScheduledTime(start + 60);

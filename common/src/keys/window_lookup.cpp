@@ -44,7 +44,7 @@ class TitleMatcher {
 };
 
 HWND FirstMatch(const TopLevelWindowSource& source, const TitleMatcher& matcher,
-               bool includeOwned) {
+                bool includeOwned) {
     HWND found = kNoWindow;
     source([&](const platform::TopLevelWindow& window) {
         if (window.title.empty() || !window.visible) return true;

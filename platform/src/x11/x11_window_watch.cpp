@@ -120,12 +120,15 @@ class Watch {
         for (int i = 0; i < screen && it.rem > 0; ++i) xcb_screen_next(&it);
         m_root = it.data->root;
         xcb_change_window_attributes(m_xcb, m_root, XCB_CW_EVENT_MASK, &kRootEvents);
-        const char* names[] = {"_NET_CLIENT_LIST", "_NET_CLIENT_LIST_STACKING",
-                               "_NET_SUPPORTING_WM_CHECK", "_NET_WM_NAME",
-                               "UTF8_STRING", "COMPOUND_TEXT"};
-        xcb_atom_t* slots[] = {&m_atoms.clientList, &m_atoms.clientListStacking,
+        const char* names[] = {"_NET_CLIENT_LIST",
+                               "_NET_CLIENT_LIST_STACKING",
+                               "_NET_SUPPORTING_WM_CHECK",
+                               "_NET_WM_NAME",
+                               "UTF8_STRING",
+                               "COMPOUND_TEXT"};
+        xcb_atom_t* slots[] = {&m_atoms.clientList,        &m_atoms.clientListStacking,
                                &m_atoms.supportingWmCheck, &m_atoms.netWmName,
-                               &m_atoms.utf8String, &m_atoms.compoundText};
+                               &m_atoms.utf8String,        &m_atoms.compoundText};
         std::vector<xcb_intern_atom_cookie_t> cookies;
         for (const char* name : names)
             cookies.push_back(
@@ -238,8 +241,8 @@ class Watch {
     // The client lists, the root's children and whether a window manager
     // runs; windows new to the cache are marked for reading.
     bool ReadStructure() {
-        const auto stacking = AskProperty(m_xcb, m_root, m_atoms.clientListStacking,
-                                               XCB_ATOM_WINDOW, kListLongs);
+        const auto stacking =
+            AskProperty(m_xcb, m_root, m_atoms.clientListStacking, XCB_ATOM_WINDOW, kListLongs);
         const auto clients =
             AskProperty(m_xcb, m_root, m_atoms.clientList, XCB_ATOM_WINDOW, kListLongs);
         const auto check =
@@ -257,8 +260,7 @@ class Watch {
         m_children.clear();
         if (treeReply) {
             const xcb_window_t* children = xcb_query_tree_children(treeReply.get());
-            m_children.assign(children,
-                              children + xcb_query_tree_children_length(treeReply.get()));
+            m_children.assign(children, children + xcb_query_tree_children_length(treeReply.get()));
             std::reverse(m_children.begin(), m_children.end());
         }
         m_structureStale = false;
@@ -270,7 +272,8 @@ class Watch {
         std::unordered_set<xcb_window_t> present(m_managed.begin(), m_managed.end());
         present.insert(m_children.begin(), m_children.end());
         std::erase_if(m_known, [&](const auto& entry) { return present.count(entry.first) == 0; });
-        std::erase_if(m_staleWindows, [&](xcb_window_t window) { return present.count(window) == 0; });
+        std::erase_if(m_staleWindows,
+                      [&](xcb_window_t window) { return present.count(window) == 0; });
         for (xcb_window_t window : present)
             if (m_known.count(window) == 0) m_staleWindows.insert(window);
         m_viewStale = true;
@@ -287,11 +290,11 @@ class Watch {
     // between the read and the selection goes unseen.
     Pending Ask(xcb_window_t window) {
         xcb_change_window_attributes(m_xcb, window, XCB_CW_EVENT_MASK, &kWindowEvents);
-        return {AskProperty(m_xcb, window, m_atoms.netWmName, m_atoms.utf8String, kTitleLongs),
-                AskProperty(m_xcb, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY,
-                                 kTitleLongs),
-                AskProperty(m_xcb, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 1),
-                xcb_get_window_attributes(m_xcb, window)};
+        return {
+            AskProperty(m_xcb, window, m_atoms.netWmName, m_atoms.utf8String, kTitleLongs),
+            AskProperty(m_xcb, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, kTitleLongs),
+            AskProperty(m_xcb, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 1),
+            xcb_get_window_attributes(m_xcb, window)};
     }
 
     // Nothing when the window has gone.
@@ -300,12 +303,13 @@ class Watch {
         auto wmName = AwaitOn<xcb_get_property_reply_t>(m_xcb, pending.wmName.sequence, lost);
         auto transient =
             AwaitOn<xcb_get_property_reply_t>(m_xcb, pending.transientFor.sequence, lost);
-        auto attributes = AwaitOn<xcb_get_window_attributes_reply_t>(
-            m_xcb, pending.attributes.sequence, lost);
+        auto attributes =
+            AwaitOn<xcb_get_window_attributes_reply_t>(m_xcb, pending.attributes.sequence, lost);
         if (!wmName || !attributes) return std::nullopt;
         Known known;
         known.title = x11::PropertyText(netName.get(), m_atoms.compoundText);
-        if (known.title.empty()) known.title = x11::PropertyText(wmName.get(), m_atoms.compoundText);
+        if (known.title.empty())
+            known.title = x11::PropertyText(wmName.get(), m_atoms.compoundText);
         const std::vector<xcb_window_t> owner = x11::WindowsOf(transient.get());
         if (!owner.empty() && owner[0] != m_root) known.owner = owner[0];
         known.mapped = attributes->map_state != XCB_MAP_STATE_UNMAPPED;
