@@ -4,8 +4,6 @@
 // beside the scheduler's loop, not on it), and its stored record.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -31,26 +29,6 @@ namespace {
 using testsupport::ProbeWindow;
 
 constexpr std::int64_t kHour = 3600;
-
-// Renames a window from another program, the way a program retitles its
-// own window: both the UTF-8 and the classic title property.
-bool Retitle(HWND window, const std::string& title) {
-    const std::string id = std::to_string(window);
-    for (const char* property : {"_NET_WM_NAME", "WM_NAME"}) {
-        const pid_t child = fork();
-        if (child == 0) {
-            const char* format = property[0] == '_' ? "8u" : "8s";
-            execlp("xprop", "xprop", "-id", id.c_str(), "-f", property, format, "-set", property,
-                   title.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
-            WEXITSTATUS(status) != 0)
-            return false;
-    }
-    return true;
-}
 
 // A clock that moves an hour on at every reading, so that every visit of a
 // trigger finds a check due.
@@ -194,7 +172,7 @@ TEST_F(ApplicationTriggerTest, ARenamedWindowIsSeenUnderItsNewTitle) {
     EXPECT_FALSE(renamed.CheckTrigger());
     EXPECT_FALSE(pattern.CheckTrigger());
     EXPECT_FALSE(old.CheckTrigger());
-    ASSERT_TRUE(Retitle(window, "Probe After Rename"));
+    ASSERT_TRUE(testsupport::RetitleWindow(window, "Probe After Rename"));
     SteppingClock clock;
     EXPECT_TRUE(testsupport::WaitUntil([&] { return renamed.IsTriggered(); }))
         << "the new title was never seen";
