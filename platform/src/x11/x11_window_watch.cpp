@@ -103,7 +103,8 @@ class Watch {
         const std::string display = x11::DisplayName();
         int screen = 0;
         m_xcb = display.empty() ? nullptr : x11::ConnectWithinLimits(display, &screen, reason);
-        if (m_xcb && !Prepare(screen)) reason = "the X server did not answer";
+        if (m_xcb && !Prepare(screen))
+            reason = "the X server did not answer, or has no such screen";
         if (!m_xcb) {
             if (!m_reported) ReportProblem("Window triggers see no windows: " + reason);
             m_reported = true;
@@ -118,6 +119,10 @@ class Watch {
     bool Prepare(int screen) {
         xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(m_xcb));
         for (int i = 0; i < screen && it.rem > 0; ++i) xcb_screen_next(&it);
+        if (it.rem <= 0) {
+            Close();
+            return false;
+        }
         m_root = it.data->root;
         xcb_change_window_attributes(m_xcb, m_root, XCB_CW_EVENT_MASK, &kRootEvents);
         const char* names[] = {"_NET_CLIENT_LIST",
