@@ -114,8 +114,9 @@ class WindowWatchTest : public ::testing::Test {
 };
 
 // Without a window manager the root's children are the windows: one that
-// comes and goes is seen both ways, under its title and a pattern. When the
-// server goes, nothing is found, and the loss is told once.
+// comes and goes is seen both ways, under its title and a pattern, and
+// checks in between ask the server nothing about it. When the server goes,
+// nothing is found, and the loss is told once.
 TEST_F(WindowWatchTest, FollowsTheRootsChildrenAndForgetsAServerThatWent) {
     PrivateXServer server;
     ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
@@ -127,6 +128,14 @@ TEST_F(WindowWatchTest, FollowsTheRootsChildrenAndForgetsAServerThatWent) {
     ASSERT_TRUE(probe->WaitForLine("ready"));
     ASSERT_TRUE(testsupport::WaitUntil([&] { return found() != kNoWindow; }));
     EXPECT_EQ(FindWatchedWindow("^Probe Without", true, WatchRead::Pending), found());
+    // Checks on an unchanged desktop read no window from the server again.
+    FindWatchedWindow(title, false, WatchRead::Settled);
+    const unsigned long long reads = platform::WatchedWindowReads();
+    for (int check = 0; check < 3; ++check) {
+        EXPECT_NE(found(), kNoWindow);
+        EXPECT_EQ(FindWatchedWindow("Absent", true, WatchRead::Settled), kNoWindow);
+    }
+    EXPECT_EQ(platform::WatchedWindowReads(), reads);
     probe.reset();
     EXPECT_TRUE(testsupport::WaitUntil([&] { return found() == kNoWindow; }));
 
