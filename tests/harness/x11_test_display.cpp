@@ -158,4 +158,21 @@ bool FocusedProbe::Settle() const {
     return m_probe.WaitForLine("key F12");
 }
 
+bool RetitleWindow(HWND window, const std::string& title) {
+    const std::string id = std::to_string(window);
+    for (const char* property : {"_NET_WM_NAME", "WM_NAME"}) {
+        const char* format = property[0] == '_' ? "8u" : "8s";
+        const char* argv[] = {"xprop", "-id",  id.c_str(), "-f",          property,
+                              format,  "-set", property,   title.c_str(), nullptr};
+        pid_t child = -1;
+        if (posix_spawnp(&child, "xprop", nullptr, nullptr, const_cast<char* const*>(argv),
+                         environ) != 0)
+            return false;
+        int status = 0;
+        if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace testsupport

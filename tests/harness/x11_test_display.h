@@ -77,4 +77,8 @@ class FocusedProbe {
     HWND m_window = kNoWindow;
 };
 
+// Renames a window from another program (xprop), as a program retitles its
+// own window: both the UTF-8 and the classic title property.
+bool RetitleWindow(HWND window, const std::string& title);
+
 }  // namespace testsupport

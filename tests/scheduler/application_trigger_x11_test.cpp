@@ -1,22 +1,57 @@
 // The application trigger on real probe windows under the test X server:
 // which windows its name finds, the edge rule across a window's life, a
-// program that stops answering, and its stored record.
+// window renamed by another program, a program that stops answering (asked
+// beside the scheduler's loop, not on it), and its stored record.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "common/profile.h"
 #include "common/window_lookup.h"
 #include "harness/x11_test_display.h"
+#include "platform/window_watch.h"
+#include "scheduler/actions/run_program.h"
 #include "scheduler/archive/archive.h"
+#include "scheduler/tasks/scheduler.h"
 #include "scheduler/triggers/application_trigger.h"
+#include "scheduler/triggers/clock.h"
+#include "scheduler/triggers/schedule_triggers.h"
 #include "support/isolated_settings.h"
+#include "support/temp_dir.h"
 
 namespace {
 
 using testsupport::ProbeWindow;
+
+constexpr std::int64_t kHour = 3600;
+
+// A clock that moves an hour on at every reading, so that every visit of a
+// trigger finds a check due.
+class SteppingClock {
+  public:
+    SteppingClock()
+        : m_now(2026, 3, 1, 12, 0, 0), m_clock([this] { return m_now = m_now + kHour; }) {}
+
+  private:
+    COleDateTime m_now;
+    sched::ScopedClock m_clock;
+};
+
+// Visits the trigger as the scheduler's loop does until `done` says so;
+// true when one of the visits fired.
+bool VisitUntil(CApplicationTrigger& trigger, const std::function<bool()>& done) {
+    bool fired = false;
+    EXPECT_TRUE(testsupport::WaitUntil([&] {
+        fired = trigger.IsTriggered() || fired;
+        return done();
+    }));
+    return fired;
+}
 
 class ApplicationTriggerTest : public ::testing::Test {
   protected:
@@ -124,6 +159,127 @@ TEST_F(ApplicationTriggerTest, AStoppedProgramIsNotRespondingUntilItGoesOn) {
     EXPECT_FALSE(answeringFired);
     EXPECT_FALSE(silent.CheckTrigger());
     EXPECT_TRUE(answering.CheckTrigger()) << "answers again after it went on";
+}
+
+// Another program renames a window: a trigger on the new title fires at its
+// next check from the change alone, and the old title is gone.
+TEST_F(ApplicationTriggerTest, ARenamedWindowIsSeenUnderItsNewTitle) {
+    auto probe = Open("Probe Before Rename");
+    const HWND window = FindWindowByExactTitle("Probe Before Rename");
+    CApplicationTrigger renamed = Make("Probe After Rename", CApplicationTrigger::opRunning);
+    CApplicationTrigger pattern = Make("^Probe After Re", CApplicationTrigger::opRunning, true);
+    CApplicationTrigger old = Make("Probe Before Rename", CApplicationTrigger::opNotRunning);
+    EXPECT_FALSE(renamed.CheckTrigger());
+    EXPECT_FALSE(pattern.CheckTrigger());
+    EXPECT_FALSE(old.CheckTrigger());
+    ASSERT_TRUE(testsupport::RetitleWindow(window, "Probe After Rename"));
+    SteppingClock clock;
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return renamed.IsTriggered(); }))
+        << "the new title was never seen";
+    EXPECT_FALSE(renamed.IsTriggered()) << "fires once";
+    EXPECT_TRUE(pattern.CheckTrigger());
+    EXPECT_TRUE(old.CheckTrigger());
+    EXPECT_EQ(FindWindowByExactTitle("Probe After Rename"), window) << "the same window";
+}
+
+// Keeps a probe stopped for the scope, and lets it go on however the test
+// ends.
+class Stopped {
+  public:
+    explicit Stopped(pid_t pid) : m_pid(pid), m_stopped(kill(pid, SIGSTOP) == 0) {}
+    ~Stopped() {
+        if (m_stopped) kill(m_pid, SIGCONT);
+    }
+    Stopped(const Stopped&) = delete;
+    Stopped& operator=(const Stopped&) = delete;
+    bool Ok() const { return m_stopped; }
+
+  private:
+    pid_t m_pid;
+    bool m_stopped;
+};
+
+// The loop's visit only starts the ping and later collects its answer.
+TEST_F(ApplicationTriggerTest, AVisitDoesNotWaitForAStoppedProgram) {
+    const std::string title = "Probe Asked Beside The Loop";
+    auto probe = Open(title);
+    SteppingClock clock;
+    CApplicationTrigger silent = Make(title, CApplicationTrigger::opNotResponding);
+    auto answered = [&] { return !silent.IsCheckRunning(); };
+    EXPECT_FALSE(VisitUntil(silent, answered)) << "it answers";
+    {
+        const Stopped stopped(probe->Pid());
+        ASSERT_TRUE(stopped.Ok());
+        EXPECT_FALSE(silent.IsTriggered());
+        EXPECT_TRUE(silent.IsCheckRunning()) << "the visit waited for the answer";
+        EXPECT_TRUE(VisitUntil(silent, answered)) << "no answer within the limit";
+        EXPECT_FALSE(VisitUntil(silent, answered)) << "fires once while it stays stopped";
+    }
+    EXPECT_FALSE(VisitUntil(silent, answered)) << "answers again";
+}
+
+class ManualClock {
+  public:
+    explicit ManualClock(COleDateTime start)
+        : m_seconds(start - COleDateTime()), m_scope([this] { return Now(); }) {}
+    COleDateTime Now() const { return COleDateTime() + m_seconds.load(); }
+    void Set(const COleDateTime& time) { m_seconds = time - COleDateTime(); }
+
+  private:
+    std::atomic<std::int64_t> m_seconds;
+    sched::ScopedClock m_scope;
+};
+
+constexpr int kPassWaitMs = 120000;
+
+CTask NoteTask(const std::string& description, const CBaseTrigger& trigger,
+               const std::string& command) {
+    CDosCommand note;
+    note.SetCommandLine(command);
+    CTask task;
+    task.SetDescription(description);
+    task.SetTrigger(&trigger);
+    task.AddAction(note);
+    return task;
+}
+
+// In the scheduler's loop, a timed task falls due and runs while another
+// task's window has stopped answering and is still being asked; the hung
+// window is noticed all the same.
+TEST_F(ApplicationTriggerTest, AHungWindowDoesNotHoldUpAnotherTasksTimedTrigger) {
+    const std::string title = "Probe Hanging Beside The Loop";
+    auto probe = Open(title);
+    testsupport::TempDir dir;
+    const std::string silentFile = dir.File("silent.txt");
+    const std::string ranFile = dir.File("ran.txt");
+    const COleDateTime start(2026, 12, 12, 8, 0, 0);
+    ManualClock clock(start);
+    CScheduler scheduler;
+    const CApplicationTrigger silent = Make(title, CApplicationTrigger::opNotResponding);
+    CTask silentTask =
+        NoteTask("When the probe hangs", silent, "echo silent > '" + silentFile + "'");
+    scheduler.AddTask(silentTask);
+    COnce once;
+    once.SetNextScheduledTime(start + 60);
+    CTask timedTask = NoteTask(
+        "At a time", once,
+        "if test -e '" + silentFile + "'; then echo late; else echo early; fi > '" + ranFile + "'");
+    scheduler.AddTask(timedTask);
+
+    const Stopped stopped(probe->Pid());
+    ASSERT_TRUE(stopped.Ok());
+    ASSERT_EQ(scheduler.Run(0), 1);
+    // A loop held by the ping would end its first pass only once the ping
+    // gave up, with the hung window's task started.
+    ASSERT_TRUE(scheduler.WaitForPasses(3, kPassWaitMs));
+    clock.Set(start + 60);
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        return testsupport::FileExists(ranFile) && !testsupport::ReadFile(ranFile).empty();
+    }));
+    EXPECT_EQ(testsupport::ReadFile(ranFile), "early\n");
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return testsupport::FileExists(silentFile); }))
+        << "the hung window was never noticed";
+    scheduler.Stop(0);
 }
 
 TEST(ApplicationTriggerLayout, RoundTripsAndReadsTheRecordWithoutWildcards) {

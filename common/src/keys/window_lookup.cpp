@@ -43,9 +43,10 @@ class TitleMatcher {
     std::u32string m_codePoints;
 };
 
-HWND FirstMatch(const TitleMatcher& matcher, bool includeOwned) {
+HWND FirstMatch(const TopLevelWindowSource& source, const TitleMatcher& matcher,
+                bool includeOwned) {
     HWND found = kNoWindow;
-    platform::EnumTopLevelWindows([&](const platform::TopLevelWindow& window) {
+    source([&](const platform::TopLevelWindow& window) {
         if (window.title.empty() || !window.visible) return true;
         if (window.owner != kNoWindow && !includeOwned) return true;
         if (!matcher.Matches(CutTitle(window.title))) return true;
@@ -60,13 +61,18 @@ HWND FirstMatch(const TitleMatcher& matcher, bool includeOwned) {
 HWND LookupWindowByTitle(const char* title, int includeChildren, int wildcards,
                          int regularExpressions) {
     if (title == nullptr) return kNoWindow;
-    return FirstMatch(TitleMatcher(title, wildcards != 0, regularExpressions != 0),
+    return FirstMatch(platform::EnumTopLevelWindows,
+                      TitleMatcher(title, wildcards != 0, regularExpressions != 0),
                       includeChildren != 0);
 }
 
 HWND WildcardFindWindow(const char* pattern) {
+    return WildcardFindWindowIn(platform::EnumTopLevelWindows, pattern);
+}
+
+HWND WildcardFindWindowIn(const TopLevelWindowSource& source, const char* pattern) {
     if (pattern == nullptr) return kNoWindow;
-    return FirstMatch(TitleMatcher(pattern, true, true), false);
+    return FirstMatch(source, TitleMatcher(pattern, true, true), false);
 }
 
 bool WildcardCompare(std::string_view text, std::string_view pattern, int regularExpression) {
@@ -83,8 +89,12 @@ std::string GetWindowTextA(HWND window) {
 }
 
 HWND FindWindowByExactTitle(const std::string& title) {
+    return FindWindowByExactTitleIn(platform::EnumTopLevelWindows, title);
+}
+
+HWND FindWindowByExactTitleIn(const TopLevelWindowSource& source, const std::string& title) {
     HWND found = kNoWindow;
-    platform::EnumTopLevelWindows([&](const platform::TopLevelWindow& window) {
+    source([&](const platform::TopLevelWindow& window) {
         if (window.title != title) return true;
         found = window.id;
         return false;

@@ -1,6 +1,9 @@
 #include "x11_properties.h"
 
 #include <cstdlib>
+#include <string_view>
+
+#include "x11_compound_text.h"
 
 namespace platform::x11 {
 
@@ -33,6 +36,15 @@ std::vector<std::uint32_t> Cardinals(Connection& c, xcb_window_t window, xcb_ato
     if (!reply || reply->format != 32) return {};
     auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
     return std::vector<std::uint32_t>(data, data + xcb_get_property_value_length(reply.get()) / 4);
+}
+
+std::string PropertyText(const xcb_get_property_reply_t* reply, xcb_atom_t compoundText) {
+    if (!reply || reply->format != 8) return {};
+    const std::string_view bytes(static_cast<const char*>(xcb_get_property_value(reply)),
+                                 static_cast<std::size_t>(xcb_get_property_value_length(reply)));
+    if (reply->type == XCB_ATOM_STRING) return Latin1ToUtf8(bytes);
+    if (reply->type == compoundText) return CompoundTextToUtf8(bytes);
+    return SanitizeUtf8(bytes);  // UTF8_STRING, and what some clients write
 }
 
 bool WindowManagerRunning(Connection& c) {

@@ -9,7 +9,6 @@
 #include <unordered_set>
 
 #include "platform/display.h"
-#include "x11_compound_text.h"
 #include "x11_connection.h"
 #include "x11_properties.h"
 
@@ -26,12 +25,7 @@ constexpr std::uint32_t kTitleLongs = 256;
 constexpr std::size_t kBatch = 256;
 
 std::string TextOf(const Connection& c, const xcb_get_property_reply_t* reply) {
-    if (!reply || reply->format != 8) return {};
-    const std::string_view bytes(static_cast<const char*>(xcb_get_property_value(reply)),
-                                 static_cast<std::size_t>(xcb_get_property_value_length(reply)));
-    if (reply->type == XCB_ATOM_STRING) return x11::Latin1ToUtf8(bytes);
-    if (reply->type == c.Atom().compoundText) return x11::CompoundTextToUtf8(bytes);
-    return x11::SanitizeUtf8(bytes);  // UTF8_STRING, and what some clients write
+    return x11::PropertyText(reply, c.Atom().compoundText);
 }
 
 // _NET_WM_NAME (UTF-8) when set; WM_NAME in its own encoding otherwise.

@@ -1,17 +1,19 @@
 #include "scheduler/triggers/application_trigger.h"
 
-#include "common/window_lookup.h"
 #include "platform/desktop_facts.h"
+#include "scheduler/triggers/window_watch.h"
 
 VESK_IMPLEMENT_SERIAL(CApplicationTrigger, CBaseTimedTrigger, 2);
 
 namespace {
 
-// With wildcards the name is first a pattern; an exact title is the
-// fallback either way. Reads the display's window list at each call.
-HWND FindApplicationWindow(const std::string& name, bool wildcards) {
-    HWND found = wildcards ? WildcardFindWindow(name.c_str()) : kNoWindow;
-    return found != kNoWindow ? found : FindWindowByExactTitle(name);
+// Whether the window's program answered; failed when the window went away
+// meanwhile.
+sched::CheckAnswer AskWindow(HWND window) {
+    const platform::WindowAnswer answer =
+        platform::PingWindow(window, CApplicationTrigger::kAnswerLimit);
+    return {answer == platform::WindowAnswer::Answered ? 1 : 0,
+            answer == platform::WindowAnswer::NoWindow};
 }
 
 }  // namespace
@@ -31,31 +33,58 @@ std::string CApplicationTrigger::GetNextRunTimeAsString() const {
     }
 }
 
-bool CApplicationTrigger::Condition() const {
+HWND CApplicationTrigger::FindWindow(platform::WatchRead read) const {
+    if (m_strApplicationName.empty()) return kNoWindow;
+    return sched::FindWatchedWindow(m_strApplicationName, m_bAllowWildcards != 0, read);
+}
+
+bool CApplicationTrigger::Holds(bool found, const sched::CheckAnswer& answer) const {
+    // An empty name never holds, not even for "not running".
     if (m_strApplicationName.empty()) return false;
-    const HWND window = FindApplicationWindow(m_strApplicationName, m_bAllowWildcards != 0);
     switch (m_nOperation) {
         case opRunning:
-            return window != kNoWindow;
+            return found;
         case opNotRunning:
-            return window == kNoWindow;
+            return !found;
         case opResponding:
-        case opNotResponding: {
-            if (window == kNoWindow) return false;
-            const platform::WindowAnswer answer = platform::PingWindow(window, kAnswerLimit);
-            if (answer == platform::WindowAnswer::NoWindow) return false;
-            return (answer == platform::WindowAnswer::Answered) == (m_nOperation == opResponding);
-        }
+        case opNotResponding:
+            if (!found || answer.failed) return false;
+            return (answer.value != 0) == (m_nOperation == opResponding);
         default:
             return false;
     }
 }
 
-bool CApplicationTrigger::CheckTrigger() {
-    const bool holds = Condition();
+bool CApplicationTrigger::Condition() const {
+    const HWND window = FindWindow(platform::WatchRead::Settled);
+    const bool ask = AsksForAnswer() && window != kNoWindow;
+    return Holds(window != kNoWindow, ask ? AskWindow(window) : sched::CheckAnswer{});
+}
+
+bool CApplicationTrigger::Conclude(bool holds) {
     const bool changed = m_nLastState != (holds ? 1 : 0);
     m_nLastState = holds ? 1 : 0;
     return holds && changed;
+}
+
+bool CApplicationTrigger::IsTriggered() {
+    sched::CheckAnswer answer;
+    if (m_check.IsRunning()) {
+        if (!m_check.Take(answer)) return false;
+        // The window was there when the ping started; its answer decides.
+        return Conclude(Holds(true, answer));
+    }
+    if (!IsTimeToCheckTrigger()) return false;
+    const HWND window = FindWindow(platform::WatchRead::Pending);
+    if (!AsksForAnswer() || window == kNoWindow)
+        return Conclude(Holds(window != kNoWindow, answer));
+    m_check.Start([window] { return AskWindow(window); });
+    return false;
+}
+
+bool CApplicationTrigger::CheckTrigger() {
+    m_check.Abandon();
+    return Conclude(Condition());
 }
 
 void CApplicationTrigger::Serialize(CArchive& ar) {
