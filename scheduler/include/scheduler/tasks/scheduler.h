@@ -187,8 +187,9 @@ class CScheduler : public CBaseThread {
     // task fired, went or was reported changed.
     CTask* VisitTask(int id, CTask& task, bool& quiet);
     void HoldWhileSuspended(CTask& task);
-    // Keeps the tasks' hot keys taken and starts the tasks whose key was
-    // pressed (loop/scheduler_hot_keys.cpp).
+    // Keeps the tasks' and the schedule's hot keys taken, starts the tasks
+    // whose key was pressed and calls the host's function for the
+    // schedule's key (loop/scheduler_hot_keys.cpp).
     void DispatchHotKeys(sched::HotKeyDispatch& keys);
     void LogHotKeyRefusals(const std::vector<sched::HotKeyRefusal>& refusals);
     void PressScheduleKey();
