@@ -32,6 +32,18 @@ std::string Describe(const CTask* task) {
     return std::to_string(task->GetID()) + " " + task->GetDescription();
 }
 
+// The schedule's own hot key pauses the schedule, and a second press sets
+// it running again.
+void ToggleByHotKey(CScheduler& scheduler) {
+    if (scheduler.IsRunning()) {
+        scheduler.Pause(scheduler.IsBeep());
+        Say("Schedule paused by its hot key");
+    } else {
+        scheduler.Run(scheduler.IsBeep());
+        Say("Schedule running again by its hot key");
+    }
+}
+
 std::unique_ptr<CScheduler> LoadSchedule(const std::string& file) {
     auto scheduler = std::make_unique<CScheduler>();
     if (!scheduler->Open(file)) {
@@ -48,6 +60,7 @@ std::unique_ptr<CScheduler> LoadSchedule(const std::string& file) {
         if (!failure.empty()) Complain("Task " + Describe(task) + " failed: " + failure);
     });
     scheduler->SetSaveFailureFunction([](const std::string& reason) { Complain(reason); });
+    scheduler->SetHotKeyFunction(ToggleByHotKey);
     return scheduler;
 }
 

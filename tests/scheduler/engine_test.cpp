@@ -305,6 +305,63 @@ TEST_F(SchedulerEngine, DeletingARunningTaskKeepsItUntilItsWorkerEnds) {
     EXPECT_TRUE(m_scheduler.WaitForRunningTasks(20000));
 }
 
+// Two schedules in one process whose tasks share an ID: each run starts,
+// completes and reports on its own task, so one ending never counts as the
+// other's.
+TEST_F(SchedulerEngine, TasksOfTwoSchedulersWithOneIdRunApart) {
+    CScheduler other;
+    std::mutex mutex;
+    std::vector<std::string> ends;
+    const auto noteEnd = [&](const char* schedule) {
+        return [&, schedule](HWND, CTask* task) {
+            std::lock_guard<std::mutex> guard(mutex);
+            ends.push_back(std::string(schedule) + ":" + std::to_string(task->GetID()) + ":" +
+                           std::to_string(task->GetLastActionResult()));
+        };
+    };
+    const auto gated = [&](const std::string& name, int code) {
+        const std::string gate = Out(name + ".gate");
+        return MakeTask(name, OnceAt(kStart),
+                        {Shell("touch '" + Out(name + ".started") + "'; while [ ! -e '" + gate +
+                                   "' ]; do sleep 0.02; done; exit " + std::to_string(code),
+                               true)});
+    };
+    CTask first = gated("first", 3);
+    CTask second = gated("second", 5);
+    ASSERT_EQ(m_scheduler.AddTask(first), 1);
+    ASSERT_EQ(other.AddTask(second), 1);
+    m_scheduler.SetRunEndFunction(noteEnd("first"));
+    other.SetRunEndFunction(noteEnd("second"));
+    CTask* otherTask = nullptr;
+    ASSERT_TRUE(other.GetTask(1, otherTask));
+    m_scheduler.Run(0);
+    other.Run(0);
+    ASSERT_TRUE(Eventually(
+        [&] { return FileExists(Out("first.started")) && FileExists(Out("second.started")); }));
+
+    testsupport::WriteFile(Out("second.gate"), "");
+    const auto endCount = [&] {
+        std::lock_guard<std::mutex> guard(mutex);
+        return ends.size();
+    };
+    ASSERT_TRUE(Eventually([&] { return endCount() > 0; }));
+    EXPECT_EQ(otherTask->IsRunning(), 0);
+    EXPECT_EQ(otherTask->GetLastActionResult(), 5u);
+    EXPECT_EQ(Task(1)->IsRunning(), 1);
+    EXPECT_FALSE(m_scheduler.WaitForRunningTasks(0));
+    EXPECT_EQ(endCount(), 1u);
+
+    testsupport::WriteFile(Out("first.gate"), "");
+    EXPECT_TRUE(Eventually([&] { return endCount() == 2; }));
+    EXPECT_EQ(Task(1)->GetLastActionResult(), 3u);
+    EXPECT_EQ(otherTask->GetLastActionResult(), 5u);
+    other.StopThread();
+    m_scheduler.StopThread();
+    m_scheduler.SetRunEndFunction(nullptr);
+    std::lock_guard<std::mutex> guard(mutex);
+    EXPECT_EQ(ends, (std::vector<std::string>{"second:1:5", "first:1:3"}));
+}
+
 // ---------------------------------------------------------------- one task's run
 
 struct RequestCase {

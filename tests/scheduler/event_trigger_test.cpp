@@ -100,7 +100,6 @@ TEST(IdleTrigger, FiresOncePerIdlePeriod) {
     std::uint32_t lastInput = 1000;
     std::uint32_t now = 1000;
     CIdleTrigger trigger;
-    EXPECT_FALSE(trigger.IsTriggered());  // no idle source: cannot tell
     sched::ScopedIdleSource source([&](std::uint32_t& last, std::uint32_t& current) {
         last = lastInput;
         current = now;
@@ -121,6 +120,22 @@ TEST(IdleTrigger, FiresOncePerIdlePeriod) {
     lastInput = 0xFFFFFFFFu - 1000;
     now = 600000;
     EXPECT_TRUE(trigger.IsTriggered());
+}
+
+TEST(IdleTrigger, WithoutADisplayLogsOnceAndNeverFires) {
+    testsupport::IsolatedSettings settings;
+    testsupport::TempDir dir;
+    WriteProfileString("System", "ErrorLog", dir.File("error.log"));
+    const testsupport::ScopedEnv noDisplay("DISPLAY", "");
+    CIdleTrigger trigger;
+    trigger.SetIdleSeconds(0);
+    for (int visit = 0; visit < 3; ++visit) EXPECT_FALSE(trigger.IsTriggered());
+    const std::string log = testsupport::ReadFile(dir.File("error.log"));
+    std::size_t logged = 0;
+    for (std::size_t at = log.find("Error reading the idle time"); at != std::string::npos;
+         at = log.find("Error reading the idle time", at + 1))
+        ++logged;
+    EXPECT_EQ(logged, 1u) << log;
 }
 
 TEST(StartupTrigger, TrueDuringTheFirstPassOnly) {

@@ -20,17 +20,27 @@ std::uint16_t PlatformModifiers(std::uint16_t taskModifiers) {
     return modifiers;
 }
 
-void HotKeyDispatch::Drop(std::map<int, Key>::iterator entry) {
-    if (entry->second.held) m_display->Unregister(entry->first);
+void HotKeyDispatch::Drop(std::map<HotKeyOwner, Key>::iterator entry) {
+    if (entry->second.held) {
+        m_display->Unregister(entry->second.grabId);
+        m_grabOwners.erase(entry->second.grabId);
+    }
     m_keys.erase(entry);
 }
 
+int HotKeyDispatch::FreeGrabId() {
+    do {
+        m_nLastGrabId = m_nLastGrabId == std::numeric_limits<int>::max() ? 1 : m_nLastGrabId + 1;
+    } while (m_grabOwners.count(m_nLastGrabId) != 0);
+    return m_nLastGrabId;
+}
+
 std::vector<HotKeyRefusal> HotKeyDispatch::Sync(const std::vector<HotKeyWish>& wishes) {
-    // The keys of tasks without a wish now go first, so that a key moved
+    // The keys of owners without a wish now go first, so that a key moved
     // from one task to another is free when the other takes it.
-    std::map<int, const HotKeyWish*> wanted;
+    std::map<HotKeyOwner, const HotKeyWish*> wanted;
     for (const HotKeyWish& wish : wishes)
-        if (wish.virtualKey != 0) wanted[wish.id] = &wish;
+        if (wish.virtualKey != 0) wanted[wish.owner] = &wish;
     for (auto entry = m_keys.begin(); entry != m_keys.end();) {
         const auto wish = wanted.find(entry->first);
         const bool same = wish != wanted.end() &&
@@ -41,22 +51,30 @@ std::vector<HotKeyRefusal> HotKeyDispatch::Sync(const std::vector<HotKeyWish>& w
         entry = next;
     }
     std::vector<HotKeyRefusal> refusals;
-    for (const auto& [id, wish] : wanted) {
-        if (m_keys.count(id) != 0) continue;
+    for (const auto& [owner, wish] : wanted) {
+        if (m_keys.count(owner) != 0) continue;
         if (!m_display) m_display = std::make_unique<platform::HotKeys>();
-        Key key{wish->virtualKey, wish->modifiers, false};
+        Key key{wish->virtualKey, wish->modifiers, FreeGrabId(), false};
         std::string reason;
-        key.held =
-            m_display->Register(id, wish->virtualKey, PlatformModifiers(wish->modifiers), reason);
-        if (!key.held) refusals.push_back({id, reason});
-        m_keys[id] = key;
+        key.held = m_display->Register(key.grabId, wish->virtualKey,
+                                       PlatformModifiers(wish->modifiers), reason);
+        if (key.held)
+            m_grabOwners[key.grabId] = owner;
+        else
+            refusals.push_back({owner, reason});
+        m_keys[owner] = key;
     }
     return refusals;
 }
 
-std::vector<int> HotKeyDispatch::TakePresses() {
+std::vector<HotKeyOwner> HotKeyDispatch::TakePresses() {
     if (!m_display) return {};
-    return m_display->TakePresses();
+    std::vector<HotKeyOwner> owners;
+    for (int grabId : m_display->TakePresses()) {
+        const auto found = m_grabOwners.find(grabId);
+        if (found != m_grabOwners.end()) owners.push_back(found->second);
+    }
+    return owners;
 }
 
 }  // namespace sched

@@ -22,6 +22,7 @@
 
 namespace sched {
 class HotKeyDispatch;
+struct HotKeyRefusal;
 }
 
 class CScheduler : public CBaseThread {
@@ -31,6 +32,7 @@ class CScheduler : public CBaseThread {
     // A host callback: the user value (SetWindowHandle) and the task.
     using TaskFunction = std::function<void(HWND userValue, CTask* task)>;
     using TextFunction = std::function<void(const std::string& text)>;
+    using ControlFunction = std::function<void(CScheduler& scheduler)>;
     // The loop visits every task once per pass and starts a pass every
     // kPassIntervalMs; a schedule of more than kTasksPerBasePass tasks
     // stretches the interval in proportion, up to kLongestPassIntervalMs, so
@@ -130,6 +132,10 @@ class CScheduler : public CBaseThread {
     // SavePendingRuns) failed, once for each new reason; on the thread that
     // saved.
     void SetSaveFailureFunction(TextFunction function);
+    // What the schedule's own hot key (SetVirtualKeyCode) does: called on the
+    // loop thread at each press, paused or not. The key is taken only while
+    // a function is set.
+    void SetHotKeyFunction(ControlFunction function);
     // The reason of the last failed Open or Save.
     const std::string& GetLastErrorText() const { return m_strLastError; }
     const std::string& GetPath() const { return m_strPath; }
@@ -184,9 +190,13 @@ class CScheduler : public CBaseThread {
     // task fired, went or was reported changed.
     CTask* VisitTask(int id, CTask& task, bool& quiet);
     void HoldWhileSuspended(CTask& task);
-    // Keeps the tasks' hot keys taken and starts the tasks whose key was
-    // pressed (loop/scheduler_hot_keys.cpp).
+    // Keeps the tasks' and the schedule's hot keys taken, starts the tasks
+    // whose key was pressed and calls the host's function for the
+    // schedule's key (loop/scheduler_hot_keys.cpp).
     void DispatchHotKeys(sched::HotKeyDispatch& keys);
+    void LogHotKeyRefusals(const std::vector<sched::HotKeyRefusal>& refusals);
+    void PressScheduleKey();
+    void PressTaskKey(int id);
     // Removes the task from the map; a running one is kept aside until its
     // worker ends.
     void RemoveTask(TaskMap::iterator entry);
@@ -226,6 +236,7 @@ class CScheduler : public CBaseThread {
     TaskFunction m_pfnPreLaunch;
     TaskFunction m_pfnPostLaunch;
     TaskFunction m_pfnTaskChange;
+    ControlFunction m_pfnHotKey;
     // The callbacks of other threads than the loop's, under their own lock.
     std::mutex m_callbackMutex;
     TaskFunction m_pfnRunEnd;

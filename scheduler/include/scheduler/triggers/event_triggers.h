@@ -25,8 +25,8 @@ namespace sched {
 // when the display cannot tell.
 using IdleFunction = std::function<bool(std::uint32_t& lastInputTick, std::uint32_t& nowTick)>;
 
-// Installs the source of idle time for the object's lifetime (the display
-// layer or a test).
+// Installs the source of idle time for the object's lifetime (a test);
+// without one the idle trigger asks the X display's screen-saver extension.
 class ScopedIdleSource {
   public:
     explicit ScopedIdleSource(IdleFunction source);
@@ -47,7 +47,8 @@ class CIdleTrigger : public CBaseTrigger {
     std::unique_ptr<CBaseTrigger> Clone() const override {
         return std::make_unique<CIdleTrigger>(*this);
     }
-    // Fires once per idle period of at least IdleSeconds.
+    // Fires once per idle period of at least IdleSeconds. An idle time that
+    // cannot be read (no display) is logged once and does not fire.
     bool IsTriggered() override;
     void Serialize(CArchive& ar) override;
     // Forgets the input time noted at the last firing.
@@ -60,6 +61,7 @@ class CIdleTrigger : public CBaseTrigger {
     std::int32_t m_nIdleSeconds = 600;
     bool m_bNoted = false;
     std::uint32_t m_dwNotedInput = 0;
+    bool m_bReadFailureLogged = false;
 };
 
 class CStartupTrigger : public CBaseTrigger {
