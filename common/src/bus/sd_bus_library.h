@@ -25,6 +25,7 @@ struct SdBusLibrary {
     decltype(&::sd_bus_slot_unref) slotUnref = nullptr;
     decltype(&::sd_bus_process) process = nullptr;
     decltype(&::sd_bus_wait) wait = nullptr;
+    decltype(&::sd_bus_match_signal_async) matchSignalAsync = nullptr;
 
     static const SdBusLibrary& Get();
     bool Usable() const { return m_usable; }
