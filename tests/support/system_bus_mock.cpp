@@ -75,6 +75,10 @@ std::string SystemBusMock::Helper(const std::string& arguments, bool* ok) const 
     return output;
 }
 
+std::string SystemBusMock::SystemdCalls(const std::string& method) const {
+    return Helper("systemd-calls '" + method + "'");
+}
+
 std::string SystemBusMock::Calls(const std::string& path, const std::string& method) const {
     return Helper("calls '" + path + "' '" + method + "'");
 }

@@ -30,6 +30,8 @@ class SystemBusMock {
     const std::string& Address() const { return m_address; }
     // The argument lists of the calls of `method` on a logind object so far.
     std::string Calls(const std::string& path, const std::string& method) const;
+    // The argument lists of the calls of `method` on systemd's manager.
+    std::string SystemdCalls(const std::string& method) const;
     // `method` answers "access denied" from now on.
     bool Refuse(const std::string& path, const std::string& interface, const std::string& method,
                 const std::string& signature) const;
