@@ -2,6 +2,9 @@
 // on a private system bus: what a check sees, what it costs the bus, and a
 // bus that is not there or goes away.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <functional>
@@ -187,4 +190,29 @@ TEST_F(ServiceSignalTest, AMissingOrVanishingBusIsAFailureNotAWait) {
         watch, [](const UnitLook& look) { return look.status == UnitLook::Status::kFailed; });
     EXPECT_EQ(gone.status, UnitLook::Status::kFailed);
     EXPECT_NE(gone.problem.find("connection failed"), std::string::npos) << gone.problem;
+}
+
+// A bus that takes the connection but never answers holds nothing up: the
+// unit stays pending for the bus call limit, then the watch gives up.
+TEST_F(ServiceSignalTest, ABusThatNeverAnswersIsGivenUp) {
+    const std::string path = m_settings.Dir().File("silent-bus");
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof(address.sun_path));
+    path.copy(address.sun_path, path.size());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    testsupport::ScopedEnv silent("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + path);
+
+    UnitWatch watch;
+    EXPECT_EQ(watch.Look(kUnit).status, UnitLook::Status::kPending);
+    const UnitLook given = LookUntil(
+        watch, [](const UnitLook& look) { return look.status == UnitLook::Status::kFailed; });
+    EXPECT_NE(given.problem.find("did not answer in time"), std::string::npos) << given.problem;
+
+    CServiceTrigger trigger = Trigger(CServiceTrigger::kNotRunning);
+    EXPECT_FALSE(Visit(trigger));
+    ::close(listener);
 }

@@ -51,6 +51,7 @@ struct UnitWatch::State {
         State* owner = nullptr;
         std::string name;
         std::string path;
+        std::string matchedPath;  // the path whose signals reach this unit
         UnitLook look;
         bool hasState = false;  // `look.running` has been read at least once
         bool triedLoad = false;
@@ -126,6 +127,7 @@ void UnitWatch::State::Disconnect(const std::string& problem) {
     reconnectAt = Clock::now() + std::chrono::milliseconds(problem.empty() ? 0 : kRetryPauseMs);
     for (auto& [name, unit] : units) {
         unit->path.clear();
+        unit->matchedPath.clear();
         if (!problem.empty())
             Fail(*unit, problem);
         else
@@ -233,8 +235,10 @@ int UnitWatch::State::OnUnitPath(sd_bus_message* reply, void* data, sd_bus_error
     }
     unit.path = path;
     // The match first: a change after the answer below then still arrives.
-    state.sd.matchSignalAsync(state.bus, nullptr, kSystemdService, path, kPropertiesInterface,
-                              "PropertiesChanged", OnPropertiesChanged, nullptr, &unit);
+    if (unit.matchedPath != unit.path &&
+        state.sd.matchSignalAsync(state.bus, nullptr, kSystemdService, path, kPropertiesInterface,
+                                  "PropertiesChanged", OnPropertiesChanged, nullptr, &unit) >= 0)
+        unit.matchedPath = unit.path;
     state.AskActiveState(unit);
     return 0;
 }
