@@ -45,6 +45,7 @@ SdBusLibrary::SdBusLibrary() {
     load(process, "sd_bus_process");
     load(wait, "sd_bus_wait");
     load(matchSignalAsync, "sd_bus_match_signal_async");
+    load(addMatchAsync, "sd_bus_add_match_async");
     m_usable = m_problem.empty();
 }
 

@@ -25,6 +25,11 @@ constexpr const char* kUnitInterface = "org.freedesktop.systemd1.Unit";
 constexpr const char* kPropertiesInterface = "org.freedesktop.DBus.Properties";
 constexpr const char* kNoSuchUnit = "org.freedesktop.systemd1.NoSuchUnit";
 constexpr const char* kActiveState = "ActiveState";
+// Only systemd's own name: the system bus announces every client's.
+constexpr const char* kSystemdOwnerChanges =
+    "type='signal',sender='org.freedesktop.DBus',path='/org/freedesktop/DBus',"
+    "interface='org.freedesktop.DBus',member='NameOwnerChanged',"
+    "arg0='org.freedesktop.systemd1'";
 constexpr const char* kBusAddressVariable = "DBUS_SYSTEM_BUS_ADDRESS";
 constexpr std::uint64_t kMicrosecondsPerMs = 1000;
 constexpr std::uint64_t kStopCheckUsec = 100 * kMicrosecondsPerMs;
@@ -110,9 +115,7 @@ void UnitWatch::State::Connect() {
         return;
     }
     // A systemd that starts again (re-execution) forgets its subscribers.
-    sd.matchSignalAsync(bus, nullptr, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                        "org.freedesktop.DBus", "NameOwnerChanged", OnNameOwnerChanged, nullptr,
-                        this);
+    sd.addMatchAsync(bus, nullptr, kSystemdOwnerChanges, OnNameOwnerChanged, nullptr, this);
     Call(kSystemdPath, kManagerInterface, "Subscribe", nullptr, nullptr, nullptr);
     for (auto& [name, unit] : units) Resolve(*unit);
 }
