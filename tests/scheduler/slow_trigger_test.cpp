@@ -80,8 +80,9 @@ bool SetUnitRunning(const std::string& unit, bool running) {
     operation.Run();
     // The next check sees the change once its signal reached the watch.
     const std::string name = unit.find('.') == std::string::npos ? unit + ".service" : unit;
-    for (int i = 0; i < kMaxVisits; ++i, std::this_thread::sleep_for(kVisitPause))
-        if (sysbus::UnitWatch::Shared().Look(name).running == running) break;
+    for (int i = 0; i < kMaxVisits && sysbus::UnitWatch::Shared().Look(name).running != running;
+         ++i)
+        std::this_thread::sleep_for(kVisitPause);
     return operation.GetLastResult() == 0;
 }
 
