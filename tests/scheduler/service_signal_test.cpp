@@ -2,6 +2,7 @@
 // on a private system bus: what a check sees, what it costs the bus, and a
 // bus that is not there or goes away.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include "scheduler/actions/service_operation.h"
 #include "scheduler/triggers/clock.h"
 #include "scheduler/triggers/service_trigger.h"
+#include "support/child_process.h"
 #include "support/isolated_settings.h"
 #include "support/system_bus_mock.h"
 #include "support/temp_dir.h"
@@ -215,4 +217,29 @@ TEST_F(ServiceSignalTest, ABusThatNeverAnswersIsGivenUp) {
     CServiceTrigger trigger = Trigger(CServiceTrigger::kNotRunning);
     EXPECT_FALSE(Visit(trigger));
     ::close(listener);
+}
+
+// A systemd that starts again (a new owner of its name) is subscribed to
+// again and its units are read afresh, without a change signal for them.
+TEST_F(ServiceSignalTest, ASystemdThatStartsAgainIsReadAfresh) {
+    UnitWatch watch;
+    EXPECT_TRUE(
+        IsRunning(LookUntil(watch, [](const UnitLook& l) { return IsRunning(l, false); }), false));
+    // dbusmock takes systemd's name over from the stand-in that has it.
+    const pid_t successor = testsupport::ForkChild([] {
+        ::execl("/usr/bin/python3", "python3", "-m", "dbusmock", "--system", "--template",
+                "systemd", static_cast<char*>(nullptr));
+        return 127;
+    });
+    ASSERT_GT(successor, 0);
+    const std::unique_ptr<const pid_t, void (*)(const pid_t*)> ended(
+        &successor, [](const pid_t* pid) {
+            ::kill(*pid, SIGTERM);
+            testsupport::WaitChild(*pid);
+        });
+    EXPECT_TRUE(PollUntil([&] { return m_bus.SystemdOwner() == successor; }));
+    ASSERT_TRUE(m_bus.AddSystemdUnit(kUnit, "active"));
+    EXPECT_TRUE(
+        IsRunning(LookUntil(watch, [](const UnitLook& l) { return IsRunning(l, true); }), true));
+    EXPECT_NE(m_bus.SystemdCalls("Subscribe"), "");
 }
