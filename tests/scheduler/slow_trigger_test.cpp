@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/profile.h"
+#include "common/unit_watch.h"
 #include "manual_clock.h"
 #include "scheduler/actions/run_program.h"
 #include "scheduler/actions/service_operation.h"
@@ -78,6 +79,11 @@ bool SetUnitRunning(const std::string& unit, bool running) {
     operation.SetServiceName(unit);
     operation.SetOperation(running ? CServiceOperation::kStart : CServiceOperation::kStop);
     operation.Run();
+    // The next check sees the change once its signal reached the watch.
+    const std::string name = unit.find('.') == std::string::npos ? unit + ".service" : unit;
+    for (int i = 0; i < kMaxVisits && sysbus::UnitWatch::Shared().Look(name).running != running;
+         ++i)
+        std::this_thread::sleep_for(kVisitPause);
     return operation.GetLastResult() == 0;
 }
 

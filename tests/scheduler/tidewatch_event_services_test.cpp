@@ -78,6 +78,8 @@ TEST_F(TidewatchEvents, ServiceStartsAndStopsFireTheirTasks) {
         << Contents(m_output);
     EndDaemon(daemon);
     EXPECT_EQ(Contents(started), "started\n");
+    // Both triggers share one watch, which asked systemd for the unit once.
+    EXPECT_EQ(CountOf(bus.SystemdCalls("GetUnit"), unit + ".service"), 1);
 }
 
 // Mail waiting when the daemon starts is only noted; a new message fires.

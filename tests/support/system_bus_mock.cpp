@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 
 namespace testsupport {
 
@@ -73,6 +74,22 @@ std::string SystemBusMock::Helper(const std::string& arguments, bool* ok) const 
     const int status = pclose(pipe);
     if (ok) *ok = status == 0;
     return output;
+}
+
+std::string SystemBusMock::SystemdCalls(const std::string& method) const {
+    return Helper("systemd-calls '" + method + "'");
+}
+
+pid_t SystemBusMock::SystemdOwner() const {
+    bool ok = false;
+    const std::string pid = Helper("systemd-pid", &ok);
+    return ok ? static_cast<pid_t>(std::atoi(pid.c_str())) : 0;
+}
+
+bool SystemBusMock::AddSystemdUnit(const std::string& unit, const std::string& state) const {
+    bool ok = false;
+    Helper("systemd-unit '" + unit + "' '" + state + "'", &ok);
+    return ok;
 }
 
 std::string SystemBusMock::Calls(const std::string& path, const std::string& method) const {

@@ -30,6 +30,13 @@ class SystemBusMock {
     const std::string& Address() const { return m_address; }
     // The argument lists of the calls of `method` on a logind object so far.
     std::string Calls(const std::string& path, const std::string& method) const;
+    // The argument lists of the calls of `method` on systemd's manager.
+    std::string SystemdCalls(const std::string& method) const;
+    // The process that owns systemd's name now (0: none).
+    pid_t SystemdOwner() const;
+    // On the stand-in owning systemd's name now: `unit` in ActiveState
+    // `state`, added without a change signal, and a Subscribe it records.
+    bool AddSystemdUnit(const std::string& unit, const std::string& state) const;
     // `method` answers "access denied" from now on.
     bool Refuse(const std::string& path, const std::string& interface, const std::string& method,
                 const std::string& signature) const;

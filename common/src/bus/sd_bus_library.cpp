@@ -44,6 +44,8 @@ SdBusLibrary::SdBusLibrary() {
     load(slotUnref, "sd_bus_slot_unref");
     load(process, "sd_bus_process");
     load(wait, "sd_bus_wait");
+    load(matchSignalAsync, "sd_bus_match_signal_async");
+    load(addMatchAsync, "sd_bus_add_match_async");
     m_usable = m_problem.empty();
 }
 

@@ -1,61 +1,84 @@
 #include "scheduler/triggers/service_trigger.h"
 
+#include <optional>
+
 #include "common/service_state.h"
+#include "common/unit_watch.h"
 
 VESK_IMPLEMENT_SERIAL(CServiceTrigger, CBaseTimedTrigger, 2);
 
-bool CServiceTrigger::PrepareCheck(sched::OffLoopCheck::Work& work, bool& fires) {
+bool CServiceTrigger::UnitToWatch(std::string& unit, bool& fires) {
     fires = false;
     const std::string service = TranslateString(m_strServiceName, false);
     if (service.empty()) {
         // Never true, whichever the operation.
-        fires = Conclude({0, true});
+        fires = Conclude({});
         return false;
     }
     // systemd answers for this machine only.
     if (!IsLocalComputer(TranslateString(m_strMachineName, false))) {
         LogError("Error openning SCM in service trigger");
-        fires = Conclude({0, true});
+        fires = Conclude({});
         return false;
     }
-    work = [service] {
-        const ServiceState state = QueryServiceState(service);
-        return sched::CheckAnswer{state.running ? 1 : 0, !state.problem.empty()};
-    };
+    const std::optional<std::string> name = SystemdUnitName(service);
+    if (!name) {
+        LogError("Error opening service " + m_strServiceName);
+        fires = Conclude({});
+        return false;
+    }
+    unit = *name;
     return true;
 }
 
-bool CServiceTrigger::Conclude(const sched::CheckAnswer& answer) {
-    const bool running = answer.value != 0;
-    const bool holds = !answer.failed && (m_nOperation == kNotRunning ? !running : running);
-    const bool changed = m_nLastState != (holds ? 1 : 0);
+// The edge rule, on the state the watch keeps: also fires when the state
+// went away and came back since the last check, which a check alone could
+// not have seen.
+bool CServiceTrigger::Conclude(const sysbus::UnitLook& look) {
+    const bool known = look.status == sysbus::UnitLook::Status::kKnown;
+    const bool holds = known && (m_nOperation == kNotRunning ? !look.running : look.running);
+    const bool cameBack = m_nLastState == 1 && m_nLastChanges != look.changes;
+    const bool fires = holds && (m_nLastState != 1 || cameBack);
     m_nLastState = holds ? 1 : 0;
-    return holds && changed;
+    m_nLastChanges = look.changes;
+    return fires;
+}
+
+bool CServiceTrigger::Answer(const sysbus::UnitLook& look) {
+    if (look.status == sysbus::UnitLook::Status::kPending) {
+        m_bWaiting = true;
+        return false;
+    }
+    m_bWaiting = false;
+    if (look.status == sysbus::UnitLook::Status::kFailed)
+        LogError("Error opening service " + m_strServiceName + " (" + look.problem + ")");
+    return Conclude(look);
 }
 
 bool CServiceTrigger::IsTriggered() {
-    sched::CheckAnswer answer;
-    if (m_check.IsRunning()) {
-        if (!m_check.Take(answer)) return false;
-        if (answer.failed) LogError("Error opening service " + m_strServiceName);
-        return Conclude(answer);
-    }
-    if (!IsTimeToCheckTrigger()) return false;
-    sched::OffLoopCheck::Work work;
+    if (!m_bWaiting && !IsTimeToCheckTrigger()) return false;
+    std::string unit;
     bool fires = false;
-    if (!PrepareCheck(work, fires)) return fires;
-    m_check.Start(std::move(work));
-    return false;
+    if (!UnitToWatch(unit, fires)) {
+        m_bWaiting = false;
+        return fires;
+    }
+    return Answer(sysbus::UnitWatch::Shared().Look(unit));
 }
 
 bool CServiceTrigger::CheckTrigger() {
-    m_check.Abandon();
-    sched::OffLoopCheck::Work work;
+    std::string unit;
     bool fires = false;
-    if (!PrepareCheck(work, fires)) return fires;
-    const sched::CheckAnswer answer = work();
-    if (answer.failed) LogError("Error opening service " + m_strServiceName);
-    return Conclude(answer);
+    if (!UnitToWatch(unit, fires)) return fires;
+    const sysbus::UnitLook look = sysbus::UnitWatch::Shared().LookAndWait(unit);
+    if (look.status == sysbus::UnitLook::Status::kPending) {
+        LogError("Error opening service " + m_strServiceName + " (systemd did not answer)");
+        m_bWaiting = false;
+        sysbus::UnitLook failed;
+        failed.status = sysbus::UnitLook::Status::kFailed;
+        return Conclude(failed);
+    }
+    return Answer(look);
 }
 
 void CServiceTrigger::Serialize(CArchive& ar) {
