@@ -116,6 +116,7 @@ TEST_F(PrivateDesktop, ProgramsOfTheRunSeeAServerThatEndsWithTheRun) {
     EXPECT_FALSE(ServerFilesExist(display));
     EXPECT_EQ(ChildNames(), std::vector<std::string>{});
     EXPECT_EQ(ReadFile(m_log).find("Desktop:"), std::string::npos) << ReadFile(m_log);
+    EXPECT_EQ(ReadFile(m_log).find("window manager"), std::string::npos) << ReadFile(m_log);
     // This process's own display is the user's still.
     EXPECT_EQ(std::getenv("DISPLAY"), m_userDisplay);
 }
@@ -171,6 +172,28 @@ TEST_F(PrivateDesktop, WithoutAServerProgramTheRunGoesOnOnTheUserDisplay) {
               std::string::npos)
         << ReadFile(m_log);
     EXPECT_EQ(ReadFile(m_log).find("RestoreDesktop"), std::string::npos) << ReadFile(m_log);
+}
+
+TEST_F(PrivateDesktop, AServerThatDiesDuringTheRunIsReportedAndLeavesNoFiles) {
+    const std::string seen = m_settings.Dir().File("seen");
+    // The run's server is a child of this process.
+    const CDosCommand kill =
+        Shell("echo \"$DISPLAY\" > '" + seen + "'; kill -KILL $(ps -o pid=,comm= --ppid " +
+              std::to_string(::getpid()) + " | awk '$2 == \"Xvfb\" {print $1}')");
+    const std::string after = m_settings.Dir().File("after");
+    const CDosCommand goOn = Shell("echo went on > '" + after + "'");
+    CTask task = DesktopTask({&kill, &goOn});
+    RunToEnd(task);
+
+    const std::string display = FirstLine(seen);
+    ASSERT_EQ(display.rfind(':', 0), 0u) << ReadFile(seen) << ReadFile(m_log);
+    EXPECT_EQ(FirstLine(after), "went on");
+    EXPECT_NE(ReadFile(m_log).find("RestoreDesktop:1 : the X server of display " + display +
+                                   " ended during the run"),
+              std::string::npos)
+        << ReadFile(m_log);
+    EXPECT_FALSE(ServerFilesExist(display));
+    EXPECT_EQ(ChildNames(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -31,7 +33,7 @@ constexpr std::chrono::milliseconds kServerStartLimit{30000};
 constexpr std::chrono::milliseconds kWindowManagerStartLimit{15000};
 constexpr int kEndGraceMs = 5000;
 constexpr int kPollStepMs = 100;
-constexpr int kKilledBySigkill = 128 + SIGKILL;
+constexpr int kEndedBySigterm = 128 + SIGTERM;
 // The longest display number line a server writes.
 constexpr std::size_t kLargestDisplayLine = 16;
 
@@ -169,24 +171,57 @@ bool CPrivateDesktop::Stop(std::string& reason) {
     m_threadDisplay.reset();
     EndWindowManager();
     if (!m_server.Held()) return true;
-    bool ok = true;
-    if (m_server.WaitEnded(0)) {
-        reason = "the X server of display " + m_display + " ended during the run";
-        ok = false;
-    }
-    if (m_server.End(kEndGraceMs) == kKilledBySigkill) {
+    const pid_t server = m_server.Pid();
+    const bool endedBefore = m_server.WaitEnded(0);
+    if (!endedBefore) ::kill(server, SIGTERM);
+    const bool killed = !m_server.WaitEnded(kEndGraceMs);
+    if (killed) ::kill(server, SIGKILL);
+    const int code = m_server.Collect();
+    // Anything but a clean end on our request: it died on its own (or by
+    // someone else's hand) during the run.
+    const bool died = !killed && (endedBefore || (code != 0 && code != kEndedBySigterm));
+    if (killed)
         reason = "the X server of display " + m_display + " did not end within " +
                  std::to_string(kEndGraceMs) + " ms and was killed";
-        RemoveServerFiles();
-        ok = false;
-    }
+    else if (died)
+        reason = "the X server of display " + m_display + " ended during the run (exit code " +
+                 std::to_string(code) + ")";
+    if (died || killed) RemoveServerFiles(server);
+    const bool clean = !died && !killed;
     m_display.clear();
-    return ok;
+    return clean;
 }
 
-// A killed server leaves its socket and lock file behind.
-void CPrivateDesktop::RemoveServerFiles() const {
+namespace {
+
+// True when a server listens on the socket at `path`.
+bool SomeoneListens(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return true;  // unknown: leave the file alone
+    const bool listens =
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 ||
+        errno != ECONNREFUSED;
+    ::close(fd);
+    return listens;
+}
+
+}  // namespace
+
+// A server that did not end in order leaves its socket (and lock file, when
+// it made one) behind. A lock naming another process, or a socket someone
+// listens on, belongs to a server that took the display number since.
+void CPrivateDesktop::RemoveServerFiles(pid_t server) const {
     const std::string number = m_display.substr(1);
-    ::unlink(("/tmp/.X11-unix/X" + number).c_str());
-    ::unlink(("/tmp/.X" + number + "-lock").c_str());
+    const std::string lock = "/tmp/.X" + number + "-lock";
+    std::ifstream lockFile(lock);
+    long owner = 0;
+    if (lockFile && (!(lockFile >> owner) || owner != server)) return;
+    const std::string socketPath = "/tmp/.X11-unix/X" + number;
+    if (SomeoneListens(socketPath)) return;
+    ::unlink(socketPath.c_str());
+    if (lockFile) ::unlink(lock.c_str());
 }

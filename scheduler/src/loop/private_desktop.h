@@ -3,6 +3,8 @@
 // window manager (openbox, when installed), and the worker thread pointed at
 // it, so that the run's windows, keystrokes and programs stay off the user's
 // display while other tasks go on there.
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
 
@@ -33,7 +35,7 @@ class CPrivateDesktop {
     bool StartServer(std::string& reason);
     void StartWindowManager();
     void EndWindowManager();
-    void RemoveServerFiles() const;
+    void RemoveServerFiles(pid_t server) const;
 
     CProgramProcess m_server;
     CProgramProcess m_windowManager;
