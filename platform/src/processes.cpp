@@ -19,8 +19,6 @@
 #include "platform/stop_request.h"
 #include "platform/thread_display.h"
 
-extern char** environ;
-
 namespace platform {
 namespace {
 

@@ -17,11 +17,9 @@
 
 #include "platform/clipboard.h"
 #include "platform/paths.h"
-#include "platform/thread_display.h"
 #include "platform/stop_request.h"
+#include "platform/thread_display.h"
 #include "x11_connection.h"
-
-extern char** environ;
 
 namespace platform {
 namespace {
