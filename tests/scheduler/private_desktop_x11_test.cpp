@@ -160,18 +160,40 @@ TEST_F(PrivateDesktop, WindowActionsAndKeysReachOnlyTheRunsDisplay) {
     EXPECT_EQ(home.Probe().Text(), "");
 }
 
-TEST_F(PrivateDesktop, WithoutAServerProgramTheRunGoesOnOnTheUserDisplay) {
-    const testsupport::ScopedEnv noServer("PATH", m_settings.Dir().File("empty"));
-    const std::string seen = m_settings.Dir().File("seen");
-    const CDosCommand report = Shell("echo \"$DISPLAY\" > '" + seen + "'");
-    CTask task = DesktopTask({&report});
-    RunToEnd(task);
+// Without a server the run goes on on the user's display, and says why.
+TEST_F(PrivateDesktop, WithoutAWorkingServerTheRunGoesOnOnTheUserDisplay) {
+    struct Case {
+        const char* what;
+        const char* serverScript;  // the "Xvfb" in PATH; none when null
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"no server program", nullptr, "no X server program (Xvfb) is in PATH"},
+        {"a server that ends at once", "exit 1", "the X server ended before it was ready"},
+        {"a server that names no display", "echo none >&\"$2\"; exec /bin/sleep 600",
+         "the X server gave no display number (\"none\")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir bin;
+        if (c.serverScript != nullptr) {
+            testsupport::WriteFile(bin.File("Xvfb"),
+                                   std::string("#!/bin/sh\n") + c.serverScript + "\n");
+            ASSERT_EQ(::chmod(bin.File("Xvfb").c_str(), 0755), 0);
+        }
+        const testsupport::ScopedEnv onlyThere("PATH", bin.Path());
+        const std::string seen = bin.File("seen");
+        const CDosCommand report = Shell("echo \"$DISPLAY\" > '" + seen + "'");
+        CTask task = DesktopTask({&report});
+        RunToEnd(task);
 
-    EXPECT_EQ(FirstLine(seen), m_userDisplay);
-    EXPECT_NE(ReadFile(m_log).find("CreateNewDesktop:3 : no X server program (Xvfb) is in PATH"),
-              std::string::npos)
-        << ReadFile(m_log);
-    EXPECT_EQ(ReadFile(m_log).find("RestoreDesktop"), std::string::npos) << ReadFile(m_log);
+        EXPECT_EQ(FirstLine(seen), m_userDisplay);
+        const std::string log = ReadFile(m_log);
+        EXPECT_NE(log.find(std::string("CreateNewDesktop:3 : ") + c.logged), std::string::npos)
+            << log;
+        EXPECT_EQ(log.find("RestoreDesktop"), std::string::npos) << log;
+        EXPECT_EQ(ChildNames(), std::vector<std::string>{});
+    }
 }
 
 TEST_F(PrivateDesktop, AServerThatDiesDuringTheRunIsReportedAndLeavesNoFiles) {

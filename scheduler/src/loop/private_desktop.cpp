@@ -71,10 +71,15 @@ std::string ReadDisplayNumber(int fd, const CProgramProcess& server, std::string
         line.append(buffer, static_cast<std::size_t>(n));
         if (line.find('\n') != std::string::npos) break;
     }
-    std::string digits;
-    for (char c : line)
-        if (std::isdigit(static_cast<unsigned char>(c))) digits += c;
-    if (!digits.empty() && line.find('\n') != std::string::npos) return digits;
+    const std::size_t end = line.find('\n');
+    if (end != std::string::npos) {
+        line.resize(end);
+        bool number = !line.empty();
+        for (char c : line) number = number && std::isdigit(static_cast<unsigned char>(c));
+        if (number) return line;
+        reason = "the X server gave no display number (\"" + line + "\")";
+        return {};
+    }
     if (platform::StopRequested())
         reason = "a stop was requested while the X server started";
     else if (server.WaitEnded(0))
