@@ -80,7 +80,9 @@ std::string ReadDisplayNumber(int fd, const CProgramProcess& server, std::string
         reason = "the X server gave no display number (\"" + line + "\")";
         return {};
     }
-    if (platform::StopRequested())
+    if (line.size() >= kLargestDisplayLine)
+        reason = "the X server gave no display number";
+    else if (platform::StopRequested())
         reason = "a stop was requested while the X server started";
     else if (server.WaitEnded(0))
         reason = "the X server ended before it was ready";
