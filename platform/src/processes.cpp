@@ -17,8 +17,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/stop_request.h"
-
-extern char** environ;
+#include "platform/thread_display.h"
 
 namespace platform {
 namespace {
@@ -154,6 +153,10 @@ pid_t SpawnProcess(const SpawnRequest& request, int& error) {
     posix_spawn_file_actions_init(&actions);
     if (!request.directory.empty())
         posix_spawn_file_actions_addchdir_np(&actions, request.directory.c_str());
+    // A descriptor duplicated onto itself loses its close-on-exec flag in the
+    // child only.
+    if (request.passDescriptor >= 0)
+        posix_spawn_file_actions_adddup2(&actions, request.passDescriptor, request.passDescriptor);
     // The program starts with no signal blocked and every signal at its
     // default, whatever this process blocks or handles on its own threads.
     posix_spawnattr_t attributes;
@@ -170,9 +173,11 @@ pid_t SpawnProcess(const SpawnRequest& request, int& error) {
         posix_spawnattr_setpgroup(&attributes, 0);
     }
     posix_spawnattr_setflags(&attributes, flags);
+    std::vector<std::string> environment = ChildEnvironment();
+    auto environmentPointers = PointersTo(environment);
     pid_t pid = -1;
     error = ::posix_spawn(&pid, request.executable.c_str(), &actions, &attributes, args.data(),
-                          environ);
+                          environmentPointers.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return error == 0 ? pid : -1;

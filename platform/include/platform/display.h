@@ -21,6 +21,10 @@ struct TopLevelWindow {
 // True when a display is connected (connects on first use).
 bool DisplayAvailable();
 
+// True when a window manager runs on the display (it has announced itself
+// on the root window).
+bool WindowManagerRunning();
+
 // True when the environment names a display. Nothing is connected and
 // nothing reported, so optional display work can be skipped quietly.
 bool DisplayNamed();

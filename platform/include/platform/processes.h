@@ -36,9 +36,15 @@ struct SpawnRequest {
     // Starts the program in a process group of its own, so that it can be
     // ended together with the programs it starts (a shell's children).
     bool ownProcessGroup = false;
+    // A descriptor the program keeps open under the same number (one made
+    // close-on-exec, so that programs started meanwhile by other threads do
+    // not get it); -1 for none.
+    int passDescriptor = -1;
 };
 
-// Starts the program; the new pid, or -1 with `error` set to an errno.
+// Starts the program, with the environment of ChildEnvironment()
+// (platform/thread_display.h); the new pid, or -1 with `error` set to an
+// errno.
 pid_t SpawnProcess(const SpawnRequest& request, int& error);
 
 // Waits for a child this process started and returns its exit code (128 +

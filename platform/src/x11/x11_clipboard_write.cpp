@@ -12,13 +12,14 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/clipboard.h"
 #include "platform/paths.h"
 #include "platform/stop_request.h"
+#include "platform/thread_display.h"
 #include "x11_connection.h"
-
-extern char** environ;
 
 namespace platform {
 namespace {
@@ -93,8 +94,13 @@ pid_t StartHolder(const std::string& path, int input, int output, int& error) {
     posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
     char* argv[] = {const_cast<char*>(kHolderName), nullptr};
+    // The holder serves the clipboard of this thread's display.
+    std::vector<std::string> environment = ChildEnvironment();
+    std::vector<char*> environmentPointers;
+    for (std::string& entry : environment) environmentPointers.push_back(entry.data());
+    environmentPointers.push_back(nullptr);
     pid_t pid = -1;
-    error = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ);
+    error = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environmentPointers.data());
     posix_spawn_file_actions_destroy(&actions);
     return error == 0 ? pid : -1;
 }

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/diagnostics.h"
+#include "platform/thread_display.h"
 #include "x11_xkb.h"
 
 namespace platform::x11 {
@@ -29,16 +30,26 @@ std::mutex& GlobalMutex() {
     return mutex;
 }
 
+// The process's connection, or this thread's while it has a display of its
+// own; used under the global lock either way.
 ConnectionHolder& Holder() {
     static ConnectionHolder holder;
-    return holder;
+    thread_local ConnectionHolder threadHolder;
+    return ThreadDisplay() ? threadHolder : holder;
 }
 
 }  // namespace
 
 std::string DisplayName() {
+    if (std::optional<std::string> own = ThreadDisplay()) return *own;
     const char* name = std::getenv("DISPLAY");
     return name ? name : "";
+}
+
+void DropThreadConnection() {
+    if (!ThreadDisplay()) return;
+    auto lock = Connection::Lock();
+    Holder() = ConnectionHolder{};
 }
 
 std::unique_lock<std::mutex> Connection::Lock() {

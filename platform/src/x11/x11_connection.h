@@ -1,5 +1,6 @@
 #pragma once
-// The process's one connection to the X display, opened on first use. Every
+// The process's one connection to the X display, opened on first use (a
+// thread pointed at a display of its own has its own connection to it). Every
 // user holds Lock() while it talks to the server, so requests and replies of
 // different threads never interleave.
 //
@@ -94,8 +95,14 @@ class Connection {
     friend struct ConnectionHolder;
 };
 
-// The display the environment names (DISPLAY); empty when none.
+// The display of this thread (platform/thread_display.h), else the one the
+// environment names (DISPLAY); empty when none.
 std::string DisplayName();
+
+// A thread with a display of its own has its own connection (and keyboard
+// state) to it: these end them, so that the next use starts afresh.
+void DropThreadConnection();
+void DropThreadKeyboard();
 
 // Opens a connection to the display (the environment's when empty) once its
 // server has answered a connection request within the limits; null with the

@@ -93,6 +93,12 @@ bool DisplayAvailable() {
     return Connection::Get() != nullptr;
 }
 
+bool WindowManagerRunning() {
+    auto lock = Connection::Lock();
+    Connection* c = Connection::Get();
+    return c && x11::WindowManagerRunning(*c);
+}
+
 HWND ActiveWindow() {
     auto lock = Connection::Lock();
     Connection* c = Connection::Get();

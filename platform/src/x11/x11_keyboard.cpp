@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "platform/diagnostics.h"
 #include "platform/keyboard.h"
 #include "platform/stop_request.h"
+#include "platform/thread_display.h"
 #include "x11_connection.h"
 #include "x11_properties.h"
 #include "x11_virtual_keys.h"
@@ -407,9 +409,23 @@ class X11Keyboard final : public Keyboard {
 
 }  // namespace
 
+namespace {
+
+// The keyboard of a thread with a display of its own: its keymap and spare
+// keys belong to that display.
+thread_local std::unique_ptr<X11Keyboard> t_threadKeyboard;
+
+}  // namespace
+
 Keyboard& SystemKeyboard() {
     static X11Keyboard keyboard;
-    return keyboard;
+    if (!ThreadDisplay()) return keyboard;
+    if (!t_threadKeyboard) t_threadKeyboard = std::make_unique<X11Keyboard>();
+    return *t_threadKeyboard;
+}
+
+void x11::DropThreadKeyboard() {
+    t_threadKeyboard.reset();
 }
 
 }  // namespace platform

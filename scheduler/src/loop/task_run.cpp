@@ -133,17 +133,32 @@ void CTask::RunWorker() {
                                  m_strDescription));
             runActions = false;
         }
+        bool ownDesktop = false;
         if (runActions) {
-            if (m_bCreateDesktop)
-                ::LogError("CreateNewDesktop:3 : Unsupported in this Windows version");
+            ownDesktop = m_bCreateDesktop && CreateNewDesktop();
             m_bRequestRetry = 0;
             RunActionList();
         }
         if (m_bDisable) SetEnabled(0);
+        if (ownDesktop) RestoreDesktop();
         m_bRunning = 0;
     }
     if (m_pScheduler != nullptr) m_pScheduler->NoteTaskRunEnded(*this);
     m_pWorker->MarkEnded();
+}
+
+int CTask::CreateNewDesktop() {
+    std::string reason;
+    if (m_pWorker->m_desktop.Start(reason)) return 1;
+    ::LogError("CreateNewDesktop:3 : " + reason);
+    return 0;
+}
+
+int CTask::RestoreDesktop() {
+    std::string reason;
+    if (m_pWorker->m_desktop.Stop(reason)) return 1;
+    ::LogError("RestoreDesktop:1 : " + reason);
+    return 0;
 }
 
 void CTask::RunActionList() {

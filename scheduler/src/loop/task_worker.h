@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "loop/private_desktop.h"
 #include "platform/event.h"
 
 class CTask;
@@ -35,6 +36,8 @@ class CTaskWorker {
     // Set by an abort, so that waits inside the run end at once.
     platform::Event m_abortEvent;
     std::unique_ptr<CTask> m_pStoredCopy;
+    // The run's own desktop, started and ended on the worker thread.
+    CPrivateDesktop m_desktop;
 
   private:
     std::thread m_thread;

@@ -162,6 +162,13 @@ class CTask : public CObject {
     // The worker's body: the actions in order, with retry and abort requests.
     void RunWorker();
     void RunActionList();
+    // A desktop of the run's own (CreateDesktop): a private X server that the
+    // worker thread and the programs it starts use. 1 when the run's actions
+    // go there, 0 (logged) when they stay on the user's display.
+    int CreateNewDesktop();
+    // Ends the run's desktop, back on the user's display: 1 when it ended
+    // cleanly, 0 (logged) otherwise.
+    int RestoreDesktop();
     void WaitWhileSuspended(CBaseAction& action);
     void Adopt(CBaseAction& action) { action.SetTask(this); }
 
