@@ -1,0 +1,54 @@
+#pragma once
+// Builds the readable form of objects from what a storing archive reports.
+#include <array>
+#include <string>
+#include <toml++/toml.h>
+#include <unordered_map>
+#include <vector>
+
+#include "value_forms.h"
+
+namespace schedule_text {
+
+class ScheduleExporter : public CArchiveObserver {
+  public:
+    void OnObjectBegin(const CRuntimeClass& runtimeClass) override;
+    void OnNullObject() override {}
+    void OnObjectEnd() override;
+    void OnLayer() override;
+    void OnValue(const ArchiveValue& value) override;
+
+    const toml::table& Root() const { return m_root; }
+    // Empty unless a class or value had no readable name.
+    const std::string& Error() const { return m_error; }
+
+  private:
+    struct Frame {
+        toml::table* table = nullptr;
+        const CRuntimeClass* runtimeClass = nullptr;
+        std::vector<const CRuntimeClass*> chain;
+        int layer = -1;
+        std::size_t field = 0;
+        std::size_t flatIndex = 0;
+        const std::vector<OwnedValue>* defaults = nullptr;
+        std::string_view listKey;
+        std::array<std::int32_t, 7> weekdays{};
+        std::size_t weekdayCount = 0;
+        bool weekdaysChanged = false;
+        std::array<std::int32_t, 4> parts{};
+        std::size_t partCount = 0;
+        bool partsChanged = false;
+    };
+
+    toml::table* PlaceObject(Frame& parent);
+    const std::vector<OwnedValue>& DefaultsOf(const CRuntimeClass& runtimeClass);
+    const FieldSpec* NextField(Frame& frame);
+    void Gather(Frame& frame, const FieldSpec& field, const OwnedValue& value, bool changed);
+
+    toml::table m_root;
+    std::vector<Frame> m_frames;
+    std::unordered_map<const CRuntimeClass*, std::vector<OwnedValue>> m_defaults;
+    std::string m_error;
+};
+
+}  // namespace schedule_text
