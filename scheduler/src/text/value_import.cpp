@@ -64,10 +64,6 @@ bool ReadBounded(const toml::node& node, const FieldSpec& field, T& value, std::
     if (!ReadInteger(node, field, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(),
                      number, error))
         return false;
-    if (field.form == FieldForm::kSeconds && number < 0) {
-        error = Quoted(field.key) + " must not be negative";
-        return false;
-    }
     value = static_cast<T>(number);
     return true;
 }
