@@ -172,6 +172,11 @@ const KindCase kKindCases[] = {
      "time_out = '1m'"},
     {"download", "@[[task.action]]\ntype = 'download'\nurl = 'http://127.0.0.1/x'\n",
      "url = 'http://127.0.0.1/x'"},
+    {"hot key", "@hot_key = 'ctrl+alt+F5'\n", "hot_key = 'ctrl+alt+F5'"},
+    {"hot key by code", "@hot_key = 'shift+#186'\n", "hot_key = 'shift+#186'"},
+    {"hot key of unnamed modifiers", "@hot_key = { code = 65, modifiers = 48 }\n",
+     "modifiers = 48"},
+    {"schedule hot key", "hot_key = 'ctrl+F12'\n", "hot_key = 'ctrl+F12'"},
     {"task fields",
      "@description = 'nightly'\nenabled = false\nlast_run = 2026-12-01T03:00:00\n"
      "translations = { a = 'b' }\n",
@@ -258,6 +263,9 @@ const ErrorCase kErrorCases[] = {
     {"time zone", "@[task.trigger]\ntype = 'once'\nnext_run = 2027-01-01T08:00:00Z\n",
      "case.toml:5:12: \"next_run\": schedule times are local, leave out the time zone"},
     {"not a table", "@trigger = 3\n", "case.toml:3:11: \"trigger\" must be a table"},
+    {"bad hot key", "@hot_key = 'hyper+x'\n",
+     "case.toml:3:11: unknown modifier \"hyper\" in hot key \"hyper+x\": use shift, ctrl, alt, "
+     "ext"},
     {"exit code without program", "@[task.trigger]\ntype = 'exit_code'\n",
      "case.toml:3:1: missing \"program\""},
 };

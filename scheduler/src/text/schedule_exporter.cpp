@@ -1,5 +1,6 @@
 #include "schedule_exporter.h"
 
+#include "hot_key_text.h"
 #include "scheduler/archive/archive.h"
 
 namespace schedule_text {
@@ -116,6 +117,22 @@ const FieldSpec* ScheduleExporter::NextField(Frame& frame) {
     return &layer->fields[frame.field++];
 }
 
+void ScheduleExporter::GatherHotKey(Frame& frame, const FieldSpec& field,
+                                    std::uint16_t value, bool changed) {
+    frame.hotKey[frame.hotKeyCount++] = value;
+    frame.hotKeyChanged = frame.hotKeyChanged || changed;
+    if (frame.hotKeyCount != frame.hotKey.size() || !frame.hotKeyChanged) return;
+    std::string text;
+    if (FormatHotKey(frame.hotKey[0], frame.hotKey[1], text)) {
+        frame.table->insert_or_assign(field.key, text);
+        return;
+    }
+    toml::table parts;
+    parts.insert("code", static_cast<std::int64_t>(frame.hotKey[0]));
+    parts.insert("modifiers", static_cast<std::int64_t>(frame.hotKey[1]));
+    frame.table->insert_or_assign(field.key, std::move(parts));
+}
+
 void ScheduleExporter::Gather(Frame& frame, const FieldSpec& field, const OwnedValue& value,
                               bool changed) {
     const std::int32_t number = std::get<std::int32_t>(value);
@@ -151,6 +168,9 @@ void ScheduleExporter::OnValue(const ArchiveValue& value) {
         field->form == FieldForm::kWeekday || field->form == FieldForm::kIntervalPart;
     if (gathered && std::holds_alternative<std::int32_t>(owned))
         return Gather(frame, *field, owned, changed);
+    const auto* word = std::get_if<std::uint16_t>(&owned);
+    if (field->form == FieldForm::kHotKey && word != nullptr && frame.hotKeyCount < 2)
+        return GatherHotKey(frame, *field, *word, changed);
     if (changed) PutValue(*frame.table, *field, owned);
 }
 

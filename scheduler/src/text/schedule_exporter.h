@@ -38,12 +38,16 @@ class ScheduleExporter : public CArchiveObserver {
         std::array<std::int32_t, 4> parts{};
         std::size_t partCount = 0;
         bool partsChanged = false;
+        std::array<std::uint16_t, 2> hotKey{};
+        std::size_t hotKeyCount = 0;
+        bool hotKeyChanged = false;
     };
 
     toml::table* PlaceObject(Frame& parent);
     const std::vector<OwnedValue>& DefaultsOf(const CRuntimeClass& runtimeClass);
     const FieldSpec* NextField(Frame& frame);
     void Gather(Frame& frame, const FieldSpec& field, const OwnedValue& value, bool changed);
+    void GatherHotKey(Frame& frame, const FieldSpec& field, std::uint16_t value, bool changed);
 
     toml::table m_root;
     std::vector<Frame> m_frames;

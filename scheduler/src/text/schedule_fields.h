@@ -20,6 +20,7 @@ enum class FieldForm : std::uint8_t {
     kSeconds,       // an integer count of seconds as a duration
     kSecret,        // a password, scrambled with the user's key
     kCount,         // the length of the list of objects named by the key
+    kHotKey,        // a key code then its modifiers, as "ctrl+alt+F5"
 };
 
 struct EnumWord {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "hot_key_text.h"
 #include "scheduler/archive/archive.h"
 #include "scheduler/archive/object.h"
 
@@ -54,6 +55,21 @@ bool ReadParts(const toml::node& node, std::array<std::int32_t, 4>& parts, std::
         }
         parts[part] = static_cast<std::int32_t>(given[part]);
     }
+    return true;
+}
+
+bool ReadHotKey(const toml::node& node, std::array<std::uint16_t, 2>& hotKey, std::string& error) {
+    if (const auto* text = node.as_string()) return ParseHotKey(text->get(), hotKey[0], hotKey[1], error);
+    const auto* table = node.as_table();
+    const std::optional<std::int64_t> code = table ? (*table)["code"].value<std::int64_t>() : std::nullopt;
+    const std::optional<std::int64_t> modifiers =
+        table ? (*table)["modifiers"].value<std::int64_t>() : std::nullopt;
+    if (!code || !modifiers || table->size() != 2 || *code < 0 || *code > UINT16_MAX ||
+        *modifiers < 0 || *modifiers > UINT16_MAX) {
+        error = "\"hot_key\" must be a key like \"ctrl+alt+F5\"";
+        return false;
+    }
+    hotKey = {static_cast<std::uint16_t>(*code), static_cast<std::uint16_t>(*modifiers)};
     return true;
 }
 
@@ -201,6 +217,19 @@ void ScheduleSource::FillGathered(Frame& frame, const FieldSpec& field, std::int
     value = weekday ? (*frame.weekdays)[index] : (*frame.parts)[index];
 }
 
+void ScheduleSource::FillHotKey(Frame& frame, const FieldSpec& field, std::uint16_t& value,
+                                CArchive& ar) {
+    const toml::node* node = frame.table->get(field.key);
+    const std::size_t index = frame.hotKeyCount++;
+    if (node == nullptr || index >= 2) return;
+    std::string error;
+    if (!frame.hotKey) {
+        frame.hotKey.emplace();
+        if (!ReadHotKey(*node, *frame.hotKey, error)) return Fail(ar, node->source(), error);
+    }
+    value = (*frame.hotKey)[index];
+}
+
 void ScheduleSource::Fill(const ArchiveValue& value, CArchive& ar) {
     if (m_frames.empty()) return;
     Frame& frame = m_frames.back();
@@ -212,6 +241,9 @@ void ScheduleSource::Fill(const ArchiveValue& value, CArchive& ar) {
     const bool gathered =
         field->form == FieldForm::kWeekday || field->form == FieldForm::kIntervalPart;
     if (gathered && number != nullptr) return FillGathered(frame, *field, **number, ar);
+    auto* const* word = std::get_if<std::uint16_t*>(&value);
+    if (field->form == FieldForm::kHotKey && word != nullptr)
+        return FillHotKey(frame, *field, **word, ar);
     const toml::node* node = frame.table->get(field->key);
     if (node == nullptr) return;  // left at the class's default
     std::string error;

@@ -41,6 +41,8 @@ class ScheduleSource : public CArchiveValueSource {
         std::size_t weekdayCount = 0;
         std::optional<std::array<std::int32_t, 4>> parts;
         std::size_t partCount = 0;
+        std::optional<std::array<std::uint16_t, 2>> hotKey;
+        std::size_t hotKeyCount = 0;
     };
 
     void Fail(CArchive& ar, const toml::source_region& region, const std::string& message);
@@ -51,6 +53,7 @@ class ScheduleSource : public CArchiveValueSource {
     const FieldSpec* NextField(Frame& frame, CArchive& ar);
     void FillCount(Frame& frame, const FieldSpec& field, std::int32_t& count, CArchive& ar);
     void FillGathered(Frame& frame, const FieldSpec& field, std::int32_t& value, CArchive& ar);
+    void FillHotKey(Frame& frame, const FieldSpec& field, std::uint16_t& value, CArchive& ar);
 
     const toml::table& m_root;
     std::string m_name;
