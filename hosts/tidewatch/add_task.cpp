@@ -41,7 +41,9 @@ bool ParseClock(const std::string& text, int& seconds) {
     return true;
 }
 
-std::string Stamp(const COleDateTime& time) { return time.Format("%Y-%m-%dT%H:%M:%S"); }
+std::string Stamp(const COleDateTime& time) {
+    return time.Format("%Y-%m-%dT%H:%M:%S");
+}
 
 // "2027-01-01T08:00" or with seconds, as a TOML local date-time.
 bool OnceStamp(const std::string& text, std::string& stamp) {
@@ -54,8 +56,8 @@ bool OnceStamp(const std::string& text, std::string& stamp) {
 
 bool TriggerText(const AddRequest& add, const COleDateTime& now, std::string& text,
                  std::string& error) {
-    const int triggers = !add.every.empty() + !add.daily.empty() + !add.once.empty() +
-                         add.atStart + !add.whenFile.empty();
+    const int triggers = !add.every.empty() + !add.daily.empty() + !add.once.empty() + add.atStart +
+                         !add.whenFile.empty();
     if (triggers != 1) {
         error = "--add needs one of --every, --daily, --once, --at-start, --when-file";
         return false;
@@ -105,7 +107,8 @@ bool AddedTaskText(const AddRequest& add, const COleDateTime& now, std::string& 
     std::string trigger;
     if (!TriggerText(add, now, trigger, error)) return false;
     text = "description = " + Quoted(add.description) + "\n" + trigger;
-    if (!add.run.empty()) text += "[[action]]\ntype = \"command\"\ncommand = " + Quoted(add.run) + "\n";
+    if (!add.run.empty())
+        text += "[[action]]\ntype = \"command\"\ncommand = " + Quoted(add.run) + "\n";
     if (!add.macro.empty())
         text += "[[action]]\ntype = \"macro\"\ncommand = " +
                 Quoted(std::filesystem::absolute(add.macro).string()) + "\n";

@@ -1,8 +1,9 @@
 #include "list_formats.h"
 
+#include <toml++/toml.h>
+
 #include <cstdio>
 #include <iostream>
-#include <toml++/toml.h>
 
 namespace tidewatch {
 namespace {

@@ -65,9 +65,10 @@ struct Parser {
     bool AddOption(const std::string& arg, bool& handled) {
         AddRequest& add = options.add;
         const std::pair<const char*, std::string*> valued[] = {
-            {"--every", &add.every},       {"--daily", &add.daily}, {"--weekdays", &add.weekdays},
-            {"--once", &add.once},         {"--when-file", &add.whenFile}, {"--run", &add.run},
-            {"--macro", &add.macro},       {"--description", &add.description}};
+            {"--every", &add.every},        {"--daily", &add.daily},
+            {"--weekdays", &add.weekdays},  {"--once", &add.once},
+            {"--when-file", &add.whenFile}, {"--run", &add.run},
+            {"--macro", &add.macro},        {"--description", &add.description}};
         handled = true;
         for (const auto& [name, target] : valued)
             if (arg == name) return Value(arg, *target);
@@ -102,10 +103,14 @@ struct Parser {
         if (handled) return true;
         if (arg.rfind("--format=", 0) == 0) {
             const std::string format = arg.substr(9);
-            if (format == "toml") options.format = ListFormat::toml;
-            else if (format == "json") options.format = ListFormat::json;
-            else if (format == "table") options.format = ListFormat::table;
-            else return Fail("unknown list format: " + format + " (table, toml or json)");
+            if (format == "toml")
+                options.format = ListFormat::toml;
+            else if (format == "json")
+                options.format = ListFormat::json;
+            else if (format == "table")
+                options.format = ListFormat::table;
+            else
+                return Fail("unknown list format: " + format + " (table, toml or json)");
         } else if (arg.rfind("--grace=", 0) == 0) {
             if (!ParseNumber(arg.substr(8), 0, kMaxGraceSeconds, options.graceSeconds))
                 return Fail("invalid grace period: " + arg);
@@ -130,10 +135,9 @@ struct Parser {
         options.file = files.back();
         if (wanted == 2) options.textFile = files.front();
         const AddRequest& add = options.add;
-        const bool addOptions = !add.every.empty() || !add.daily.empty() ||
-                                !add.weekdays.empty() || !add.once.empty() ||
-                                !add.whenFile.empty() || add.atStart || !add.run.empty() ||
-                                !add.macro.empty() || !add.description.empty();
+        const bool addOptions = !add.every.empty() || !add.daily.empty() || !add.weekdays.empty() ||
+                                !add.once.empty() || !add.whenFile.empty() || add.atStart ||
+                                !add.run.empty() || !add.macro.empty() || !add.description.empty();
         if (addOptions && options.mode != Mode::add) return Fail("these options belong to --add");
         if (options.format != ListFormat::table && options.mode != Mode::list)
             return Fail("--format belongs to --list");

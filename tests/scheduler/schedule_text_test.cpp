@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "golden.h"
+#include "schedule_fields.h"
 #include "schedule_fixture.h"
 #include "scheduler/archive/archive.h"
 #include "scheduler/text/schedule_toml.h"
-#include "schedule_fields.h"
 #include "support/isolated_settings.h"
 
 namespace {
@@ -77,7 +77,10 @@ TEST(ScheduleText, AnOlderScheduleRoundTripsToItsResavedBytes) {
     // empty icon file name) go. The scheduler's own last eight bytes follow.
     const testsupport::IsolatedSettings settings;
     const std::string current = Imported("[[task]]\nid = 2\ndescription = 'old'\n");
-    const std::string record = std::string("\xFF\xFF\x04\x00\x05\x00" "CTask", 11);
+    const std::string record = std::string(
+        "\xFF\xFF\x04\x00\x05\x00"
+        "CTask",
+        11);
     const std::size_t at = current.find(record);
     ASSERT_NE(at, std::string::npos);
     constexpr std::size_t kSchedulerTail = 8;
@@ -148,8 +151,7 @@ const KindCase kKindCases[] = {
      "@[[task.action]]\ntype = 'file_operation'\noperation = 'copy'\nsources = ['a']\n"
      "destinations = ['b']\n",
      "operation = 'copy'"},
-    {"kill", "@[[task.action]]\ntype = 'kill_program'\nprogram = 'xclock'\n",
-     "program = 'xclock'"},
+    {"kill", "@[[task.action]]\ntype = 'kill_program'\nprogram = 'xclock'\n", "program = 'xclock'"},
     {"log", "@[[task.action]]\ntype = 'log_to_file'\nfile = 'l.txt'\ntext = 'ran'\n",
      "text = 'ran'"},
     {"window operation", "@[[task.action]]\ntype = 'window_operation'\noperation = 'close'\n",
@@ -166,8 +168,7 @@ const KindCase kKindCases[] = {
     {"event log", "@[[task.action]]\ntype = 'event_log'\ntext = 'x'\nevent_id = 4000000000\n",
      "event_id = 4000000000"},
     {"sound", "@[[task.action]]\ntype = 'play_sound'\nfile = 'a.wav'\n", "file = 'a.wav'"},
-    {"login", "@[[task.action]]\ntype = 'login'\nuser = 'me'\npassword = 'pw'\n",
-     "password = '<"},
+    {"login", "@[[task.action]]\ntype = 'login'\nuser = 'me'\npassword = 'pw'\n", "password = '<"},
     {"message", "@[[task.action]]\ntype = 'display_message'\nmessage = 'hi'\ntime_out = '1m'\n",
      "time_out = '1m'"},
     {"download", "@[[task.action]]\ntype = 'download'\nurl = 'http://127.0.0.1/x'\n",
@@ -205,8 +206,8 @@ std::string WordCase(std::string_view type, std::string_view key, std::string_vi
     const CRuntimeClass* runtimeClass = schedule_text::FindClassByType(type);
     const bool trigger = runtimeClass->IsDerivedFrom(CBaseTrigger::classCBaseTrigger);
     std::string text = WithTask(trigger ? "@[task.trigger]\n" : "@[[task.action]]\n");
-    text += "type = '" + std::string(type) + "'\n" + std::string(key) + " = '" +
-            std::string(word) + "'\n";
+    text += "type = '" + std::string(type) + "'\n" + std::string(key) + " = '" + std::string(word) +
+            "'\n";
     if (type == "exit_code") text += "[task.trigger.program]\ncommand = 'true'\n";
     return text;
 }
@@ -228,7 +229,8 @@ TEST(ScheduleText, EveryOptionWordSurvives) {
                     const std::string text = Exported(bytes);
                     const std::string line =
                         std::string(field.key) + " = '" + std::string(word.word) + "'";
-                    const bool isDefault = text.find(std::string(field.key) + " = ") == std::string::npos;
+                    const bool isDefault =
+                        text.find(std::string(field.key) + " = ") == std::string::npos;
                     EXPECT_TRUE(isDefault || text.find(line) != std::string::npos) << text;
                     EXPECT_EQ(Imported(text), bytes);
                 }

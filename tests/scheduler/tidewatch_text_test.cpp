@@ -38,7 +38,8 @@ TEST_F(Tidewatch, ExportsAndImportsTheSameSchedule) {
 
 TEST_F(Tidewatch, BadTextOrOptionsWriteNothingAndSayWhy) {
     const std::string bad = m_dir.File("bad.toml");
-    testsupport::WriteFile(bad, "[[task]]\nid = 1\n[task.trigger]\ntype = 'daily'\nevery = '-1h'\n");
+    testsupport::WriteFile(bad,
+                           "[[task]]\nid = 1\n[task.trigger]\ntype = 'daily'\nevery = '-1h'\n");
     const std::string target = m_dir.File("never.tdw");
     struct Case {
         std::vector<std::string> args;
@@ -68,9 +69,8 @@ TEST_F(Tidewatch, BadTextOrOptionsWriteNothingAndSayWhy) {
 TEST_F(Tidewatch, ShellChangesReachTheRunningDaemon) {
     const std::string path = m_dir.File("main.tdw");
     const std::string later = m_dir.File("later");
-    Outcome outcome =
-        Run({path, "--add", "--once", "2030-01-01T00:00", "--run", "touch '" + later + "'",
-             "--description", "Later"});
+    Outcome outcome = Run({path, "--add", "--once", "2030-01-01T00:00", "--run",
+                           "touch '" + later + "'", "--description", "Later"});
     ASSERT_EQ(outcome.code, 0) << outcome.output;
     EXPECT_TRUE(Has(outcome.output, "Added task 1")) << outcome.output;
 

@@ -17,8 +17,8 @@ std::string BadDuration(std::string_view text) {
 }
 
 int WeekdayIndex(std::string_view name) {
-    static constexpr std::string_view kLongNames[] = {
-        "sunday", "monday", "tuesday", "wednesday", "thursday", "friday", "saturday"};
+    static constexpr std::string_view kLongNames[] = {"sunday",   "monday", "tuesday", "wednesday",
+                                                      "thursday", "friday", "saturday"};
     for (int day = 0; day < kDaysPerWeek; ++day)
         if (name == kWeekdayNames[day] || name == kLongNames[day]) return day;
     return -1;

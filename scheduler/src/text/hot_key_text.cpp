@@ -13,11 +13,10 @@ struct Name {
 
 constexpr Name kModifiers[] = {{1, "shift"}, {2, "ctrl"}, {4, "alt"}, {8, "ext"}};
 constexpr std::uint16_t kKnownModifiers = 0xF;
-constexpr Name kKeys[] = {{0x08, "backspace"}, {0x09, "tab"},      {0x0D, "enter"},
-                          {0x1B, "esc"},       {0x20, "space"},    {0x21, "pageup"},
-                          {0x22, "pagedown"},  {0x23, "end"},      {0x24, "home"},
-                          {0x25, "left"},      {0x26, "up"},       {0x27, "right"},
-                          {0x28, "down"},      {0x2D, "insert"},   {0x2E, "delete"}};
+constexpr Name kKeys[] = {
+    {0x08, "backspace"}, {0x09, "tab"},      {0x0D, "enter"}, {0x1B, "esc"},    {0x20, "space"},
+    {0x21, "pageup"},    {0x22, "pagedown"}, {0x23, "end"},   {0x24, "home"},   {0x25, "left"},
+    {0x26, "up"},        {0x27, "right"},    {0x28, "down"},  {0x2D, "insert"}, {0x2E, "delete"}};
 constexpr std::uint16_t kFirstFunctionKey = 0x70;  // F1
 constexpr int kFunctionKeys = 24;
 constexpr char kCodeMark = '#';
@@ -38,7 +37,8 @@ bool KeyCode(std::string_view name, std::uint16_t& code) {
             code = key.value;
             return true;
         }
-    if (name.size() == 1 && ((name[0] >= '0' && name[0] <= '9') || (name[0] >= 'A' && name[0] <= 'Z'))) {
+    if (name.size() == 1 &&
+        ((name[0] >= '0' && name[0] <= '9') || (name[0] >= 'A' && name[0] <= 'Z'))) {
         code = static_cast<std::uint16_t>(name[0]);
         return true;
     }
@@ -49,7 +49,8 @@ bool KeyCode(std::string_view name, std::uint16_t& code) {
     int number = 0;
     const bool function = name.size() > 1 && (name[0] == 'F' || name[0] == 'f');
     if (!function && (name.empty() || name[0] != kCodeMark)) return false;
-    const auto [end, errorCode] = std::from_chars(name.data() + 1, name.data() + name.size(), number);
+    const auto [end, errorCode] =
+        std::from_chars(name.data() + 1, name.data() + name.size(), number);
     if (errorCode != std::errc() || end != name.data() + name.size()) return false;
     if (function && (number < 1 || number > kFunctionKeys)) return false;
     if (!function && (number < 0 || number > UINT16_MAX)) return false;
@@ -72,8 +73,8 @@ bool ParseHotKey(std::string_view text, std::uint16_t& code, std::uint16_t& modi
                  std::string& error) {
     modifiers = 0;
     std::string_view rest = text;
-    for (std::size_t plus = rest.find('+'); plus != std::string_view::npos && plus + 1 < rest.size();
-         plus = rest.find('+')) {
+    for (std::size_t plus = rest.find('+');
+         plus != std::string_view::npos && plus + 1 < rest.size(); plus = rest.find('+')) {
         const std::string_view part = rest.substr(0, plus);
         bool known = false;
         for (const Name& modifier : kModifiers)

@@ -71,9 +71,9 @@ toml::table* ScheduleExporter::PlaceObject(Frame& parent) {
         return list.back().as_table();
     }
     const LayerSpec* layer =
-        parent.layer >= 0 ? FindLayer(parent.chain[static_cast<std::size_t>(parent.layer)]
-                                          ->m_lpszClassName)
-                          : nullptr;
+        parent.layer >= 0
+            ? FindLayer(parent.chain[static_cast<std::size_t>(parent.layer)]->m_lpszClassName)
+            : nullptr;
     if (layer == nullptr || layer->childKey.empty()) return nullptr;
     return parent.table->insert_or_assign(layer->childKey, toml::table()).first->second.as_table();
 }
@@ -94,7 +94,9 @@ void ScheduleExporter::OnObjectBegin(const CRuntimeClass& runtimeClass) {
     m_frames.push_back(std::move(frame));
 }
 
-void ScheduleExporter::OnObjectEnd() { m_frames.pop_back(); }
+void ScheduleExporter::OnObjectEnd() {
+    m_frames.pop_back();
+}
 
 void ScheduleExporter::OnLayer() {
     if (m_frames.empty()) return;
@@ -105,20 +107,20 @@ void ScheduleExporter::OnLayer() {
 
 const FieldSpec* ScheduleExporter::NextField(Frame& frame) {
     const auto layerIndex = static_cast<std::size_t>(frame.layer);
-    const LayerSpec* layer =
-        layerIndex < frame.chain.size() ? FindLayer(frame.chain[layerIndex]->m_lpszClassName)
-                                        : nullptr;
+    const LayerSpec* layer = layerIndex < frame.chain.size()
+                                 ? FindLayer(frame.chain[layerIndex]->m_lpszClassName)
+                                 : nullptr;
     if (layer == nullptr || frame.field >= layer->fields.size()) {
         if (m_error.empty())
-            m_error = std::string("no name for a value of class ") +
-                      frame.runtimeClass->m_lpszClassName;
+            m_error =
+                std::string("no name for a value of class ") + frame.runtimeClass->m_lpszClassName;
         return nullptr;
     }
     return &layer->fields[frame.field++];
 }
 
-void ScheduleExporter::GatherHotKey(Frame& frame, const FieldSpec& field,
-                                    std::uint16_t value, bool changed) {
+void ScheduleExporter::GatherHotKey(Frame& frame, const FieldSpec& field, std::uint16_t value,
+                                    bool changed) {
     frame.hotKey[frame.hotKeyCount++] = value;
     frame.hotKeyChanged = frame.hotKeyChanged || changed;
     if (frame.hotKeyCount != frame.hotKey.size() || !frame.hotKeyChanged) return;

@@ -1,8 +1,9 @@
 #pragma once
 // Builds the readable form of objects from what a storing archive reports.
+#include <toml++/toml.h>
+
 #include <array>
 #include <string>
-#include <toml++/toml.h>
 #include <unordered_map>
 #include <vector>
 

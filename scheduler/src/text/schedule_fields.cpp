@@ -10,15 +10,15 @@ namespace {
 
 using F = FieldForm;
 
-constexpr EnumWord kRunStyles[] = {{0, "hidden"}, {1, "normal"}, {2, "minimized"}, {3, "maximized"}};
+constexpr EnumWord kRunStyles[] = {
+    {0, "hidden"}, {1, "normal"}, {2, "minimized"}, {3, "maximized"}};
 constexpr EnumWord kPriorities[] = {{0, "realtime"}, {1, "high"}, {2, "normal"}, {3, "idle"}};
 constexpr EnumWord kRandomUnits[] = {{0, "days"}, {1, "hours"}, {2, "minutes"}, {3, "seconds"}};
 constexpr EnumWord kRunningStates[] = {{0, "running"}, {1, "not_running"}};
 constexpr EnumWord kWindowStates[] = {
     {0, "running"}, {1, "not_running"}, {2, "responding"}, {3, "not_responding"}};
-constexpr EnumWord kFileStates[] = {{0, "exists"},  {1, "not_exists"},
-                                    {2, "exists_unlocked"}, {3, "changed"},
-                                    {4, "changed_unlocked"}, {5, "accessed"}};
+constexpr EnumWord kFileStates[] = {{0, "exists"},  {1, "not_exists"},       {2, "exists_unlocked"},
+                                    {3, "changed"}, {4, "changed_unlocked"}, {5, "accessed"}};
 constexpr EnumWord kSpaceComparisons[] = {{0, "more_than"}, {1, "less_than"}, {2, "equal"}};
 constexpr EnumWord kExitComparisons[] = {{0, "equal"}, {1, "greater_than"}, {2, "less_than"}};
 constexpr EnumWord kDelayKinds[] = {{0, "time"}, {1, "window"}, {2, "program"}};
@@ -55,9 +55,12 @@ const std::vector<FieldSpec> kIntervalFields = {
 };
 
 const std::vector<FieldSpec> kProgramFields = {
-    {"command"},        {"working_dir"},
-    {"separate_memory", F::kFlag}, {"run_style", F::kWords, kRunStyles},
-    {"priority", F::kWords, kPriorities}, {"result"},
+    {"command"},
+    {"working_dir"},
+    {"separate_memory", F::kFlag},
+    {"run_style", F::kWords, kRunStyles},
+    {"priority", F::kWords, kPriorities},
+    {"result"},
     {"result_text"},
 };
 
@@ -78,16 +81,26 @@ const std::vector<LayerSpec>& Layers() {
           {"translations"}}},
         {"CTask",
          "",
-         {{"enabled", F::kFlag},        {"log", F::kFlag},
-          {"id"},                       {"description"},
-          {"alarm", F::kFlag},          {"suspend", F::kFlag},
-          {"prompt", F::kFlag},         {"delete_after_run", F::kFlag},
-          {"disable_after_run", F::kFlag}, {"hot_key", F::kHotKey},
-          {"hot_key", F::kHotKey},        {"in_menu", F::kFlag},
-          {"log_file"},                 {"sound_file"},
-          {"comment"},                  {"last_run"},
-          {"action", F::kCount},        {"create_desktop", F::kFlag},
-          {"translations"},             {"icon_index"},
+         {{"enabled", F::kFlag},
+          {"log", F::kFlag},
+          {"id"},
+          {"description"},
+          {"alarm", F::kFlag},
+          {"suspend", F::kFlag},
+          {"prompt", F::kFlag},
+          {"delete_after_run", F::kFlag},
+          {"disable_after_run", F::kFlag},
+          {"hot_key", F::kHotKey},
+          {"hot_key", F::kHotKey},
+          {"in_menu", F::kFlag},
+          {"log_file"},
+          {"sound_file"},
+          {"comment"},
+          {"last_run"},
+          {"action", F::kCount},
+          {"create_desktop", F::kFlag},
+          {"translations"},
+          {"icon_index"},
           {"icon_file"}},
          "trigger"},
         {"CBaseTrigger", "", {}},
@@ -107,9 +120,7 @@ const std::vector<LayerSpec>& Layers() {
         {"CStartupTrigger", "startup", {}},
         {"CExitCodeTrigger",
          "exit_code",
-         {{"comparison", F::kWords, kExitComparisons},
-          {"exit_code"},
-          {"require_toggle", F::kFlag}},
+         {{"comparison", F::kWords, kExitComparisons}, {"exit_code"}, {"require_toggle", F::kFlag}},
          "program"},
         {"CServiceTrigger",
          "service",
@@ -175,10 +186,7 @@ const std::vector<LayerSpec>& Layers() {
           {"appear", F::kFlag}}},
         {"CFileOperation",
          "file_operation",
-         {{"operation", F::kWords, kFileOperations},
-          {"flags"},
-          {"sources"},
-          {"destinations"}}},
+         {{"operation", F::kWords, kFileOperations}, {"flags"}, {"sources"}, {"destinations"}}},
         {"CKillProgram", "kill_program", {{"program"}}},
         {"CLogToFile", "log_to_file", {{"file"}, {"text"}, {"add_date_time", F::kFlag}}},
         {"CWindowOperation",
@@ -186,10 +194,7 @@ const std::vector<LayerSpec>& Layers() {
          {{"operation", F::kWords, kWindowOperations}, {"window"}, {"wildcards", F::kFlag}}},
         {"COnError",
          "on_error",
-         {{"on_failure", F::kWords, kFailActions},
-          {"retries"},
-          {"retry", F::kFlag},
-          {"task_id"}}},
+         {{"on_failure", F::kWords, kFailActions}, {"retries"}, {"retry", F::kFlag}, {"task_id"}}},
         {"CScriptAction", "script", {{"script"}}},
         {"CSystemOperation",
          "system_operation",

@@ -12,7 +12,9 @@ namespace {
 constexpr std::size_t kWeekdayCount = 7;
 constexpr std::size_t kPartCount = 4;
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string Quoted(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
 
 bool ReadWeekdays(const toml::node& node, std::array<std::int32_t, 7>& days, std::string& error) {
     WeekdaySet set{};
@@ -24,7 +26,8 @@ bool ReadWeekdays(const toml::node& node, std::array<std::int32_t, 7>& days, std
         for (std::size_t day = 0; day < kWeekdayCount; ++day)
             days[day] = static_cast<std::int32_t>(array->get(day)->as_integer()->get());
         return true;
-    } else if (array != nullptr && (array->empty() || array->is_homogeneous(toml::node_type::string))) {
+    } else if (array != nullptr &&
+               (array->empty() || array->is_homogeneous(toml::node_type::string))) {
         for (const toml::node& item : *array)
             if (!AddWeekdays(item.as_string()->get(), set, error)) return false;
     } else {
@@ -59,9 +62,11 @@ bool ReadParts(const toml::node& node, std::array<std::int32_t, 4>& parts, std::
 }
 
 bool ReadHotKey(const toml::node& node, std::array<std::uint16_t, 2>& hotKey, std::string& error) {
-    if (const auto* text = node.as_string()) return ParseHotKey(text->get(), hotKey[0], hotKey[1], error);
+    if (const auto* text = node.as_string())
+        return ParseHotKey(text->get(), hotKey[0], hotKey[1], error);
     const auto* table = node.as_table();
-    const std::optional<std::int64_t> code = table ? (*table)["code"].value<std::int64_t>() : std::nullopt;
+    const std::optional<std::int64_t> code =
+        table ? (*table)["code"].value<std::int64_t>() : std::nullopt;
     const std::optional<std::int64_t> modifiers =
         table ? (*table)["modifiers"].value<std::int64_t>() : std::nullopt;
     if (!code || !modifiers || table->size() != 2 || *code < 0 || *code > UINT16_MAX ||
@@ -137,8 +142,7 @@ const CRuntimeClass* ScheduleSource::BeginObject(const CRuntimeClass& expected, 
     std::string_view noun = "schedule";
     if (!m_frames.empty()) node = ChildNode(m_frames.back(), noun);
     if (node == nullptr) {
-        if (!allowNull)
-            Fail(ar, m_frames.back().table->source(), "missing " + Quoted(noun));
+        if (!allowNull) Fail(ar, m_frames.back().table->source(), "missing " + Quoted(noun));
         return nullptr;
     }
     const toml::table* table = node->as_table();
@@ -170,9 +174,9 @@ void ScheduleSource::OnLayer(CArchive&) {
 
 const FieldSpec* ScheduleSource::NextField(Frame& frame, CArchive& ar) {
     const auto layerIndex = static_cast<std::size_t>(frame.layer);
-    const LayerSpec* layer =
-        layerIndex < frame.chain.size() ? FindLayer(frame.chain[layerIndex]->m_lpszClassName)
-                                        : nullptr;
+    const LayerSpec* layer = layerIndex < frame.chain.size()
+                                 ? FindLayer(frame.chain[layerIndex]->m_lpszClassName)
+                                 : nullptr;
     if (layer == nullptr || frame.field >= layer->fields.size()) {
         Fail(ar, frame.table->source(),
              std::string("no readable name for a value of ") + frame.runtimeClass->m_lpszClassName);
@@ -192,8 +196,8 @@ void ScheduleSource::FillCount(Frame& frame, const FieldSpec& field, std::int32_
     }
     const toml::array* list = node->as_array();
     if (list == nullptr || !list->is_homogeneous(toml::node_type::table)) {
-        Fail(ar, node->source(), Quoted(field.key) + " must be a list of tables ([[" +
-                                     std::string(field.key) + "]])");
+        Fail(ar, node->source(),
+             Quoted(field.key) + " must be a list of tables ([[" + std::string(field.key) + "]])");
         return;
     }
     count = static_cast<std::int32_t>(list->size());

@@ -1,10 +1,11 @@
 #pragma once
 // Feeds a loading archive from the readable form, so each class's own
 // Serialize builds the objects.
+#include <toml++/toml.h>
+
 #include <array>
 #include <optional>
 #include <string>
-#include <toml++/toml.h>
 #include <vector>
 
 #include "value_forms.h"

@@ -1,8 +1,9 @@
 // One setting of a task changed from the shell: the task as text, the key
 // set there, and the task built again from the text, so a setting is checked
 // as strictly as in a schedule file.
-#include <charconv>
 #include <toml++/toml.h>
+
+#include <charconv>
 
 #include "schedule_exporter.h"
 #include "schedule_source.h"
@@ -71,8 +72,7 @@ bool Assign(toml::table& root, std::string_view key, toml::node& value, std::str
 
 }  // namespace
 
-std::unique_ptr<CTask> ChangeTask(const CTask& task, std::string_view setting,
-                                  std::string& error) {
+std::unique_ptr<CTask> ChangeTask(const CTask& task, std::string_view setting, std::string& error) {
     const std::size_t equals = setting.find('=');
     if (equals == std::string_view::npos) {
         error = "a setting is key=value, like description=Backup or trigger.every=10m";

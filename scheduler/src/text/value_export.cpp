@@ -55,7 +55,8 @@ void PutDate(toml::table& table, std::string_view key, const COleDateTime& value
     const int year = value.GetYear();
     if (year == kBaseYear && value.GetMonth() == kBaseMonth && value.GetDay() == kLastDay)
         return Put(table, key, time);
-    if (year < kMinYear || year > kMaxYear) return Put(table, key, DaysTable(value.ToVariantDate()));
+    if (year < kMinYear || year > kMaxYear)
+        return Put(table, key, DaysTable(value.ToVariantDate()));
     const toml::date date{static_cast<std::uint16_t>(year),
                           static_cast<std::uint8_t>(value.GetMonth()),
                           static_cast<std::uint8_t>(value.GetDay())};
@@ -96,7 +97,8 @@ OwnedValue CopyValue(const ArchiveValue& value) {
 
 void PutValue(toml::table& table, const FieldSpec& field, const OwnedValue& value) {
     const std::string_view key = field.key;
-    if (const auto* number = std::get_if<std::int32_t>(&value)) return PutInt(table, field, *number);
+    if (const auto* number = std::get_if<std::int32_t>(&value))
+        return PutInt(table, field, *number);
     if (const auto* number = std::get_if<std::uint32_t>(&value))
         return Put(table, key, static_cast<std::int64_t>(*number));
     if (const auto* word = std::get_if<std::uint16_t>(&value))

@@ -1,8 +1,9 @@
 #pragma once
 // One stored value in its readable form and back.
+#include <toml++/toml.h>
+
 #include <map>
 #include <string>
-#include <toml++/toml.h>
 #include <variant>
 #include <vector>
 

@@ -10,7 +10,9 @@ namespace {
 constexpr std::size_t kScrambledLength = 66;
 constexpr double kMaxSpanDays = 3650000.0;
 
-std::string Quoted(std::string_view key) { return "\"" + std::string(key) + "\""; }
+std::string Quoted(std::string_view key) {
+    return "\"" + std::string(key) + "\"";
+}
 
 std::string WordList(std::span<const EnumWord> words) {
     std::string list;
@@ -42,8 +44,8 @@ bool ReadInteger(const toml::node& node, const FieldSpec& field, std::int64_t lo
         if (!ParseSeconds(text->get(), number, error)) return false;
     } else if (integer == nullptr) {
         error = Quoted(field.key) + " must be " +
-                (field.form == FieldForm::kFlag    ? "true or false"
-                 : field.form == FieldForm::kWords ? "one of " + WordList(field.words)
+                (field.form == FieldForm::kFlag      ? "true or false"
+                 : field.form == FieldForm::kWords   ? "one of " + WordList(field.words)
                  : field.form == FieldForm::kSeconds ? "a duration like 10m"
                                                      : "a whole number");
         return false;
@@ -80,7 +82,8 @@ bool ReadDays(const toml::node& node, double& days) {
 bool ReadDate(const toml::node& node, const FieldSpec& field, COleDateTime& value,
               std::string& error) {
     static constexpr std::pair<std::string_view, COleDateTime::DateTimeStatus> kStatuses[] = {
-        {"null", COleDateTime::null}, {"invalid", COleDateTime::invalid},
+        {"null", COleDateTime::null},
+        {"invalid", COleDateTime::invalid},
         {"error", COleDateTime::error}};
     double days = 0;
     if (const auto* text = node.as_string()) {
@@ -111,8 +114,9 @@ bool ReadDate(const toml::node& node, const FieldSpec& field, COleDateTime& valu
         value = COleDateTime::FromVariantDate(days);
         return true;
     }
-    error = Quoted(field.key) + " must be a local date-time like 2027-01-01T08:00:00, a time "
-                                "like 09:00:00, or null";
+    error = Quoted(field.key) +
+            " must be a local date-time like 2027-01-01T08:00:00, a time "
+            "like 09:00:00, or null";
     return false;
 }
 
@@ -122,7 +126,8 @@ bool ReadSpan(const toml::node& node, const FieldSpec& field, COleDateTimeSpan& 
     std::int64_t seconds = 0;
     if (const auto* text = node.as_string()) {
         if (!ParseSeconds(text->get(), seconds, error)) return false;
-        value = COleDateTimeSpan(static_cast<double>(seconds) / static_cast<double>(kSecondsPerDay));
+        value =
+            COleDateTimeSpan(static_cast<double>(seconds) / static_cast<double>(kSecondsPerDay));
         return true;
     }
     if (ReadDays(node, days) && std::isfinite(days) && std::fabs(days) <= kMaxSpanDays) {
