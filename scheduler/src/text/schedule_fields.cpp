@@ -64,8 +64,9 @@ const std::vector<FieldSpec> kProgramFields = {
     {"result_text"},
 };
 
-const std::vector<LayerSpec>& Layers() {
-    static const std::vector<LayerSpec> layers = {
+// The schedule and its tasks.
+std::vector<LayerSpec> TaskLayers() {
+    return {
         {"CBaseThread", "", {{"create_flags"}}},
         {"CScheduler",
          "",
@@ -103,6 +104,12 @@ const std::vector<LayerSpec>& Layers() {
           {"icon_index"},
           {"icon_file"}},
          "trigger"},
+    };
+}
+
+// Every trigger and its base layers.
+std::vector<LayerSpec> TriggerLayers() {
+    return {
         {"CBaseTrigger", "", {}},
         {"CBaseScheduleTrigger",
          "",
@@ -140,6 +147,12 @@ const std::vector<LayerSpec>& Layers() {
         {"CDirectoryChangeTrigger",
          "directory_change",
          {{"last_change"}, {"directory"}, {"subtree", F::kFlag}, {"notify_filter"}}},
+    };
+}
+
+// Every action and its base layers.
+std::vector<LayerSpec> ActionLayers() {
+    return {
         {"CBaseAction", "", {{"base_text"}, {"wait", F::kFlag}}},
         {"CRunProgram", "program", kProgramFields},
         {"CDosCommand", "command", {}},
@@ -224,6 +237,15 @@ const std::vector<LayerSpec>& Layers() {
         {"CDisplayMessage", "display_message", {{"message"}, {"time_out", F::kSeconds}}},
         {"CInternetDownloadFile", "download", {{"url"}, {"file"}}},
     };
+}
+
+const std::vector<LayerSpec>& Layers() {
+    static const std::vector<LayerSpec> layers = [] {
+        std::vector<LayerSpec> all = TaskLayers();
+        for (auto part : {TriggerLayers(), ActionLayers()})
+            all.insert(all.end(), part.begin(), part.end());
+        return all;
+    }();
     return layers;
 }
 
