@@ -133,6 +133,8 @@ struct Parser {
                                     : "no schedule file given");
         if (files.size() > wanted) return Fail("more than one schedule file: " + files[wanted]);
         options.file = files.back();
+        if (options.file.empty() || (wanted == 2 && files.front().empty()))
+            return Fail("no schedule file given");
         if (wanted == 2) options.textFile = files.front();
         const AddRequest& add = options.add;
         const bool addOptions = !add.every.empty() || !add.daily.empty() || !add.weekdays.empty() ||

@@ -57,6 +57,8 @@ TEST_F(Tidewatch, BadTextOrOptionsWriteNothingAndSayWhy) {
         {{target, "--add", "--once", "soon", "--run", "true"}, 2, "--once wants a local time"},
         {{"--list", "--format=xml", target}, 2, "unknown list format"},
         {{"--reload", target}, 5, "No running tidewatch runs"},
+        {{""}, 2, "no schedule file given"},
+        {{"--import", "", target}, 2, "no schedule file given"},
     };
     for (const Case& c : cases) {
         const Outcome outcome = Run(c.args);
