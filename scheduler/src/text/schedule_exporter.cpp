@@ -1,5 +1,7 @@
 #include "schedule_exporter.h"
 
+#include <cstdlib>
+
 #include "hot_key_text.h"
 #include "scheduler/archive/archive.h"
 
@@ -8,6 +10,7 @@ namespace {
 
 constexpr std::size_t kWeekdayCount = 7;
 constexpr std::size_t kPartCount = 4;
+constexpr std::int64_t kClockWindowSeconds = 400 * kSecondsPerDay;
 
 // The values a class's Serialize writes for a new object, its own only.
 class DefaultsRecorder : public CArchiveObserver {
@@ -52,13 +55,24 @@ void PutParts(toml::table& table, std::string_view key, const std::array<std::in
 
 }  // namespace
 
-const std::vector<OwnedValue>& ScheduleExporter::DefaultsOf(const CRuntimeClass& runtimeClass) {
+const std::vector<std::optional<OwnedValue>>& ScheduleExporter::DefaultsOf(
+    const CRuntimeClass& runtimeClass) {
     const auto found = m_defaults.find(&runtimeClass);
     if (found != m_defaults.end()) return found->second;
     DefaultsRecorder recorder;
     if (runtimeClass.m_pfnCreateObject != nullptr)
         WriteArchiveObject(*runtimeClass.m_pfnCreateObject(), &recorder);
-    return m_defaults[&runtimeClass] = std::move(recorder.values);
+    // A default date near today came from the clock (a first run "now"): an
+    // import at another time would not give it back, so it is always written.
+    const COleDateTime now = COleDateTime::GetCurrentTime();
+    std::vector<std::optional<OwnedValue>> defaults;
+    for (OwnedValue& value : recorder.values) {
+        const auto* date = std::get_if<COleDateTime>(&value);
+        const bool fromClock =
+            date != nullptr && date->IsValid() && std::llabs(*date - now) <= kClockWindowSeconds;
+        defaults.push_back(fromClock ? std::nullopt : std::optional<OwnedValue>(std::move(value)));
+    }
+    return m_defaults[&runtimeClass] = std::move(defaults);
 }
 
 toml::table* ScheduleExporter::PlaceObject(Frame& parent) {
@@ -158,10 +172,8 @@ void ScheduleExporter::OnValue(const ArchiveValue& value) {
     const std::size_t flat = frame.flatIndex++;
     if (field == nullptr) return;
     const OwnedValue owned = CopyValue(value);
-    // Dates are always written: some default to the time the object was made.
-    const bool changed = flat >= frame.defaults->size() ||
-                         std::holds_alternative<COleDateTime>(owned) ||
-                         !(owned == (*frame.defaults)[flat]);
+    const bool changed = flat >= frame.defaults->size() || !(*frame.defaults)[flat] ||
+                         !(owned == *(*frame.defaults)[flat]);
     if (field->form == FieldForm::kCount) {
         frame.listKey = field->key;
         return;

@@ -3,6 +3,7 @@
 #include <toml++/toml.h>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -31,7 +32,7 @@ class ScheduleExporter : public CArchiveObserver {
         int layer = -1;
         std::size_t field = 0;
         std::size_t flatIndex = 0;
-        const std::vector<OwnedValue>* defaults = nullptr;
+        const std::vector<std::optional<OwnedValue>>* defaults = nullptr;
         std::string_view listKey;
         std::array<std::int32_t, 7> weekdays{};
         std::size_t weekdayCount = 0;
@@ -45,14 +46,15 @@ class ScheduleExporter : public CArchiveObserver {
     };
 
     toml::table* PlaceObject(Frame& parent);
-    const std::vector<OwnedValue>& DefaultsOf(const CRuntimeClass& runtimeClass);
+    // A new object's values; none where the default comes from the clock.
+    const std::vector<std::optional<OwnedValue>>& DefaultsOf(const CRuntimeClass& runtimeClass);
     const FieldSpec* NextField(Frame& frame);
     void Gather(Frame& frame, const FieldSpec& field, const OwnedValue& value, bool changed);
     void GatherHotKey(Frame& frame, const FieldSpec& field, std::uint16_t value, bool changed);
 
     toml::table m_root;
     std::vector<Frame> m_frames;
-    std::unordered_map<const CRuntimeClass*, std::vector<OwnedValue>> m_defaults;
+    std::unordered_map<const CRuntimeClass*, std::vector<std::optional<OwnedValue>>> m_defaults;
     std::string m_error;
 };
 
