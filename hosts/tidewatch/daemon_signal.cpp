@@ -34,7 +34,11 @@ std::vector<std::string> CommandLine(const fs::path& process) {
 fs::path DaemonSchedule(const fs::path& process) {
     std::error_code error;
     const fs::path program = fs::read_symlink(process / "exe", error);
-    if (error || program.filename().string().rfind(kProgramName, 0) != 0) return {};
+    // A program replaced since it started reads "tidewatch (deleted)".
+    const std::string name = program.filename().string();
+    if (error || name.rfind(kProgramName, 0) != 0 ||
+        (name.size() != kProgramName.size() && name[kProgramName.size()] != ' '))
+        return {};
     const std::vector<std::string> args = CommandLine(process);
     std::vector<const char*> argv;
     for (const std::string& arg : args) argv.push_back(arg.c_str());
