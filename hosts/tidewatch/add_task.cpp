@@ -66,6 +66,10 @@ bool TriggerText(const AddRequest& add, const COleDateTime& now, std::string& te
         error = "--weekdays goes with --every or --daily";
         return false;
     }
+    if (!add.every.empty() && add.every.find_first_of("123456789") == std::string::npos) {
+        error = "--every needs a duration above zero, like 10m";
+        return false;
+    }
     text = "[trigger]\n";
     if (!add.every.empty()) {
         text += "type = \"interval\"\nevery = " + Quoted(add.every) + "\nnext_run = " + Stamp(now) +

@@ -51,6 +51,8 @@ TEST_F(Tidewatch, BadTextOrOptionsWriteNothingAndSayWhy) {
         {{target, "--add", "--run", "true"}, 2, "--add needs one of --every"},
         {{target, "--add", "--every", "10m"}, 2, "--add needs an action"},
         {{target, "--add", "--daily", "25:00", "--run", "true"}, 2, "--daily wants a time of day"},
+        {{target, "--add", "--every", "0m", "--run", "true"}, 2, "--every needs a duration above"},
+        {{target, "--add", "--every", "-5m", "--run", "true"}, 2, "negative duration \"-5m\""},
         {{target, "--add", "--every", "1h", "--weekdays", "mon-funday", "--run", "true"},
          2,
          "--add: unknown weekday \"funday\""},
