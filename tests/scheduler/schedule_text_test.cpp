@@ -71,7 +71,7 @@ TEST(ScheduleText, AFixtureScheduleWithEveryTaskFieldSetRoundTrips) {
     EXPECT_EQ(testsupport::Hex(RoundTrip(bytes)), testsupport::Hex(bytes));
 }
 
-TEST(ScheduleText, AnOlderScheduleRoundTripsToItsResavedBytes) {
+TEST(ScheduleText, AnOlderScheduleRoundTripsByteForByte) {
     // One task stored with schema 3, which has no icon fields: its class
     // record says 3 and the last five bytes of the task (icon index and an
     // empty icon file name) go. The scheduler's own last eight bytes follow.
@@ -88,9 +88,9 @@ TEST(ScheduleText, AnOlderScheduleRoundTripsToItsResavedBytes) {
     std::string old = current;
     old[at + 2] = 3;
     old.erase(old.size() - kSchedulerTail - kIconFields, kIconFields);
-    const std::string resaved = Resaved(old);
-    EXPECT_EQ(resaved, current);  // a save writes the current schema
-    EXPECT_EQ(testsupport::Hex(RoundTrip(old)), testsupport::Hex(resaved));
+    EXPECT_EQ(Resaved(old), current);  // a save writes the current schema
+    EXPECT_EQ(testsupport::Hex(RoundTrip(old)), testsupport::Hex(old));
+    EXPECT_NE(Exported(old).find("CTask = 3"), std::string::npos) << Exported(old);
 }
 
 struct KindCase {
@@ -260,6 +260,7 @@ const ErrorCase kErrorCases[] = {
     {"bad word", "@[task.trigger]\ntype = 'file'\ncondition = 'maybe'\n",
      "case.toml:5:13: unknown \"condition\" value \"maybe\": use one of exists, not_exists, "
      "exists_unlocked, changed, changed_unlocked, accessed"},
+    {"unknown schema", "[schemas]\nCTask = 9\n", "case.toml:2:9: no class CTask has schema 9"},
     {"out of range", "[[task]]\nid = 9999999999\n",
      "case.toml:2:6: \"id\" is out of range (-2147483648 to 2147483647)"},
     {"time zone", "@[task.trigger]\ntype = 'once'\nnext_run = 2027-01-01T08:00:00Z\n",

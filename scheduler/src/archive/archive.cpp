@@ -89,7 +89,7 @@ void CArchive::WriteClass(const CRuntimeClass& runtimeClass) {
     }
     const std::string_view name = runtimeClass.m_lpszClassName;
     m_writer.WriteWord(kNewClassTag);
-    m_writer.WriteWord(runtimeClass.m_wSchema);
+    m_writer.WriteWord(GetObjectSchema(runtimeClass));
     m_writer.WriteWord(static_cast<std::uint16_t>(name.size()));
     m_writer.WriteRaw(name);
     std::uint32_t index = 0;
@@ -264,9 +264,19 @@ void CArchive::SerializeClass(const CRuntimeClass& runtimeClass) {
 }
 
 std::uint16_t CArchive::GetObjectSchema(const CRuntimeClass& runtimeClass) const {
-    if (m_storing || m_source != nullptr) return runtimeClass.m_wSchema;
+    if (m_storing || m_source != nullptr) {
+        const auto older = m_olderSchemas.find(&runtimeClass);
+        return older != m_olderSchemas.end() ? older->second : runtimeClass.m_wSchema;
+    }
     const auto found = m_loadedSchemas.find(&runtimeClass);
     return found == m_loadedSchemas.end() ? 0 : found->second;
+}
+
+CArchive::SchemaMap CArchive::OlderSchemas() const {
+    SchemaMap older;
+    for (const auto& [runtimeClass, schema] : m_loadedSchemas)
+        if (schema < runtimeClass->m_wSchema) older[runtimeClass] = schema;
+    return older;
 }
 
 // ---------------------------------------------------------------- values

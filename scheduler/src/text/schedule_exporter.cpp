@@ -18,11 +18,13 @@ class DefaultsRecorder : public CArchiveObserver {
     void OnObjectBegin(const CRuntimeClass&) override { ++m_depth; }
     void OnNullObject() override {}
     void OnObjectEnd() override { --m_depth; }
-    void OnLayer() override {}
-    void OnValue(const ArchiveValue& value) override {
-        if (m_depth == 1) values.push_back(CopyValue(value));
+    void OnLayer() override {
+        if (m_depth == 1) layers.emplace_back();
     }
-    std::vector<OwnedValue> values;
+    void OnValue(const ArchiveValue& value) override {
+        if (m_depth == 1 && !layers.empty()) layers.back().push_back(CopyValue(value));
+    }
+    std::vector<std::vector<OwnedValue>> layers;
 
   private:
     int m_depth = 0;
@@ -55,8 +57,7 @@ void PutParts(toml::table& table, std::string_view key, const std::array<std::in
 
 }  // namespace
 
-const std::vector<std::optional<OwnedValue>>& ScheduleExporter::DefaultsOf(
-    const CRuntimeClass& runtimeClass) {
+const Defaults& ScheduleExporter::DefaultsOf(const CRuntimeClass& runtimeClass) {
     const auto found = m_defaults.find(&runtimeClass);
     if (found != m_defaults.end()) return found->second;
     DefaultsRecorder recorder;
@@ -65,12 +66,16 @@ const std::vector<std::optional<OwnedValue>>& ScheduleExporter::DefaultsOf(
     // A default date near today came from the clock (a first run "now"): an
     // import at another time would not give it back, so it is always written.
     const COleDateTime now = COleDateTime::GetCurrentTime();
-    std::vector<std::optional<OwnedValue>> defaults;
-    for (OwnedValue& value : recorder.values) {
-        const auto* date = std::get_if<COleDateTime>(&value);
-        const bool fromClock =
-            date != nullptr && date->IsValid() && std::llabs(*date - now) <= kClockWindowSeconds;
-        defaults.push_back(fromClock ? std::nullopt : std::optional<OwnedValue>(std::move(value)));
+    Defaults defaults;
+    for (std::vector<OwnedValue>& layer : recorder.layers) {
+        defaults.layers.emplace_back();
+        for (OwnedValue& value : layer) {
+            const auto* date = std::get_if<COleDateTime>(&value);
+            const bool fromClock = date != nullptr && date->IsValid() &&
+                                   std::llabs(*date - now) <= kClockWindowSeconds;
+            defaults.layers.back().push_back(
+                fromClock ? std::nullopt : std::optional<OwnedValue>(std::move(value)));
+        }
     }
     return m_defaults[&runtimeClass] = std::move(defaults);
 }
@@ -169,11 +174,10 @@ void ScheduleExporter::OnValue(const ArchiveValue& value) {
     if (m_frames.empty()) return;
     Frame& frame = m_frames.back();
     const FieldSpec* field = NextField(frame);
-    const std::size_t flat = frame.flatIndex++;
     if (field == nullptr) return;
     const OwnedValue owned = CopyValue(value);
-    const bool changed = flat >= frame.defaults->size() || !(*frame.defaults)[flat] ||
-                         !(owned == *(*frame.defaults)[flat]);
+    const std::optional<OwnedValue>* fallback = frame.defaults->Find(frame.layer, frame.field - 1);
+    const bool changed = fallback == nullptr || !*fallback || !(owned == **fallback);
     if (field->form == FieldForm::kCount) {
         frame.listKey = field->key;
         return;

@@ -12,6 +12,17 @@
 
 namespace schedule_text {
 
+// A new object's values by class layer; none where the default comes from
+// the clock.
+struct Defaults {
+    std::vector<std::vector<std::optional<OwnedValue>>> layers;
+    const std::optional<OwnedValue>* Find(int layer, std::size_t field) const {
+        const auto index = static_cast<std::size_t>(layer);
+        return index < layers.size() && field < layers[index].size() ? &layers[index][field]
+                                                                     : nullptr;
+    }
+};
+
 class ScheduleExporter : public CArchiveObserver {
   public:
     void OnObjectBegin(const CRuntimeClass& runtimeClass) override;
@@ -31,8 +42,7 @@ class ScheduleExporter : public CArchiveObserver {
         std::vector<const CRuntimeClass*> chain;
         int layer = -1;
         std::size_t field = 0;
-        std::size_t flatIndex = 0;
-        const std::vector<std::optional<OwnedValue>>* defaults = nullptr;
+        const Defaults* defaults = nullptr;
         std::string_view listKey;
         std::array<std::int32_t, 7> weekdays{};
         std::size_t weekdayCount = 0;
@@ -46,15 +56,14 @@ class ScheduleExporter : public CArchiveObserver {
     };
 
     toml::table* PlaceObject(Frame& parent);
-    // A new object's values; none where the default comes from the clock.
-    const std::vector<std::optional<OwnedValue>>& DefaultsOf(const CRuntimeClass& runtimeClass);
+    const Defaults& DefaultsOf(const CRuntimeClass& runtimeClass);
     const FieldSpec* NextField(Frame& frame);
     void Gather(Frame& frame, const FieldSpec& field, const OwnedValue& value, bool changed);
     void GatherHotKey(Frame& frame, const FieldSpec& field, std::uint16_t value, bool changed);
 
     toml::table m_root;
     std::vector<Frame> m_frames;
-    std::unordered_map<const CRuntimeClass*, std::vector<std::optional<OwnedValue>>> m_defaults;
+    std::unordered_map<const CRuntimeClass*, Defaults> m_defaults;
     std::string m_error;
 };
 

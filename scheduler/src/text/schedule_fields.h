@@ -54,5 +54,7 @@ std::vector<const CRuntimeClass*> ClassChain(const CRuntimeClass& runtimeClass);
 std::vector<std::string_view> AllowedKeys(const CRuntimeClass& runtimeClass);
 
 inline constexpr std::string_view kTypeKey = "type";
+// At the top of a schedule: the classes an old file stored in an older schema.
+inline constexpr std::string_view kSchemasKey = "schemas";
 
 }  // namespace schedule_text

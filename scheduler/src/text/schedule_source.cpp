@@ -127,7 +127,8 @@ const CRuntimeClass* ScheduleSource::ClassOf(const toml::table& table,
 
 bool ScheduleSource::CheckKeys(const toml::table& table, const CRuntimeClass& runtimeClass,
                                CArchive& ar) {
-    const std::vector<std::string_view> allowed = AllowedKeys(runtimeClass);
+    std::vector<std::string_view> allowed = AllowedKeys(runtimeClass);
+    if (m_frames.empty()) allowed.push_back(kSchemasKey);
     for (const auto& [key, node] : table) {
         if (std::find(allowed.begin(), allowed.end(), key.str()) != allowed.end()) continue;
         Fail(ar, key.source(), "unknown key " + Quoted(key.str()));

@@ -63,6 +63,12 @@ class CArchive {
     const std::string& Bytes() const { return m_writer.Bytes(); }
     // Storing: `observer` also sees every object and value written.
     void SetObserver(CArchiveObserver* observer) { m_observer = observer; }
+    using SchemaMap = std::map<const CRuntimeClass*, std::uint16_t>;
+    // Storing, or loading from a source: these classes in an older schema, so
+    // an old file is written again as it was.
+    void SetOlderSchemas(SchemaMap schemas) { m_olderSchemas = std::move(schemas); }
+    // Loading: the classes recorded with a schema older than their own.
+    SchemaMap OlderSchemas() const;
 
     // --- objects and classes
     void WriteObject(const CObject* object);
@@ -129,6 +135,7 @@ class CArchive {
     // Inside a compound value (a date, a list): its parts are not values of
     // their own to the hooks.
     bool m_inCompound = false;
+    SchemaMap m_olderSchemas;
     // Storing: index of each class and object written.
     std::unordered_map<const void*, std::uint32_t> m_storeMap;
     // Loading: what each index stands for, and the schema recorded per class.
