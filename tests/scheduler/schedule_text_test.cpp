@@ -151,6 +151,14 @@ const KindCase kKindCases[] = {
      "@[[task.action]]\ntype = 'file_operation'\noperation = 'copy'\nsources = ['a']\n"
      "destinations = ['b']\n",
      "operation = 'copy'"},
+    {"file operation flags",
+     "@[[task.action]]\ntype = 'file_operation'\nflags = ['no_confirmation', 'no_recursion']\n",
+     "flags = [ 'no_confirmation', 'no_recursion' ]"},
+    {"file operation unnamed flags", "@[[task.action]]\ntype = 'file_operation'\nflags = 32768\n",
+     "flags = 32768"},
+    {"directory filter",
+     "@[task.trigger]\ntype = 'directory_change'\nnotify_filter = ['size', 'last_write']\n",
+     "notify_filter = [ 'size', 'last_write' ]"},
     {"kill", "@[[task.action]]\ntype = 'kill_program'\nprogram = 'xclock'\n", "program = 'xclock'"},
     {"log", "@[[task.action]]\ntype = 'log_to_file'\nfile = 'l.txt'\ntext = 'ran'\n",
      "text = 'ran'"},
@@ -217,7 +225,7 @@ TEST(ScheduleText, EveryOptionWordSurvives) {
     for (const std::string_view type :
          {"interval", "exit_code", "service", "window", "process", "file", "disk_space", "program",
           "open", "delay", "file_operation", "window_operation", "on_error", "system_operation",
-          "service_operation"}) {
+          "service_operation", "directory_change"}) {
         const CRuntimeClass* runtimeClass = schedule_text::FindClassByType(type);
         ASSERT_NE(runtimeClass, nullptr) << type;
         for (const CRuntimeClass* layerClass : schedule_text::ClassChain(*runtimeClass)) {
@@ -227,8 +235,10 @@ TEST(ScheduleText, EveryOptionWordSurvives) {
                     SCOPED_TRACE(std::string(type) + " " + std::string(word.word));
                     const std::string bytes = Imported(WordCase(type, field.key, word.word));
                     const std::string text = Exported(bytes);
+                    const std::string quoted = "'" + std::string(word.word) + "'";
+                    const bool flags = field.form == schedule_text::FieldForm::kFlagSet;
                     const std::string line =
-                        std::string(field.key) + " = '" + std::string(word.word) + "'";
+                        std::string(field.key) + " = " + (flags ? "[ " + quoted + " ]" : quoted);
                     const bool isDefault =
                         text.find(std::string(field.key) + " = ") == std::string::npos;
                     EXPECT_TRUE(isDefault || text.find(line) != std::string::npos) << text;
@@ -261,6 +271,10 @@ const ErrorCase kErrorCases[] = {
      "case.toml:5:13: unknown \"condition\" value \"maybe\": use one of exists, not_exists, "
      "exists_unlocked, changed, changed_unlocked, accessed"},
     {"unknown schema", "[schemas]\nCTask = 9\n", "case.toml:2:9: no class CTask has schema 9"},
+    {"bad flag", "@[[task.action]]\ntype = 'file_operation'\nflags = ['loud']\n",
+     "case.toml:5:9: unknown \"flags\" flag \"loud\": use multiple_destinations, silent, "
+     "rename_on_collision, no_confirmation, files_only, simple_progress, no_confirm_mkdir, "
+     "no_error_ui, no_copy_security, no_recursion, confirm_mouse, want_mapping_handle, allow_undo"},
     {"out of range", "[[task]]\nid = 9999999999\n",
      "case.toml:2:6: \"id\" is out of range (-2147483648 to 2147483647)"},
     {"time zone", "@[task.trigger]\ntype = 'once'\nnext_run = 2027-01-01T08:00:00Z\n",

@@ -29,6 +29,23 @@ constexpr EnumWord kWindowOperations[] = {{0, "activate"}, {1, "maximize"}, {2, 
 constexpr EnumWord kFailActions[] = {{0, "abort"}, {1, "continue"}, {2, "run_task"}};
 constexpr EnumWord kSystemOperations[] = {
     {2, "reboot"}, {3, "shutdown"}, {4, "logoff"}, {5, "power_off"}};
+constexpr EnumWord kTimeOutActions[] = {{0, "abort"}, {1, "continue"}};
+constexpr EnumWord kFileOperationFlags[] = {{0x0001, "multiple_destinations"},
+                                            {0x0004, "silent"},
+                                            {0x0008, "rename_on_collision"},
+                                            {0x0010, "no_confirmation"},
+                                            {0x0080, "files_only"},
+                                            {0x0100, "simple_progress"},
+                                            {0x0200, "no_confirm_mkdir"},
+                                            {0x0400, "no_error_ui"},
+                                            {0x0800, "no_copy_security"},
+                                            {0x1000, "no_recursion"},
+                                            {0x0002, "confirm_mouse"},
+                                            {0x0020, "want_mapping_handle"},
+                                            {0x0040, "allow_undo"}};
+constexpr EnumWord kNotifyFilters[] = {{0x1, "file_name"},   {0x2, "dir_name"},
+                                       {0x4, "attributes"},  {0x8, "size"},
+                                       {0x10, "last_write"}, {0x100, "security"}};
 constexpr EnumWord kServiceOperations[] = {
     {0, "start"}, {1, "stop"}, {2, "pause"}, {3, "continue"}};
 
@@ -146,7 +163,10 @@ std::vector<LayerSpec> TriggerLayers() {
          {{"path"}, {"comparison", F::kWords, kSpaceComparisons}, {"bytes"}}},
         {"CDirectoryChangeTrigger",
          "directory_change",
-         {{"last_change"}, {"directory"}, {"subtree", F::kFlag}, {"notify_filter"}}},
+         {{"last_change"},
+          {"directory"},
+          {"subtree", F::kFlag},
+          {"notify_filter", F::kFlagSet, kNotifyFilters}}},
     };
 }
 
@@ -194,12 +214,15 @@ std::vector<LayerSpec> ActionLayers() {
           {"program"},
           {"wait_for", F::kWords, kDelayKinds},
           {"time_out", F::kSeconds},
-          {"on_time_out"},
+          {"on_time_out", F::kWords, kTimeOutActions},
           {"wildcards", F::kFlag},
           {"appear", F::kFlag}}},
         {"CFileOperation",
          "file_operation",
-         {{"operation", F::kWords, kFileOperations}, {"flags"}, {"sources"}, {"destinations"}}},
+         {{"operation", F::kWords, kFileOperations},
+          {"flags", F::kFlagSet, kFileOperationFlags},
+          {"sources"},
+          {"destinations"}}},
         {"CKillProgram", "kill_program", {{"program"}}},
         {"CLogToFile", "log_to_file", {{"file"}, {"text"}, {"add_date_time", F::kFlag}}},
         {"CWindowOperation",

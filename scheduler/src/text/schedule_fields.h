@@ -21,6 +21,7 @@ enum class FieldForm : std::uint8_t {
     kSecret,        // a password, scrambled with the user's key
     kCount,         // the length of the list of objects named by the key
     kHotKey,        // a key code then its modifiers, as "ctrl+alt+F5"
+    kFlagSet,       // bits as a list of words
 };
 
 struct EnumWord {

@@ -89,6 +89,20 @@ void PutSecret(toml::table& table, std::string_view key, const std::string& text
     Put(table, key, text);
 }
 
+// Bits as words, when every bit has one.
+void PutFlagSet(toml::table& table, const FieldSpec& field, std::uint32_t bits) {
+    toml::array words;
+    std::uint32_t named = 0;
+    for (const EnumWord& word : field.words) {
+        const auto bit = static_cast<std::uint32_t>(word.value);
+        if ((bits & bit) == 0) continue;
+        words.push_back(std::string(word.word));
+        named |= bit;
+    }
+    if (named == bits) return Put(table, field.key, std::move(words));
+    Put(table, field.key, static_cast<std::int64_t>(bits));
+}
+
 }  // namespace
 
 OwnedValue CopyValue(const ArchiveValue& value) {
@@ -99,10 +113,13 @@ void PutValue(toml::table& table, const FieldSpec& field, const OwnedValue& valu
     const std::string_view key = field.key;
     if (const auto* number = std::get_if<std::int32_t>(&value))
         return PutInt(table, field, *number);
+    const bool flags = field.form == FieldForm::kFlagSet;
     if (const auto* number = std::get_if<std::uint32_t>(&value))
-        return Put(table, key, static_cast<std::int64_t>(*number));
+        return flags ? PutFlagSet(table, field, *number)
+                     : Put(table, key, static_cast<std::int64_t>(*number));
     if (const auto* word = std::get_if<std::uint16_t>(&value))
-        return Put(table, key, static_cast<std::int64_t>(*word));
+        return flags ? PutFlagSet(table, field, *word)
+                     : Put(table, key, static_cast<std::int64_t>(*word));
     if (const auto* number = std::get_if<double>(&value)) return PutDouble(table, key, *number);
     if (const auto* text = std::get_if<std::string>(&value)) {
         if (field.form == FieldForm::kSecret) return PutSecret(table, key, *text);

@@ -20,8 +20,31 @@ std::string WordList(std::span<const EnumWord> words) {
     return list;
 }
 
+// A list of flag words as their bits.
+bool ReadFlagSet(const toml::array& list, const FieldSpec& field, std::int64_t& bits,
+                 std::string& error) {
+    bits = 0;
+    for (const toml::node& item : list) {
+        const auto* text = item.as_string();
+        const EnumWord* found = nullptr;
+        for (const EnumWord& word : field.words)
+            if (text != nullptr && word.word == text->get()) found = &word;
+        if (found == nullptr) {
+            error = "unknown " + Quoted(field.key) + " flag " +
+                    Quoted(text != nullptr ? text->get() : "?") + ": use " + WordList(field.words);
+            return false;
+        }
+        bits |= found->value;
+    }
+    return true;
+}
+
 bool ReadInteger(const toml::node& node, const FieldSpec& field, std::int64_t low,
                  std::int64_t high, std::int64_t& number, std::string& error) {
+    if (field.form == FieldForm::kFlagSet) {
+        if (const auto* list = node.as_array()) return ReadFlagSet(*list, field, number, error);
+        if (node.is_string()) return ReadFlagSet(toml::array{node}, field, number, error);
+    }
     if (const auto* flag = node.as_boolean(); flag != nullptr && field.form == FieldForm::kFlag) {
         number = flag->get() ? 1 : 0;
         return true;
