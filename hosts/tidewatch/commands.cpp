@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "list_formats.h"
 #include "platform/stop_request.h"
 #include "report.h"
 #include "scheduler/tasks/scheduler.h"
@@ -31,13 +32,7 @@ int ResultAsExitCode(std::uint32_t result) {
 int ListTasks(const Options& options) {
     const auto scheduler = OpenSchedule(options.file);
     if (!scheduler) return kExitBadSchedule;
-    std::printf("%-5s %-8s %-10s %-22s %s\n", "ID", "Enabled", "Frequency", "Next run",
-                "Description");
-    for (const auto& [id, task] : scheduler->GetTasks()) {
-        std::printf("%-5d %-8s %-10s %-22s %s\n", id, task->IsEnabled() ? "yes" : "no",
-                    task->GetFrequencyAsString().c_str(), task->GetNextRunTimeAsString().c_str(),
-                    task->GetDescription().c_str());
-    }
+    PrintTaskList(*scheduler, options.format);
     return 0;
 }
 

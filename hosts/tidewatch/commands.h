@@ -8,6 +8,7 @@ namespace tidewatch {
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitBadSchedule = 3;
 inline constexpr int kExitNoSuchTask = 4;
+inline constexpr int kExitNoDaemon = 5;
 
 int ListTasks(const Options& options);
 int RunOneTask(const Options& options);

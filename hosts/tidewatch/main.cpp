@@ -1,11 +1,13 @@
 // tidewatch: the scheduler host. Runs a schedule file in the foreground (or
-// as a systemd user service), runs one task of it, or lists its tasks.
+// as a systemd user service), runs one task of it, lists its tasks, turns it
+// into text and back, and changes it from the shell.
 #include <cstdio>
 
 #include "commands.h"
 #include "daemon.h"
 #include "options.h"
 #include "report.h"
+#include "text_commands.h"
 
 int main(int argc, char** argv) {
     tidewatch::Options options;
@@ -20,6 +22,18 @@ int main(int argc, char** argv) {
             return tidewatch::ListTasks(options);
         case tidewatch::Mode::runTask:
             return tidewatch::RunOneTask(options);
+        case tidewatch::Mode::exportText:
+            return tidewatch::ExportText(options);
+        case tidewatch::Mode::importText:
+            return tidewatch::ImportText(options);
+        case tidewatch::Mode::reload:
+            return tidewatch::ReloadDaemons(options);
+        case tidewatch::Mode::add:
+        case tidewatch::Mode::set:
+        case tidewatch::Mode::enable:
+        case tidewatch::Mode::disable:
+        case tidewatch::Mode::remove:
+            return tidewatch::EditSchedule(options);
         case tidewatch::Mode::run:
             break;
     }

@@ -3,15 +3,19 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <vector>
 
 #include "common/text_case.h"
 
 namespace tidewatch {
 namespace {
 
+constexpr long kMaxGraceSeconds = 86400;
+constexpr std::size_t kMaxNumberDigits = 10;
+
 // A whole decimal number in [low, high], nothing else.
 bool ParseNumber(const std::string& text, long low, long high, int& value) {
-    if (text.empty() || text.size() > 10) return false;
+    if (text.empty() || text.size() > kMaxNumberDigits) return false;
     for (char c : text)
         if (c < '0' || c > '9') return false;
     errno = 0;
@@ -25,45 +29,135 @@ bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
     return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
 }
 
+struct Parser {
+    std::vector<std::string> args;
+    std::size_t next = 0;
+    Options& options;
+    std::string& error;
+    std::vector<std::string> files;
+    bool haveRun = false;
+
+    bool Fail(const std::string& message) {
+        error = message;
+        return false;
+    }
+
+    bool Value(const std::string& option, std::string& value) {
+        if (next >= args.size()) return Fail(option + " needs a value");
+        value = args[next++];
+        return true;
+    }
+
+    bool SetMode(Mode mode) {
+        if (options.mode != Mode::run) return Fail("give one command at a time");
+        options.mode = mode;
+        return true;
+    }
+
+    bool TaskCommand(const std::string& option, Mode mode) {
+        std::string id;
+        if (!SetMode(mode) || !Value(option, id)) return false;
+        if (!ParseNumber(id, 1, INT_MAX, options.taskId)) return Fail("invalid task id: " + id);
+        return true;
+    }
+
+    // The options of --add; false when `arg` is none of them.
+    bool AddOption(const std::string& arg, bool& handled) {
+        AddRequest& add = options.add;
+        const std::pair<const char*, std::string*> valued[] = {
+            {"--every", &add.every},        {"--daily", &add.daily},
+            {"--weekdays", &add.weekdays},  {"--once", &add.once},
+            {"--when-file", &add.whenFile}, {"--run", &add.run},
+            {"--macro", &add.macro},        {"--description", &add.description}};
+        handled = true;
+        for (const auto& [name, target] : valued)
+            if (arg == name) return Value(arg, *target);
+        if (arg == "--at-start") {
+            add.atStart = true;
+            return true;
+        }
+        handled = false;
+        return true;
+    }
+
+    bool Command(const std::string& arg, bool& handled) {
+        handled = true;
+        if (arg == "--list") return SetMode(Mode::list);
+        if (arg == "--export") return SetMode(Mode::exportText);
+        if (arg == "--import") return SetMode(Mode::importText);
+        if (arg == "--add") return SetMode(Mode::add);
+        if (arg == "--reload") return SetMode(Mode::reload);
+        if (arg == "--enable") return TaskCommand(arg, Mode::enable);
+        if (arg == "--disable") return TaskCommand(arg, Mode::disable);
+        if (arg == "--remove") return TaskCommand(arg, Mode::remove);
+        if (arg == "--set") return TaskCommand(arg, Mode::set) && Value(arg, options.setting);
+        handled = false;
+        return true;
+    }
+
+    bool One(const std::string& arg) {
+        bool handled = false;
+        if (!Command(arg, handled)) return false;
+        if (handled) return true;
+        if (!AddOption(arg, handled)) return false;
+        if (handled) return true;
+        if (arg.rfind("--format=", 0) == 0) {
+            const std::string format = arg.substr(9);
+            if (format == "toml")
+                options.format = ListFormat::toml;
+            else if (format == "json")
+                options.format = ListFormat::json;
+            else if (format == "table")
+                options.format = ListFormat::table;
+            else
+                return Fail("unknown list format: " + format + " (table, toml or json)");
+        } else if (arg.rfind("--grace=", 0) == 0) {
+            if (!ParseNumber(arg.substr(8), 0, kMaxGraceSeconds, options.graceSeconds))
+                return Fail("invalid grace period: " + arg);
+        } else if (StartsWithNoCase(arg, "/run:")) {
+            if (!ParseNumber(arg.substr(5), 0, INT_MAX, options.taskId))
+                return Fail("invalid task id: " + arg);
+            haveRun = true;
+        } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
+            return Fail("unknown option: " + arg);
+        } else {
+            files.push_back(arg);
+        }
+        return true;
+    }
+
+    bool Finish() {
+        const std::size_t wanted = options.mode == Mode::importText ? 2 : 1;
+        if (files.size() < wanted)
+            return Fail(wanted == 2 ? "--import needs a TOML file and a schedule file"
+                                    : "no schedule file given");
+        if (files.size() > wanted) return Fail("more than one schedule file: " + files[wanted]);
+        options.file = files.back();
+        if (options.file.empty() || (wanted == 2 && files.front().empty()))
+            return Fail("no schedule file given");
+        if (wanted == 2) options.textFile = files.front();
+        const AddRequest& add = options.add;
+        const bool addOptions = !add.every.empty() || !add.daily.empty() || !add.weekdays.empty() ||
+                                !add.once.empty() || !add.whenFile.empty() || add.atStart ||
+                                !add.run.empty() || !add.macro.empty() || !add.description.empty();
+        if (addOptions && options.mode != Mode::add) return Fail("these options belong to --add");
+        if (options.format != ListFormat::table && options.mode != Mode::list)
+            return Fail("--format belongs to --list");
+        if (haveRun && options.mode != Mode::run)
+            return Fail("/run: and another command exclude each other");
+        if (haveRun) options.mode = Mode::runTask;
+        return true;
+    }
+};
+
 }  // namespace
 
 bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error) {
-    bool haveRun = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i] != nullptr ? argv[i] : "";
-        if (arg == "--list") {
-            options.mode = Mode::list;
-        } else if (arg.rfind("--grace=", 0) == 0) {
-            if (!ParseNumber(arg.substr(8), 0, 86400, options.graceSeconds)) {
-                error = "invalid grace period: " + arg;
-                return false;
-            }
-        } else if (StartsWithNoCase(arg, "/run:")) {
-            if (!ParseNumber(arg.substr(5), 0, INT_MAX, options.taskId)) {
-                error = "invalid task id: " + arg;
-                return false;
-            }
-            haveRun = true;
-        } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
-            error = "unknown option: " + arg;
-            return false;
-        } else if (options.file.empty()) {
-            options.file = arg;
-        } else {
-            error = "more than one schedule file: " + arg;
-            return false;
-        }
-    }
-    if (options.file.empty()) {
-        error = "no schedule file given";
-        return false;
-    }
-    if (haveRun && options.mode == Mode::list) {
-        error = "--list and /run: exclude each other";
-        return false;
-    }
-    if (haveRun) options.mode = Mode::runTask;
-    return true;
+    Parser parser{{}, 0, options, error, {}, false};
+    for (int i = 1; i < argc; ++i) parser.args.emplace_back(argv[i] != nullptr ? argv[i] : "");
+    while (parser.next < parser.args.size())
+        if (!parser.One(parser.args[parser.next++])) return false;
+    return parser.Finish();
 }
 
 }  // namespace tidewatch

@@ -2,17 +2,55 @@
 // The command line of tidewatch:
 //   tidewatch [--grace=<seconds>] <file>     run the schedule in the foreground
 //   tidewatch <file> /run:<id>               run one task, exit with its result
-//   tidewatch --list <file>                  print the tasks and their next runs
+//   tidewatch --list [--format=toml|json] <file>   print the tasks
+//   tidewatch --export <file.tdw>            print the schedule as TOML
+//   tidewatch --import <file.toml> <file.tdw>     write the schedule of a TOML file
+//   tidewatch <file> --add <trigger> <action> [--description TEXT]
+//   tidewatch <file> --set <id> <key>=<value> | --enable <id> | --disable <id> | --remove <id>
+//   tidewatch --reload <file>                tell a running daemon to read the file again
 #include <string>
 
 namespace tidewatch {
 
-enum class Mode { run, runTask, list };
+enum class Mode {
+    run,
+    runTask,
+    list,
+    exportText,
+    importText,
+    add,
+    set,
+    enable,
+    disable,
+    remove,
+    reload
+};
+
+enum class ListFormat { table, toml, json };
+
+// The task --add makes: one trigger option and one action option.
+struct AddRequest {
+    std::string every;
+    std::string daily;
+    std::string weekdays;
+    std::string once;
+    std::string whenFile;
+    bool atStart = false;
+    std::string run;
+    std::string macro;
+    std::string description;
+};
 
 struct Options {
     Mode mode = Mode::run;
     std::string file;
+    // --import: the TOML file read.
+    std::string textFile;
     int taskId = 0;
+    // --set: "key=value".
+    std::string setting;
+    AddRequest add;
+    ListFormat format = ListFormat::table;
     // How long running tasks may go on after a stop request before they are
     // aborted.
     int graceSeconds = 10;
@@ -24,6 +62,14 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
 inline constexpr const char* kUsage =
     "usage: tidewatch [--grace=<seconds>] <schedule.tdw>\n"
     "       tidewatch <schedule.tdw> /run:<task id>\n"
-    "       tidewatch --list <schedule.tdw>\n";
+    "       tidewatch --list [--format=toml|json] <schedule.tdw>\n"
+    "       tidewatch --export <schedule.tdw> > <schedule.toml>\n"
+    "       tidewatch --import <schedule.toml> <schedule.tdw>\n"
+    "       tidewatch <schedule.tdw> --add (--every 10m | --daily 09:00 | --once 2027-01-01T08:00\n"
+    "                 | --at-start | --when-file PATH) [--weekdays mon-fri]\n"
+    "                 (--run COMMAND | --macro FILE.ov) [--description TEXT]\n"
+    "       tidewatch <schedule.tdw> --set <id> <key>=<value>\n"
+    "       tidewatch <schedule.tdw> (--enable | --disable | --remove) <id>\n"
+    "       tidewatch --reload <schedule.tdw>\n";
 
 }  // namespace tidewatch

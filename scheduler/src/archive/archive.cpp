@@ -37,9 +37,25 @@ std::string EscapedName(const std::string& name) {
     return text;
 }
 
+// Marks the parts of a compound value (a date, a list, a version) so the
+// hooks see the compound once.
+class CompoundScope {
+  public:
+    explicit CompoundScope(bool& flag) : m_flag(flag), m_previous(flag) { m_flag = true; }
+    ~CompoundScope() { m_flag = m_previous; }
+    CompoundScope(const CompoundScope&) = delete;
+    CompoundScope& operator=(const CompoundScope&) = delete;
+
+  private:
+    bool& m_flag;
+    bool m_previous;
+};
+
 }  // namespace
 
 CArchive::CArchive() : m_storing(true) {}
+
+CArchive::CArchive(CArchiveValueSource& source) : m_storing(false), m_source(&source) {}
 
 CArchive::CArchive(std::string_view bytes) : m_storing(false), m_reader(bytes) {
     m_loadArray.push_back({});
@@ -73,7 +89,7 @@ void CArchive::WriteClass(const CRuntimeClass& runtimeClass) {
     }
     const std::string_view name = runtimeClass.m_lpszClassName;
     m_writer.WriteWord(kNewClassTag);
-    m_writer.WriteWord(runtimeClass.m_wSchema);
+    m_writer.WriteWord(GetObjectSchema(runtimeClass));
     m_writer.WriteWord(static_cast<std::uint16_t>(name.size()));
     m_writer.WriteRaw(name);
     std::uint32_t index = 0;
@@ -82,6 +98,7 @@ void CArchive::WriteClass(const CRuntimeClass& runtimeClass) {
 
 void CArchive::WriteObject(const CObject* object) {
     if (object == nullptr) {
+        if (m_observer != nullptr) m_observer->OnNullObject();
         m_writer.WriteWord(kNullTag);
         return;
     }
@@ -98,8 +115,10 @@ void CArchive::WriteObject(const CObject* object) {
     WriteClass(object->GetRuntimeClass());
     std::uint32_t index = 0;
     if (NextIndex(index)) m_storeMap[object] = index;
+    if (m_observer != nullptr) m_observer->OnObjectBegin(object->GetRuntimeClass());
     // Serialize only reads when loading; a stored object is left unchanged.
     const_cast<CObject*>(object)->Serialize(*this);
+    if (m_observer != nullptr) m_observer->OnObjectEnd();
 }
 
 // ---------------------------------------------------------------- loading
@@ -173,6 +192,7 @@ const CRuntimeClass* CArchive::ReadClassRecord(bool& isObjectReference, std::uin
 
 std::unique_ptr<CObject> CArchive::ReadObject(const CRuntimeClass& expected, bool allowNull) {
     if (Failed()) return nullptr;
+    if (m_source != nullptr) return ReadSourcedObject(expected, allowNull);
     bool isObjectReference = false;
     bool isNull = false;
     std::uint32_t objectIndex = 0;
@@ -191,14 +211,18 @@ std::unique_ptr<CObject> CArchive::ReadObject(const CRuntimeClass& expected, boo
              expected.m_lpszClassName + " belongs");
         return nullptr;
     }
+    std::uint32_t index = 0;
+    if (!NextIndex(index)) return nullptr;
+    m_loadArray.push_back({EntryKind::Object, runtimeClass});
+    return CreateAndLoad(*runtimeClass);
+}
+
+std::unique_ptr<CObject> CArchive::CreateAndLoad(const CRuntimeClass& runtimeClass) {
     if (m_depth >= kMaxDepth) {
         Fail("objects nested too deeply");
         return nullptr;
     }
-    std::unique_ptr<CObject> object = runtimeClass->m_pfnCreateObject();
-    std::uint32_t index = 0;
-    if (!NextIndex(index)) return nullptr;
-    m_loadArray.push_back({EntryKind::Object, runtimeClass});
+    std::unique_ptr<CObject> object = runtimeClass.m_pfnCreateObject();
     ++m_depth;
     object->Serialize(*this);
     --m_depth;
@@ -206,12 +230,30 @@ std::unique_ptr<CObject> CArchive::ReadObject(const CRuntimeClass& expected, boo
     return object;
 }
 
+std::unique_ptr<CObject> CArchive::ReadSourcedObject(const CRuntimeClass& expected,
+                                                     bool allowNull) {
+    const CRuntimeClass* runtimeClass = m_source->BeginObject(expected, allowNull, *this);
+    if (Failed() || runtimeClass == nullptr) {
+        if (!Failed() && !allowNull)
+            Fail(std::string("missing object of class ") + expected.m_lpszClassName);
+        return nullptr;
+    }
+    if (!runtimeClass->IsDerivedFrom(expected) || runtimeClass->m_pfnCreateObject == nullptr) {
+        Fail(std::string("class ") + runtimeClass->m_lpszClassName + " where " +
+             expected.m_lpszClassName + " belongs");
+        return nullptr;
+    }
+    std::unique_ptr<CObject> object = CreateAndLoad(*runtimeClass);
+    if (!Failed()) m_source->EndObject(*this);
+    return Failed() ? nullptr : std::move(object);
+}
+
 void CArchive::SerializeClass(const CRuntimeClass& runtimeClass) {
     if (m_storing) {
         WriteClass(runtimeClass);
         return;
     }
-    if (Failed()) return;
+    if (Failed() || m_source != nullptr) return;
     bool isObjectReference = false;
     bool isNull = false;
     std::uint32_t objectIndex = 0;
@@ -222,14 +264,35 @@ void CArchive::SerializeClass(const CRuntimeClass& runtimeClass) {
 }
 
 std::uint16_t CArchive::GetObjectSchema(const CRuntimeClass& runtimeClass) const {
-    if (m_storing) return runtimeClass.m_wSchema;
+    if (m_storing || m_source != nullptr) {
+        const auto older = m_olderSchemas.find(&runtimeClass);
+        return older != m_olderSchemas.end() ? older->second : runtimeClass.m_wSchema;
+    }
     const auto found = m_loadedSchemas.find(&runtimeClass);
     return found == m_loadedSchemas.end() ? 0 : found->second;
 }
 
+CArchive::SchemaMap CArchive::OlderSchemas() const {
+    SchemaMap older;
+    for (const auto& [runtimeClass, schema] : m_loadedSchemas)
+        if (schema < runtimeClass->m_wSchema) older[runtimeClass] = schema;
+    return older;
+}
+
 // ---------------------------------------------------------------- values
 
+bool CArchive::Hooked(const ArchiveValue& value) {
+    if (m_inCompound) return false;
+    if (m_source != nullptr) {
+        if (!Failed()) m_source->Fill(value, *this);
+        return true;
+    }
+    if (m_observer != nullptr) m_observer->OnValue(value);
+    return false;
+}
+
 void CArchive::Int(std::int32_t& value) {
+    if (Hooked(&value)) return;
     if (m_storing) return m_writer.WriteInt32(value);
     if (Failed() || !m_reader.ReadInt32(value)) {
         value = 0;
@@ -238,6 +301,7 @@ void CArchive::Int(std::int32_t& value) {
 }
 
 void CArchive::UInt(std::uint32_t& value) {
+    if (Hooked(&value)) return;
     if (m_storing) return m_writer.WriteDWord(value);
     if (Failed() || !m_reader.ReadDWord(value)) {
         value = 0;
@@ -246,6 +310,7 @@ void CArchive::UInt(std::uint32_t& value) {
 }
 
 void CArchive::Word(std::uint16_t& value) {
+    if (Hooked(&value)) return;
     if (m_storing) return m_writer.WriteWord(value);
     if (Failed() || !m_reader.ReadWord(value)) {
         value = 0;
@@ -254,6 +319,7 @@ void CArchive::Word(std::uint16_t& value) {
 }
 
 void CArchive::Double(double& value) {
+    if (Hooked(&value)) return;
     if (m_storing) return m_writer.WriteDouble(value);
     if (Failed() || !m_reader.ReadDouble(value)) {
         value = 0.0;
@@ -262,6 +328,7 @@ void CArchive::Double(double& value) {
 }
 
 void CArchive::String(std::string& text) {
+    if (Hooked(&text)) return;
     if (m_storing) return m_writer.WriteString(text);
     if (Failed() || !m_reader.ReadString(text)) {
         text.clear();
@@ -270,6 +337,8 @@ void CArchive::String(std::string& text) {
 }
 
 void CArchive::StringList(std::vector<std::string>& strings) {
+    if (Hooked(&strings)) return;
+    const CompoundScope scope(m_inCompound);
     if (m_storing) {
         m_writer.WriteCount(strings.size());
         for (std::string& text : strings) String(text);
@@ -289,6 +358,8 @@ void CArchive::StringList(std::vector<std::string>& strings) {
 }
 
 void CArchive::StringMap(std::map<std::string, std::string>& map) {
+    if (Hooked(&map)) return;
+    const CompoundScope scope(m_inCompound);
     std::int32_t count = static_cast<std::int32_t>(map.size());
     Int(count);
     if (m_storing) {
@@ -310,6 +381,8 @@ void CArchive::StringMap(std::map<std::string, std::string>& map) {
 }
 
 void CArchive::Date(COleDateTime& value) {
+    if (Hooked(&value)) return;
+    const CompoundScope scope(m_inCompound);
     std::int32_t status = value.GetStatus();
     double days = value.GetStatus() == COleDateTime::valid ? value.ToVariantDate() : 0.0;
     Int(status);
@@ -325,6 +398,8 @@ void CArchive::Date(COleDateTime& value) {
 }
 
 void CArchive::Span(COleDateTimeSpan& value) {
+    if (Hooked(&value)) return;
+    const CompoundScope scope(m_inCompound);
     std::int32_t status = 0;
     double days = value.GetTotalDays();
     Int(status);
@@ -339,6 +414,12 @@ void CArchive::Span(COleDateTimeSpan& value) {
 }
 
 void CArchive::Version(std::int32_t schema) {
+    if (m_source != nullptr) {
+        if (!Failed()) m_source->OnLayer(*this);
+        return;
+    }
+    if (m_observer != nullptr && !m_inCompound) m_observer->OnLayer();
+    const CompoundScope scope(m_inCompound);
     std::int32_t stored = schema;
     Int(stored);
 }
@@ -355,8 +436,20 @@ std::unique_ptr<CObject> ReadArchiveObject(std::string_view bytes, const CRuntim
     return object;
 }
 
-std::string WriteArchiveObject(const CObject& object) {
+std::string WriteArchiveObject(const CObject& object, CArchiveObserver* observer) {
     CArchive ar;
+    ar.SetObserver(observer);
     ar.WriteObject(&object);
     return ar.Bytes();
+}
+
+std::unique_ptr<CObject> LoadArchiveObject(CArchiveValueSource& source,
+                                           const CRuntimeClass& expected, std::string& error) {
+    CArchive ar(source);
+    std::unique_ptr<CObject> object = ar.ReadObject(expected, false);
+    if (ar.Failed()) {
+        error = ar.Error();
+        return nullptr;
+    }
+    return object;
 }

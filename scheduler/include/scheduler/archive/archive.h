@@ -39,6 +39,7 @@
 
 #include "common/archive_bytes.h"
 #include "common/date_time_span.h"
+#include "scheduler/archive/archive_hooks.h"
 #include "scheduler/archive/date_time.h"
 #include "scheduler/archive/object.h"
 
@@ -51,12 +52,23 @@ class CArchive {
     CArchive();
     // A loading archive over `bytes`, which must outlive it.
     explicit CArchive(std::string_view bytes);
+    // A loading archive whose objects and values come from `source`, which
+    // must outlive it.
+    explicit CArchive(CArchiveValueSource& source);
     CArchive(const CArchive&) = delete;
     CArchive& operator=(const CArchive&) = delete;
 
     bool IsStoring() const { return m_storing; }
     bool IsLoading() const { return !m_storing; }
     const std::string& Bytes() const { return m_writer.Bytes(); }
+    // Storing: `observer` also sees every object and value written.
+    void SetObserver(CArchiveObserver* observer) { m_observer = observer; }
+    using SchemaMap = std::map<const CRuntimeClass*, std::uint16_t>;
+    // Storing, or loading from a source: these classes in an older schema, so
+    // an old file is written again as it was.
+    void SetOlderSchemas(SchemaMap schemas) { m_olderSchemas = std::move(schemas); }
+    // Loading: the classes recorded with a schema older than their own.
+    SchemaMap OlderSchemas() const;
 
     // --- objects and classes
     void WriteObject(const CObject* object);
@@ -107,6 +119,10 @@ class CArchive {
                                          bool& isNull);
     const CRuntimeClass* LoadNewClass();
     bool NextIndex(std::uint32_t& index);
+    // True when the source filled the value; reports it to the observer.
+    bool Hooked(const ArchiveValue& value);
+    std::unique_ptr<CObject> ReadSourcedObject(const CRuntimeClass& expected, bool allowNull);
+    std::unique_ptr<CObject> CreateAndLoad(const CRuntimeClass& runtimeClass);
 
     bool m_storing;
     ArchiveWriter m_writer;
@@ -114,6 +130,12 @@ class CArchive {
     std::string m_error;
     std::uint32_t m_nMapCount = 1;
     int m_depth = 0;
+    CArchiveObserver* m_observer = nullptr;
+    CArchiveValueSource* m_source = nullptr;
+    // Inside a compound value (a date, a list): its parts are not values of
+    // their own to the hooks.
+    bool m_inCompound = false;
+    SchemaMap m_olderSchemas;
     // Storing: index of each class and object written.
     std::unordered_map<const void*, std::uint32_t> m_storeMap;
     // Loading: what each index stands for, and the schema recorded per class.
@@ -125,5 +147,9 @@ class CArchive {
 // trailing bytes, or any failure, give null and the reason in `error`.
 std::unique_ptr<CObject> ReadArchiveObject(std::string_view bytes, const CRuntimeClass& expected,
                                            std::string& error);
-// The archive bytes of one object.
-std::string WriteArchiveObject(const CObject& object);
+// The archive bytes of one object; `observer`, if any, sees what is written.
+std::string WriteArchiveObject(const CObject& object, CArchiveObserver* observer = nullptr);
+// One object of `expected` (or derived) built from `source`; null and the
+// reason in `error` on failure.
+std::unique_ptr<CObject> LoadArchiveObject(CArchiveValueSource& source,
+                                           const CRuntimeClass& expected, std::string& error);
