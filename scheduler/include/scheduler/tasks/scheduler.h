@@ -23,7 +23,7 @@
 namespace sched {
 class HotKeyDispatch;
 struct HotKeyRefusal;
-}
+}  // namespace sched
 
 class CScheduler : public CBaseThread {
     VESK_DECLARE_SERIAL(CScheduler)

@@ -50,7 +50,7 @@ class CServiceTrigger : public CBaseTimedTrigger {
     std::string m_strMachineName;
     std::int32_t m_nOperation = kRunning;
     std::string m_strServiceDisplayName;
-    int m_nLastState = -1;  // the condition at the last check; -1 before the first
+    int m_nLastState = -1;             // the condition at the last check; -1 before the first
     std::uint64_t m_nLastChanges = 0;  // the unit's change count at the last check
     bool m_bWaiting = false;
 };
