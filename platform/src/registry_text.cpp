@@ -197,6 +197,10 @@ class Parser {
         if (!m_complete) return Failed(m_lineNumber, "the last line is cut short");
         if (!sawTrailer)
             return Failed(m_lineNumber, "the closing line \"; end of settings\" is missing");
+        // The root holds nothing of its own unless it has values, and it is
+        // written only then: a bare root line reads as no key.
+        if (const Key* root = m_out.Find(""); root != nullptr && root->values.empty())
+            m_out.Remove("");
         return {};
     }
 

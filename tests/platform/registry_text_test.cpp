@@ -69,6 +69,20 @@ TEST(RegistryText, ReadsHandWrittenForms) {
     EXPECT_EQ(key->FindValue("")->value, Value::DWord(255));
 }
 
+// The root is written only when it has values of its own, so a bare root
+// line reads as no key: a write and a read then give the same hive.
+TEST(RegistryText, ABareRootLineReadsAsNoKey) {
+    const std::string text =
+        "REGEDIT4\n[HKEY_CURRENT_USER]\n\n[HKEY_CURRENT_USER\\A]\n; end of settings\n";
+    HiveData data;
+    ASSERT_TRUE(ParseHiveText(text, Hive::CurrentUser, data).ok);
+    EXPECT_EQ(data.Find(""), nullptr);
+    HiveData again;
+    ASSERT_TRUE(
+        ParseHiveText(FormatHiveText(data, Hive::CurrentUser), Hive::CurrentUser, again).ok);
+    EXPECT_EQ(again, data);
+}
+
 struct BadText {
     const char* what;
     std::string text;
