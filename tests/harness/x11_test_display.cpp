@@ -102,6 +102,14 @@ bool WaitUntil(const std::function<bool()>& condition) {
     return true;
 }
 
+namespace {
+
+// F12: a key no test types, reported by the probe as this line.
+constexpr std::uint8_t kSettleMarkerKey = 123;
+constexpr const char* kSettleMarkerLine = "key F12";
+
+}  // namespace
+
 bool ProbeWindow::WaitForLine(const std::string& line) const {
     return WaitUntil([&] {
         const std::vector<std::string> lines = Lines();
@@ -152,10 +160,17 @@ FocusedProbe::FocusedProbe(const std::string& title) : m_probe(title) {
 }
 
 bool FocusedProbe::Settle() const {
+    // The marker of an earlier settle is still in the probe's output: wait
+    // for one more of it, not for the first.
+    const auto markers = [this] {
+        const std::vector<std::string> lines = m_probe.Lines();
+        return std::count(lines.begin(), lines.end(), kSettleMarkerLine);
+    };
+    const auto before = markers();
     platform::Keyboard& keyboard = platform::SystemKeyboard();
-    keyboard.SendVirtualKey(123, true);
-    keyboard.SendVirtualKey(123, false);
-    return m_probe.WaitForLine("key F12");
+    keyboard.SendVirtualKey(kSettleMarkerKey, true);
+    keyboard.SendVirtualKey(kSettleMarkerKey, false);
+    return WaitUntil([&] { return markers() > before; });
 }
 
 bool RetitleWindow(HWND window, const std::string& title) {
