@@ -23,24 +23,11 @@
 #include "scheduler/triggers/schedule_triggers.h"
 #include "support/isolated_settings.h"
 #include "support/temp_dir.h"
+#include "test_clocks.h"
 
 namespace {
 
 using testsupport::ProbeWindow;
-
-constexpr std::int64_t kHour = 3600;
-
-// A clock that moves an hour on at every reading, so that every visit of a
-// trigger finds a check due.
-class SteppingClock {
-  public:
-    SteppingClock()
-        : m_now(2026, 3, 1, 12, 0, 0), m_clock([this] { return m_now = m_now + kHour; }) {}
-
-  private:
-    COleDateTime m_now;
-    sched::ScopedClock m_clock;
-};
 
 // Visits the trigger as the scheduler's loop does until `done` says so;
 // true when one of the visits fired.
@@ -217,18 +204,6 @@ TEST_F(ApplicationTriggerTest, AVisitDoesNotWaitForAStoppedProgram) {
     }
     EXPECT_FALSE(VisitUntil(silent, answered)) << "answers again";
 }
-
-class ManualClock {
-  public:
-    explicit ManualClock(COleDateTime start)
-        : m_seconds(start - COleDateTime()), m_scope([this] { return Now(); }) {}
-    COleDateTime Now() const { return COleDateTime() + m_seconds.load(); }
-    void Set(const COleDateTime& time) { m_seconds = time - COleDateTime(); }
-
-  private:
-    std::atomic<std::int64_t> m_seconds;
-    sched::ScopedClock m_scope;
-};
 
 constexpr int kPassWaitMs = 120000;
 

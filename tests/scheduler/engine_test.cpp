@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "common/profile.h"
-#include "manual_clock.h"
 #include "scheduler/actions/run_program.h"
 #include "scheduler/tasks/scheduler.h"
 #include "scheduler/triggers/clock.h"
 #include "scheduler/triggers/schedule_triggers.h"
 #include "support/isolated_settings.h"
 #include "support/temp_dir.h"
+#include "test_clocks.h"
 
 namespace {
 

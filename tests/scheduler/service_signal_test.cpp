@@ -22,6 +22,7 @@
 #include "support/isolated_settings.h"
 #include "support/system_bus_mock.h"
 #include "support/temp_dir.h"
+#include "test_clocks.h"
 
 namespace {
 
@@ -29,20 +30,8 @@ using sysbus::UnitLook;
 using sysbus::UnitWatch;
 
 constexpr const char* kUnit = "vesk-stopped.service";
-constexpr std::int64_t kHour = 3600;
 constexpr int kMaxPolls = 1500;
 constexpr auto kPollPause = std::chrono::milliseconds(20);
-
-// A clock the test moves on, so that every visit finds a check due.
-class SteppingClock {
-  public:
-    SteppingClock()
-        : m_now(2026, 3, 1, 12, 0, 0), m_clock([this] { return m_now = m_now + kHour; }) {}
-
-  private:
-    COleDateTime m_now;
-    sched::ScopedClock m_clock;
-};
 
 bool PollUntil(const std::function<bool()>& condition) {
     for (int i = 0; i < kMaxPolls; ++i) {

@@ -16,7 +16,6 @@
 
 #include "common/profile.h"
 #include "common/unit_watch.h"
-#include "manual_clock.h"
 #include "scheduler/actions/run_program.h"
 #include "scheduler/actions/service_operation.h"
 #include "scheduler/archive/archive.h"
@@ -29,25 +28,14 @@
 #include "support/mail_server.h"
 #include "support/system_bus_mock.h"
 #include "support/temp_dir.h"
+#include "test_clocks.h"
 
 namespace {
 
 constexpr const char* kRunningUnit = "vesk-running.service";
 constexpr const char* kStoppedUnit = "vesk-stopped";
-constexpr std::int64_t kHour = 3600;
 constexpr int kMaxVisits = 3000;
 constexpr auto kVisitPause = std::chrono::milliseconds(20);
-
-// A clock the test moves on, so that every visit finds a check due.
-class SteppingClock {
-  public:
-    SteppingClock()
-        : m_now(2026, 3, 1, 12, 0, 0), m_clock([this] { return m_now = m_now + kHour; }) {}
-
-  private:
-    COleDateTime m_now;
-    sched::ScopedClock m_clock;
-};
 
 class ErrorLogged {
   public:

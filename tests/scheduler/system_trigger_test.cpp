@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "golden.h"
-#include "manual_clock.h"
 #include "scheduler/archive/archive.h"
 #include "scheduler/triggers/directory_change_trigger.h"
 #include "scheduler/triggers/disk_space_trigger.h"
@@ -25,6 +24,7 @@
 #include "scheduler/triggers/process_trigger.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
+#include "test_clocks.h"
 
 namespace {
 

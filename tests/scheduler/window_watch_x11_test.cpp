@@ -3,98 +3,21 @@
 // server that goes away, and one that never answers. Each case runs in a
 // process of its own (CTest), so the watch opens on the display named here.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <csignal>
-#include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "harness/hung_x_server.h"
+#include "harness/private_x_server.h"
 #include "harness/x11_test_display.h"
 #include "platform/diagnostics.h"
 #include "scheduler/triggers/window_watch.h"
 #include "support/temp_dir.h"
 
-extern char** environ;
-
 namespace {
 
 using platform::WatchRead;
 using sched::FindWatchedWindow;
-
-// A private Xvfb without a window manager.
-class PrivateXServer {
-  public:
-    PrivateXServer() {
-        // Two servers starting at once may be told the same free display;
-        // start again until the display's socket is our own server's.
-        for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
-            Start();
-            if (m_display.empty() || ListensOnItsDisplay()) return;
-            End();
-        }
-    }
-    ~PrivateXServer() { End(); }
-    PrivateXServer(const PrivateXServer&) = delete;
-    PrivateXServer& operator=(const PrivateXServer&) = delete;
-
-    const std::string& Display() const { return m_display; }
-    void End() {
-        if (m_pid <= 0) return;
-        kill(m_pid, SIGTERM);
-        waitpid(m_pid, nullptr, 0);
-        m_pid = -1;
-    }
-
-  private:
-    static constexpr int kStartAttempts = 3;
-
-    void Start() {
-        const std::string fdFile = m_dir.File("display");
-        std::remove(fdFile.c_str());
-        m_display.clear();
-        std::vector<std::string> args = {
-            "/bin/sh", "-c", "exec Xvfb -displayfd 3 -nolisten tcp -noreset 3>'" + fdFile + "'"};
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&m_pid, "/bin/sh", nullptr, nullptr, argv.data(), environ) != 0) m_pid = -1;
-        testsupport::WaitUntil([&] {
-            std::ifstream in(fdFile);
-            int number = -1;
-            if (!(in >> number)) return false;
-            m_display = ":" + std::to_string(number);
-            return true;
-        });
-    }
-
-    bool ListensOnItsDisplay() const {
-        const std::string path = "/tmp/.X11-unix/X" + m_display.substr(1);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        if (path.size() >= sizeof address.sun_path) return false;
-        path.copy(address.sun_path, path.size());
-        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0) return false;
-        ucred peer{};
-        socklen_t length = sizeof peer;
-        const bool ours =
-            connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-            getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.pid == m_pid;
-        close(fd);
-        return ours;
-    }
-
-    testsupport::TempDir m_dir;
-    pid_t m_pid = -1;
-    std::string m_display;
-};
 
 class WindowWatchTest : public ::testing::Test {
   protected:
@@ -118,7 +41,7 @@ class WindowWatchTest : public ::testing::Test {
 // checks in between ask the server nothing about it. When the server goes,
 // nothing is found, and the loss is told once.
 TEST_F(WindowWatchTest, FollowsTheRootsChildrenAndForgetsAServerThatWent) {
-    PrivateXServer server;
+    testsupport::PrivateXServer server;
     ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
     testsupport::ScopedEnv display("DISPLAY", server.Display());
     const std::string title = "Probe Without A Manager";
