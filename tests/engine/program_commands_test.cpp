@@ -153,7 +153,11 @@ TEST_F(ProgramCommands, IsProgramRunningKnowsArgvZeroAndLeavesOutEndedPrograms) 
     std::filesystem::create_symlink(sleeper, alias);
     // Started through the link: the executable is the target, argv[0] the link.
     ASSERT_EQ(RunWith("RunProgram(%CMD)", alias + " 60"), 1);
-    EXPECT_EQ(RunWith("IsProgramRunning(%CMD)", alias.substr(alias.rfind('/') + 1)), 1);
+    // As for the stubborn program above: on a loaded machine the new process
+    // may show its own argv a moment after the start returned.
+    EXPECT_TRUE(tidewatchtest::Eventually([&] {
+        return RunWith("IsProgramRunning(%CMD)", alias.substr(alias.rfind('/') + 1)) == 1;
+    }));
     EXPECT_EQ(RunWith("KillProgram(%CMD)", sleeper), 1);
     // Ended but not yet waited for: a zombie, which runs no more.
     siginfo_t info{};
