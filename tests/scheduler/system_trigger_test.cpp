@@ -509,8 +509,11 @@ TEST(DirectoryChangeTrigger, TheIntervalSpacesFiringsButDoesNotDelayAChangeAfter
     EXPECT_FALSE(trigger.IsTriggered());
     EXPECT_EQ(trigger.GetLastCheckTime(), start) << "a visit without a change is no check";
     WriteText(watched.File("a"), "x");
+    // As the scheduler's loop does at the start of each pass.
+    sched::DirectoryWatch::TakeEvents();
     EXPECT_TRUE(trigger.IsTriggered()) << "fires at the first visit after the change";
     WriteText(watched.File("b"), "x");
+    sched::DirectoryWatch::TakeEvents();
     clock.Set(start + 330);
     EXPECT_FALSE(trigger.IsTriggered()) << "within the interval of the last firing";
     clock.Set(start + 361);

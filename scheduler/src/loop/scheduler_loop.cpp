@@ -275,6 +275,8 @@ bool CScheduler::WaitForNextPass(std::int64_t passStart) {
 }
 
 void CScheduler::RunPass() {
+    // The directory triggers look at what this read brought.
+    sched::DirectoryWatch::TakeEvents();
     std::optional<int> lastId;
     bool visited = false;
     for (;;) {

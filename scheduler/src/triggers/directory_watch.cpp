@@ -136,7 +136,10 @@ bool DirectoryWatch::ReadChange(bool take) {
     if (m_id == 0) return false;
     SharedInotify& shared = SharedInotify::Instance();
     std::lock_guard<std::mutex> guard(shared.lock);
-    shared.Drain();
+    // Only a take reads the descriptor: a look leaves that to TakeEvents,
+    // which the scheduler's loop calls once a pass, so a thousand triggers
+    // cost one read, not a thousand.
+    if (take) shared.Drain();
     Subscription& sub = shared.subscriptions.at(m_id);
     const bool changed = sub.changed;
     if (take) sub.changed = false;
@@ -152,7 +155,7 @@ int DirectoryWatch::EventDescriptor() {
 void DirectoryWatch::TakeEvents() {
     SharedInotify& shared = SharedInotify::Instance();
     std::lock_guard<std::mutex> guard(shared.lock);
-    shared.Drain();
+    if (shared.ExistingDescriptor() >= 0) shared.Drain();
 }
 
 }  // namespace sched

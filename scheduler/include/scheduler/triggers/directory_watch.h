@@ -19,7 +19,8 @@ class DirectoryWatch {
     // (reads pending events without waiting; a queue overflow counts as a
     // change for everyone and renews the watches).
     bool TakeChange();
-    // As TakeChange, but the change stays noted.
+    // Whether a change is noted for this subscription, from the events read
+    // so far (TakeChange or TakeEvents); it stays noted.
     bool HasChange();
     // Readable while events wait on the shared instance (-1 while no
     // directory is watched), and the reading of them into the subscriptions: the
