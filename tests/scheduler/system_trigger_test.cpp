@@ -505,6 +505,7 @@ TEST(DirectoryChangeTrigger, TheIntervalSpacesFiringsButDoesNotDelayAChangeAfter
     CDirectoryChangeTrigger trigger = MakeDirectoryTrigger(watched.Path(), kNames);
     trigger.SetCheckInterval(COleDateTimeSpan(0, 0, 1, 0));
     EXPECT_FALSE(trigger.IsTriggered()) << "opens the watch";
+    ASSERT_TRUE(trigger.IsTimeToCheckTrigger()) << "a check at the start";
     clock.Set(start + 300);
     EXPECT_FALSE(trigger.IsTriggered());
     EXPECT_EQ(trigger.GetLastCheckTime(), start) << "a visit without a change is no check";
@@ -518,6 +519,22 @@ TEST(DirectoryChangeTrigger, TheIntervalSpacesFiringsButDoesNotDelayAChangeAfter
     EXPECT_FALSE(trigger.IsTriggered()) << "within the interval of the last firing";
     clock.Set(start + 361);
     EXPECT_TRUE(trigger.IsTriggered()) << "the change was kept for the next check";
+}
+
+// A trigger checked only after its interval still keeps what changed since
+// the daemon started: the watch opens at the first visit.
+TEST(DirectoryChangeTrigger, AChangeBeforeTheFirstCheckIsKept) {
+    const COleDateTime start(2026, 12, 13, 9, 0, 0);
+    ManualClock clock(start);
+    testsupport::TempDir watched;
+    CDirectoryChangeTrigger trigger = MakeDirectoryTrigger(watched.Path(), kNames);
+    trigger.SetCheckInterval(COleDateTimeSpan(0, 0, 1, 0));
+    trigger.IsTimeToCheckTrigger();  // as a schedule read back with a recent check
+    EXPECT_FALSE(trigger.IsTriggered());
+    WriteText(watched.File("early"), "x");
+    sched::DirectoryWatch::TakeEvents();
+    clock.Set(start + 61);
+    EXPECT_TRUE(trigger.IsTriggered());
 }
 
 struct FilterCase {

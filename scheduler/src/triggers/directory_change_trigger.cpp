@@ -51,27 +51,35 @@ std::string CDirectoryChangeTrigger::GetLastRunTimeAsString() const {
 }
 
 void CDirectoryChangeTrigger::Reset() {
+    m_bFirstOpenTried = false;
     if (!m_pWatch) return;
     if (!m_pWatch->Close()) LogError("Error closing change notification handle");
     m_pWatch.reset();
 }
 
+bool CDirectoryChangeTrigger::EnsureWatch() {
+    if (m_pWatch) return true;
+    const std::uint32_t events = InotifyEvents(m_dwNotifyFilter);
+    const std::string path = TranslateString(m_strPathName, false);
+    if (path.empty() || events == 0) return false;
+    const std::optional<std::string> native = NativePath(path);
+    auto watch = std::make_unique<sched::DirectoryWatch>();
+    if (!native || !watch->Open(*native, m_bWatchSubtree != 0, events)) return false;
+    m_pWatch = std::move(watch);
+    return true;
+}
+
 bool CDirectoryChangeTrigger::IsTriggered() {
+    if (!m_bFirstOpenTried) {
+        m_bFirstOpenTried = true;
+        EnsureWatch();
+    }
     if (m_pWatch && !m_pWatch->HasChange()) return false;
     return CBaseTimedTrigger::IsTriggered();
 }
 
 bool CDirectoryChangeTrigger::CheckTrigger() {
-    const std::uint32_t events = InotifyEvents(m_dwNotifyFilter);
-    const std::string path = TranslateString(m_strPathName, false);
-    if (path.empty() || events == 0) return false;
-    if (!m_pWatch) {
-        const std::optional<std::string> native = NativePath(path);
-        auto watch = std::make_unique<sched::DirectoryWatch>();
-        if (!native || !watch->Open(*native, m_bWatchSubtree != 0, events)) return false;
-        m_pWatch = std::move(watch);
-    }
-    if (!m_pWatch->TakeChange()) return false;
+    if (!EnsureWatch() || !m_pWatch->TakeChange()) return false;
     // A burst (a copy, an unpacked archive) fires once: take the changes
     // that follow each other closely, within kBurstMs in all.
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBurstMs);

@@ -81,6 +81,13 @@ class CDirectoryChangeTrigger : public CBaseTimedTrigger {
     std::string m_strPathName;
     std::int32_t m_bWatchSubtree = 0;
     std::uint32_t m_dwNotifyFilter = 0;
-    // Opened at the first check, kept until Reset; copies open their own.
+    // Opened at the first visit, kept until Reset; copies open their own.
+    // Opens the watch when it is not open; false when it cannot be.
+    bool EnsureWatch();
+
     std::unique_ptr<sched::DirectoryWatch> m_pWatch;
+    // The first visit opens the watch whatever the interval, so that no
+    // change before the first check is lost; a failure is tried again at
+    // the checks.
+    bool m_bFirstOpenTried = false;
 };
