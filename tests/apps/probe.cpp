@@ -126,16 +126,16 @@ class Probe {
     }
 
     bool Start() {
-        if (!m_out) return false;
+        if (!m_out) return Failed("cannot write the event file");
         std::uint8_t firstXkbEvent = 0;
         if (!xkb_x11_setup_xkb_extension(
                 m_c, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
                 XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &firstXkbEvent, nullptr))
-            return false;
+            return Failed("the server has no usable XKB extension");
         m_firstXkbEvent = firstXkbEvent;
         m_context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
         SelectKeymapEvents();
-        if (!LoadKeymap()) return false;
+        if (!LoadKeymap()) return Failed("cannot read the keymap");
         xcb_window_t leader = XCB_WINDOW_NONE;
         if (m_options.hiddenOwner) leader = CreateWindow("", XCB_WINDOW_NONE);
         m_main = CreateWindow(m_options.title, leader);
@@ -156,10 +156,16 @@ class Probe {
             std::free(event);
             if (!more) return 0;
         }
+        Failed("lost the connection to the display");
         return 1;
     }
 
   private:
+    static bool Failed(const char* why) {
+        std::fprintf(stderr, "vesk_probe: %s\n", why);
+        return false;
+    }
+
     xcb_window_t CreateWindow(const std::string& title, xcb_window_t owner) {
         xcb_window_t w = xcb_generate_id(m_c);
         const std::uint32_t values[] = {

@@ -111,10 +111,22 @@ constexpr const char* kSettleMarkerLine = "key F12";
 }  // namespace
 
 bool ProbeWindow::WaitForLine(const std::string& line) const {
-    return WaitUntil([&] {
+    const auto written = [&] {
         const std::vector<std::string> lines = Lines();
         return std::find(lines.begin(), lines.end(), line) != lines.end();
-    });
+    };
+    if (WaitUntil([&] { return written() || HasEnded(); }) && written()) return true;
+    if (HasEnded()) ADD_FAILURE() << "the probe window ended before it wrote \"" << line << '"';
+    return false;
+}
+
+bool ProbeWindow::HasEnded() const {
+    // WNOWAIT: looks without reaping, so the destructor's kill cannot reach
+    // a process that took the number over.
+    siginfo_t info{};
+    return m_pid > 0 &&
+           waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == m_pid;
 }
 
 std::vector<std::string> ProbeWindow::Lines() const {

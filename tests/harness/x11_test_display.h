@@ -49,6 +49,8 @@ class ProbeWindow {
     std::vector<std::string> Keys() const;
 
   private:
+    bool HasEnded() const;
+
     TempDir m_dir;
     std::string m_out;
     pid_t m_pid = -1;
