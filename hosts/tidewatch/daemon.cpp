@@ -14,11 +14,13 @@
 // second SIGTERM or SIGINT cuts the grace period short.
 #include "daemon.h"
 
+#include <chrono>
 #include <csignal>
 #include <list>
 #include <memory>
 
 #include "commands.h"
+#include "platform/display.h"
 #include "platform/stop_request.h"
 #include "report.h"
 #include "scheduler/tasks/scheduler.h"
@@ -27,6 +29,9 @@ namespace tidewatch {
 namespace {
 
 constexpr int kSignalWaitMs = 200;
+// A daemon outlives X sessions: a display lost (logged out, server
+// restarted) is tried again this often.
+constexpr std::chrono::seconds kDisplayReconnectInterval{10};
 
 std::string Describe(const CTask* task) {
     return std::to_string(task->GetID()) + " " + task->GetDescription();
@@ -115,6 +120,7 @@ int RunDaemon(const Options& options) {
     // Blocked before any thread starts, so that only this thread takes them.
     const sigset_t signals = ControlSignals();
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    platform::SetDisplayReconnectInterval(kDisplayReconnectInterval);
 
     std::unique_ptr<CScheduler> scheduler = LoadSchedule(options.file);
     if (!scheduler) return kExitBadSchedule;

@@ -3,6 +3,8 @@
 // sooner: the calls fail as without a display, and the reason is reported.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -78,6 +80,35 @@ TEST_F(HungDisplay, AServerThatStopsAnsweringIsGivenUpAtTheFirstCallThatWaits) {
     server.Stop();
     ExpectEveryCallFails();
     EXPECT_TRUE(Reported("did not answer within")) << (m_problems.empty() ? "" : m_problems[0]);
+}
+
+// A daemon outlives X sessions: once the interval has passed it connects to
+// the server that took the display's place, keys included; a macro run (no
+// interval) keeps the display given up.
+TEST_F(HungDisplay, ALostDisplayIsTriedAgainOnlyWhenAnIntervalIsSet) {
+    for (const bool daemon : {false, true}) {
+        SCOPED_TRACE(daemon ? "daemon" : "macro run");
+        platform::SetDisplayReconnectInterval(std::chrono::milliseconds(daemon ? 50 : 0));
+        auto first = std::make_unique<testsupport::PrivateXServer>();
+        ASSERT_FALSE(first->Display().empty()) << "Xvfb did not start";
+        testsupport::ScopedEnv firstDisplay("DISPLAY", first->Display());
+        ASSERT_TRUE(platform::DisplayAvailable());
+        EXPECT_TRUE(platform::SystemKeyboard().TypeCharacter(U'\u00e9'));
+        first.reset();
+        EXPECT_TRUE(platform::ListTopLevelWindows().empty()) << "the loss is noticed";
+        EXPECT_FALSE(platform::DisplayAvailable());
+
+        testsupport::PrivateXServer second;
+        ASSERT_FALSE(second.Display().empty()) << "Xvfb did not start";
+        testsupport::ScopedEnv secondDisplay("DISPLAY", second.Display());
+        if (!daemon) {
+            EXPECT_FALSE(platform::DisplayAvailable());
+            continue;
+        }
+        EXPECT_TRUE(testsupport::WaitUntil([] { return platform::DisplayAvailable(); }));
+        EXPECT_TRUE(platform::SystemKeyboard().TypeCharacter(U'\u00e9'));
+        EXPECT_TRUE(Reported("Connected to the X display again"));
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // The desktop's top-level windows. On X11: the display named by DISPLAY,
 // read through XCB. Without a display every call answers "no window" or
 // failure, and one line goes to the problem sink.
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -20,6 +21,12 @@ struct TopLevelWindow {
 
 // True when a display is connected (connects on first use).
 bool DisplayAvailable();
+
+// A display that was lost, stopped answering or could not be reached is
+// given up: calls fail at once instead of waiting again. Right for a macro
+// run; a daemon that outlives X sessions sets an interval after which the
+// next call tries to connect again (0, the default: never).
+void SetDisplayReconnectInterval(std::chrono::milliseconds interval);
 
 // True when a window manager runs on the display (it has announced itself
 // on the root window).

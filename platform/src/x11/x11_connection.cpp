@@ -3,8 +3,10 @@
 #include <xcb/xcbext.h>
 #include <xcb/xtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 #include "platform/diagnostics.h"
 #include "platform/thread_display.h"
@@ -17,13 +19,33 @@ void FreeDeleter::operator()(void* p) const {
 }
 
 struct ConnectionHolder {
+    using Clock = std::chrono::steady_clock;
     std::unique_ptr<Connection> connection;
     // The DISPLAY value that last failed, so that the failure is reported once.
     std::optional<std::string> failedDisplay;
     bool reportedLoss = false;
+    // When the connection was lost or the last attempt failed.
+    std::optional<Clock::time_point> givenUpAt;
+    // Connections given up for a new one: callers may still hold one across
+    // a short unlocked sleep, so each is freed only after kRetiredLifetime.
+    std::vector<std::pair<Clock::time_point, std::unique_ptr<Connection>>> retired;
+
+    // Whether a display given up may be tried again now.
+    bool MayRetry() const;
+    // True while the unhealthy connection is kept (reported once); false
+    // when it was retired to make room for a new one.
+    bool KeepGivenUp();
+    void Retire();
 };
 
 namespace {
+
+// Longer than any wait that sleeps with the lock released while it holds a
+// connection (window manager, activation and ping limits).
+constexpr std::chrono::minutes kRetiredLifetime{5};
+
+std::atomic<std::int64_t> g_reconnectIntervalMs{0};
+std::atomic<std::uint64_t> g_generations{0};
 
 std::mutex& GlobalMutex() {
     static std::mutex mutex;
@@ -39,6 +61,28 @@ ConnectionHolder& Holder() {
 }
 
 }  // namespace
+
+bool ConnectionHolder::MayRetry() const {
+    const std::int64_t interval = g_reconnectIntervalMs.load();
+    return interval > 0 && givenUpAt &&
+           Clock::now() - *givenUpAt >= std::chrono::milliseconds(interval);
+}
+
+bool ConnectionHolder::KeepGivenUp() {
+    if (!reportedLoss && !connection->m_unresponsive)
+        ReportProblem("X display connection lost: keystrokes and window lookups do nothing");
+    reportedLoss = true;
+    if (!givenUpAt) givenUpAt = Clock::now();
+    if (!MayRetry()) return true;
+    Retire();
+    return false;
+}
+
+void ConnectionHolder::Retire() {
+    const auto now = Clock::now();
+    std::erase_if(retired, [&](const auto& r) { return now - r.first > kRetiredLifetime; });
+    retired.emplace_back(now, std::move(connection));
+}
 
 std::string DisplayName() {
     if (std::optional<std::string> own = ThreadDisplay()) return *own;
@@ -60,31 +104,35 @@ Connection* Connection::Get() {
     ConnectionHolder& holder = Holder();
     if (holder.connection) {
         if (holder.connection->Healthy()) return holder.connection.get();
-        if (!holder.reportedLoss && !holder.connection->m_unresponsive) {
-            ReportProblem("X display connection lost: keystrokes and window lookups do nothing");
-            holder.reportedLoss = true;
-        }
-        return nullptr;
+        if (holder.KeepGivenUp()) return nullptr;
     }
     const std::string display = DisplayName();
-    if (holder.failedDisplay == display) return nullptr;
+    if (holder.failedDisplay == display && !holder.MayRetry()) return nullptr;
     int screen = 0;
     std::string reason = "no display is named";
     xcb_connection_t* xcb =
         display.empty() ? nullptr : ConnectWithinLimits(display, &screen, reason);
     if (!xcb) {
+        if (holder.failedDisplay != display)
+            ReportProblem("No X display (DISPLAY=\"" + display + "\": " + reason +
+                          "): keystrokes are not sent and window lookups find nothing");
         holder.failedDisplay = display;
-        ReportProblem("No X display (DISPLAY=\"" + display + "\": " + reason +
-                      "): keystrokes are not sent and window lookups find nothing");
+        holder.givenUpAt = ConnectionHolder::Clock::now();
         return nullptr;
     }
+    if (holder.givenUpAt)
+        ReportProblem("Connected to the X display again (DISPLAY=\"" + display + "\")");
     holder.connection.reset(new Connection(xcb, screen));
+    holder.failedDisplay.reset();
+    holder.givenUpAt.reset();
+    holder.reportedLoss = false;
     // The server may stop answering during the first requests too.
     if (!holder.connection->Healthy()) return Get();
     return holder.connection.get();
 }
 
-Connection::Connection(xcb_connection_t* xcb, int screen) : m_xcb(xcb), m_screen(screen) {
+Connection::Connection(xcb_connection_t* xcb, int screen)
+    : m_xcb(xcb), m_screen(screen), m_generation(++g_generations) {
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(xcb));
     for (int i = 0; i < screen && it.rem > 0; ++i) xcb_screen_next(&it);
     if (it.rem > 0) m_root = it.data->root;
@@ -154,3 +202,11 @@ bool Connection::Healthy() const {
 }
 
 }  // namespace platform::x11
+
+namespace platform {
+
+void SetDisplayReconnectInterval(std::chrono::milliseconds interval) {
+    x11::g_reconnectIntervalMs = interval.count();
+}
+
+}  // namespace platform

@@ -6,11 +6,13 @@
 //
 // No reply is waited for without a limit: a server that does not answer
 // within kServerAnswerLimit (or a stop request) ends the wait, and a server
-// that missed the limit is given up for good, so every later call takes the
-// "no display" path at once instead of hanging again.
+// that missed the limit is given up, so every later call takes the "no
+// display" path at once instead of hanging again. A macro run gives it up for
+// good; a daemon (SetDisplayReconnectInterval) tries again now and then.
 #include <xcb/xcb.h>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -78,6 +80,9 @@ class Connection {
     bool Sync();
     // False once the server has gone away or stopped answering.
     bool Healthy() const;
+    // Counts the connections made by this process: state kept about the
+    // server (a keymap, keycodes lent out) belongs to one generation.
+    std::uint64_t Generation() const { return m_generation; }
 
   private:
     Connection(xcb_connection_t* xcb, int screen);
@@ -91,6 +96,7 @@ class Connection {
     bool m_hasXkb = false;
     bool m_hasXTest = false;
     bool m_unresponsive = false;
+    std::uint64_t m_generation = 0;
 
     friend struct ConnectionHolder;
 };

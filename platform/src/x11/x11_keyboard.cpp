@@ -112,9 +112,19 @@ class X11Keyboard final : public Keyboard {
     Connection* Ready() {
         Connection* c = Connection::Get();
         if (!c || !c->HasXTest()) return nullptr;
+        if (c->Generation() != m_generation) ForgetServer(c->Generation());
         DrainEvents(*c);
         if (!m_loaded) LoadKeymap(*c);
         return c;
+    }
+
+    // A new connection (to a server started again, say) knows nothing of the
+    // keymap or the keycodes lent out on the old one.
+    void ForgetServer(std::uint64_t generation) {
+        m_generation = generation;
+        m_loaded = false;
+        m_slots.clear();
+        m_ownChanges = 0;
     }
 
     // Keymap changes by others make ours stale; our own are already known.
@@ -382,7 +392,7 @@ class X11Keyboard final : public Keyboard {
     void RestoreSpareKeycodes() {
         auto lock = Connection::Lock();
         Connection* c = Connection::Get();
-        if (!c) return;
+        if (!c || c->Generation() != m_generation) return;
         bool bound = false;
         for (const SpareSlot& slot : m_slots) bound = bound || slot.keysym != XCB_NO_SYMBOL;
         if (!bound) return;
@@ -395,6 +405,7 @@ class X11Keyboard final : public Keyboard {
     }
 
     bool m_loaded = false;
+    std::uint64_t m_generation = 0;
     xcb_keycode_t m_minKeycode = 0;
     std::unordered_map<xcb_keysym_t, KeyPosition> m_byKeysym;
     std::unordered_map<char32_t, KeyPosition> m_byChar;
