@@ -19,8 +19,10 @@ extern char** environ;
 namespace testsupport {
 namespace {
 
-// Long enough for a loaded machine; a condition that holds ends the wait.
-constexpr std::chrono::seconds kGenerousLimit{20};
+// Long enough for a loaded machine (a probe under AddressSanitizer has been
+// seen to take over 20 s to show its window at a load of 20 on two cores); a
+// condition that holds ends the wait.
+constexpr std::chrono::seconds kGenerousLimit{60};
 constexpr std::chrono::milliseconds kLookInterval{10};
 
 bool IsModifierKey(const std::string& name) {
