@@ -137,6 +137,10 @@ Outcome Conversation::PropertyMember(const std::string& item, Member& member) co
     if (member.interface.empty())
         return Fail(Failure::kRejected, "no single interface of " + m_path +
                                             " has a property " + member.name);
+    std::string type;
+    if (m_introspection.interfaces.count(member.interface) != 0 &&
+        !m_introspection.PropertyType(member.interface, member.name, type))
+        return Fail(Failure::kRejected, member.interface + " has no property " + member.name);
     return {};
 }
 

@@ -32,7 +32,6 @@ Failure FailureOfError(const std::string& name) {
     };
     static constexpr Mapping kMappings[] = {
         {"org.freedesktop.DBus.Error.ServiceUnknown", Failure::kNoPeer},
-        {"org.freedesktop.DBus.Error.NameHasNoOwner", Failure::kNoPeer},
         {"org.freedesktop.DBus.Error.UnknownObject", Failure::kNoPeer},
         {"org.freedesktop.DBus.Error.NoReply", Failure::kPeerGone},
         {"org.freedesktop.DBus.Error.Disconnected", Failure::kPeerGone},

@@ -32,25 +32,34 @@ std::string TrimBlanks(const std::string& text) {
     return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }
 
+// Parameter n without blanks around it and without the quotes around it
+// that the line keeps when a blank comes before them ("a, "b c"").
+std::string Text(const CommandContext& ctx, int n) {
+    const std::string text = ctx.Word(n);
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+        return text.substr(1, text.size() - 2);
+    return text;
+}
+
 int DdeCommand(CommandContext& ctx) {
     DDE conversation;
     DDE::EnableWrites();
-    if (!conversation.Open(ctx.Param(1), ctx.Param(2))) return Failed(ctx, conversation);
-    const bool done = conversation.Execute(ctx.Param(3));
+    if (!conversation.Open(Text(ctx, 1), Text(ctx, 2))) return Failed(ctx, conversation);
+    const bool done = conversation.Execute(Text(ctx, 3));
     if (!done) Failed(ctx, conversation);
     conversation.Close();
     return done ? 1 : 0;
 }
 
 int DdeScript(CommandContext& ctx) {
-    const auto path = PathParam(ctx, 3);
+    const auto path = NativePath(Text(ctx, 3));
     if (!path) {
         COVEngine::OVLogError("DdeScript: no drive is mapped for %s", ctx.Param(3).c_str());
         return 0;
     }
     DDE conversation;
     DDE::EnableWrites();
-    if (!conversation.Open(ctx.Param(1), ctx.Param(2))) return Failed(ctx, conversation);
+    if (!conversation.Open(Text(ctx, 1), Text(ctx, 2))) return Failed(ctx, conversation);
     const bool done = conversation.ExecuteScript(*path);
     if (!done) Failed(ctx, conversation);
     conversation.Close();
@@ -65,14 +74,14 @@ int DdeOpen(CommandContext& ctx) {
                               slot ? "already open" : "not 0, 1 or 2");
         return 0;
     }
-    if (slot->Open(ctx.Param(2), ctx.Param(3))) return 1;
+    if (slot->Open(Text(ctx, 2), Text(ctx, 3))) return 1;
     return Failed(ctx, *slot);
 }
 
 int DdeRead(CommandContext& ctx) {
     DDE* slot = ConnectedSlot(ctx);
     if (!slot) return 0;
-    if (!slot->Peek(ctx.Param(2))) return Failed(ctx, *slot);
+    if (!slot->Peek(Text(ctx, 2))) return Failed(ctx, *slot);
     StoreResult(ctx, 3, TrimBlanks(slot->Data()));
     return 1;
 }
@@ -80,7 +89,7 @@ int DdeRead(CommandContext& ctx) {
 int DdePoke(CommandContext& ctx) {
     DDE* slot = ConnectedSlot(ctx);
     if (!slot) return 0;
-    if (!slot->Poke(ctx.Param(2), ctx.Param(3))) return Failed(ctx, *slot);
+    if (!slot->Poke(Text(ctx, 2), Text(ctx, 3))) return Failed(ctx, *slot);
     return 1;
 }
 

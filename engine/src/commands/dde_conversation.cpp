@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/dde.h"
+#include "engine/ov_engine.h"
 #include "platform/atomic_file.h"
 
 namespace {
@@ -168,12 +169,16 @@ bool DDE::ExecuteScript(const std::string& file) {
     if (const int error = platform::ReadWholeFile(file, script))
         return Refuse(m_error, file + ": " + platform::DescribeFileError(error));
     std::size_t start = 0;
+    int number = 0;
     while (start < script.size()) {
         std::size_t end = script.find('\n', start);
         if (end == std::string::npos) end = script.size();
         std::string line = script.substr(start, end - start);
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.find_first_not_of(" \t") != std::string::npos) Execute(line);
+        ++number;
+        if (line.find_first_not_of(" \t") != std::string::npos && !Execute(line))
+            COVEngine::OVLogError("DdeScript: line %d of %s: %s", number, file.c_str(),
+                                  Describe().c_str());
         start = end + 1;
     }
     return true;
