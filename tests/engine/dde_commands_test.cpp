@@ -13,6 +13,7 @@ namespace {
 
 using testsupport::DdeTestBus;
 
+constexpr int kPatientTimeoutMs = 30000;
 const std::string kOpenTopic = "\"/org/vesk/DdeTest org.vesk.DdeTest\"";
 
 // An item read with DdeRead: the value stored, or (value nullptr) FALSE
@@ -33,7 +34,9 @@ class DdeCommands : public ValueCommands {
         ASSERT_FALSE(s_bus->Address().empty()) << "the private session bus did not start";
         CloseDdeSlots();
         DDE::DisableWrites();
-        DDE::SetTimeout(DDE::kDefaultTimeoutMs);
+        // Patient, so that a busy machine fails no test; the time-out
+        // tests set the default back.
+        DDE::SetTimeout(kPatientTimeoutMs);
     }
     void TearDown() override {
         CloseDdeSlots();
@@ -259,6 +262,7 @@ TEST_F(DdeCommands, TheBusDaemonIsAPeerToo) {
 
 TEST_F(DdeCommands, ASilentPeerMeetsTheTimeOutOfEachTransaction) {
     OpenSlot(0);
+    DDE::SetTimeout(DDE::kDefaultTimeoutMs);
     EXPECT_FALSE(Run("DdeRead(0, \"Hang()\", %R)"));
     EXPECT_EQ(Code(0), DDE::kDataAckTimeout);
     EXPECT_FALSE(Run("DdeCommand(org.vesk.DdeTest, /org/vesk/DdeTest, Hang())"));
