@@ -76,12 +76,17 @@ bool ParseIntrospection(std::string_view xml, Introspection& out, std::string& e
         return false;
     }
     for (const pugi::xml_node& interface : node.children("interface")) {
-        InterfaceInfo& info = out.interfaces[interface.attribute("name").as_string()];
+        // A member without a name could never be called: left out.
+        const std::string name = interface.attribute("name").as_string();
+        if (name.empty()) continue;
+        InterfaceInfo& info = out.interfaces[name];
         for (const pugi::xml_node& method : interface.children("method"))
-            info.methodInputs[method.attribute("name").as_string()] = InputSignature(method);
+            if (*method.attribute("name").as_string())
+                info.methodInputs[method.attribute("name").as_string()] = InputSignature(method);
         for (const pugi::xml_node& property : interface.children("property"))
-            info.properties[property.attribute("name").as_string()] =
-                property.attribute("type").as_string();
+            if (*property.attribute("name").as_string())
+                info.properties[property.attribute("name").as_string()] =
+                    property.attribute("type").as_string();
     }
     return true;
 }
