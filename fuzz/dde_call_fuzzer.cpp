@@ -34,7 +34,7 @@ void CheckCall(std::string_view text) {
 }
 
 void CheckLiteral(const std::string& text) {
-    static constexpr const char* kTypes[] = {"s", "o", "g", "b", "d", "y", "n", "q",
+    static constexpr const char* kTypes[] = {"s", "o", "g", "b", "d", "y", "n",  "q",
                                              "i", "u", "x", "t", "v", "h", "as", ""};
     for (const char* type : kTypes) {
         ddebus::BusArgument argument;

@@ -79,57 +79,64 @@ TEST_F(DdeCommands, MethodArgumentsTakeTheTypesTheMethodAsksFor) {
     OpenSlot(0);
     const std::string max64 = "18446744073709551615";
     ExpectReads({
-                    {"Describe(\"a, (b)\", -5, 2.5, true, " + max64 + ")",
-                     "a, (b)|-5|2.5|true|18446744073709551615", 0},
-                    {"org.vesk.DdeTest.Describe('x', +1, 2, FALSE, 0)", "x|1|2.0|false|0", 0},
-                    {"Narrow(255, -32768, 65535, 4294967295, -9223372036854775808, \"/a/b\")",
-                     "255|-32768|65535|4294967295|-9223372036854775808|/a/b", 0},
-                    {"Boxed(5)", "i:5", 0},
-                    {"Boxed(5000000000)", "x:5000000000", 0},
-                    {"Boxed(1.5)", "d:1.5", 0},
-                    {"Boxed(true)", "b:true", 0},
-                    {"Boxed(\"t\")", "s:t", 0},
-                    {"Echo(\"  blanks around \\\"quotes\\\"  \")", "blanks around \"quotes\"", 0},
-                    {"Shapes()", "[a, b], {k: 1}, (s, 2, true)", 0},
-                    // Wrong types, counts and syntax never reach the service.
-                    {"Narrow(256, 0, 0, 0, 0, \"/a\")", nullptr, DDE::kInvalidParameter},
-                    {"Narrow(0, 0, -1, 0, 0, \"/a\")", nullptr, DDE::kInvalidParameter},
-                    {"Echo(5)", nullptr, DDE::kInvalidParameter},
-                    {"Describe(\"x\", 1.5, 2, true, 0)", nullptr, DDE::kInvalidParameter},
-                    {"Echo(\"a\", \"b\")", nullptr, DDE::kInvalidParameter},
-                    {"Echo(bare)", nullptr, DDE::kInvalidParameter},
-                    {"Echo(\"open)", nullptr, DDE::kInvalidParameter},
-                    {"Echo(\"a\",)", nullptr, DDE::kInvalidParameter},
-                    {"9bad.Echo(\"a\")", nullptr, DDE::kInvalidParameter},
-                    {"Takes(\"a\")", nullptr, DDE::kInvalidParameter},
-                    // The service's own answers.
-                    {"NoSuchMethod()", nullptr, DDE::kNotProcessed},
-                    {"Refuse()", nullptr, DDE::kNotProcessed},
+        {"Describe(\"a, (b)\", -5, 2.5, true, " + max64 + ")",
+         "a, (b)|-5|2.5|true|18446744073709551615", 0},
+        {"org.vesk.DdeTest.Describe('x', +1, 2, FALSE, 0)", "x|1|2.0|false|0", 0},
+        {"Narrow(255, -32768, 65535, 4294967295, -9223372036854775808, \"/a/b\")",
+         "255|-32768|65535|4294967295|-9223372036854775808|/a/b", 0},
+        {"Boxed(5)", "i:5", 0},
+        {"Boxed(5000000000)", "x:5000000000", 0},
+        {"Boxed(1.5)", "d:1.5", 0},
+        {"Boxed(true)", "b:true", 0},
+        {"Boxed(\"t\")", "s:t", 0},
+        {"Echo(\"  blanks around \\\"quotes\\\"  \")", "blanks around \"quotes\"", 0},
+        {"Shapes()", "[a, b], {k: 1}, (s, 2, true)", 0},
+        // Wrong types, counts and syntax never reach the service.
+        {"Narrow(256, 0, 0, 0, 0, \"/a\")", nullptr, DDE::kInvalidParameter},
+        {"Narrow(0, 0, -1, 0, 0, \"/a\")", nullptr, DDE::kInvalidParameter},
+        {"Echo(5)", nullptr, DDE::kInvalidParameter},
+        {"Describe(\"x\", 1.5, 2, true, 0)", nullptr, DDE::kInvalidParameter},
+        {"Echo(\"a\", \"b\")", nullptr, DDE::kInvalidParameter},
+        {"Echo(bare)", nullptr, DDE::kInvalidParameter},
+        {"Echo(\"open)", nullptr, DDE::kInvalidParameter},
+        {"Echo(\"a\",)", nullptr, DDE::kInvalidParameter},
+        {"9bad.Echo(\"a\")", nullptr, DDE::kInvalidParameter},
+        {"Takes([])", "", 0},
+        // The signature of desktop notifications.
+        {"Notify(\"ov\", 0, \"\", \"Backup\", \"Done.\", [], {}, 5000)", "42", 0},
+        {"Takes({ })", "", 0},
+        {"Takes(\"a\")", nullptr, DDE::kInvalidParameter},
+        {"Takes([\"a\"])", nullptr, DDE::kInvalidParameter},
+        {"Echo([])", nullptr, DDE::kInvalidParameter},
+        {"Boxed([])", nullptr, DDE::kInvalidParameter},
+        // The service's own answers.
+        {"NoSuchMethod()", nullptr, DDE::kNotProcessed},
+        {"Refuse()", nullptr, DDE::kNotProcessed},
     });
 }
 
 TEST_F(DdeCommands, PropertiesAreReadAsText) {
     OpenSlot(0);
     ExpectReads({
-                    {"Title", "padded title", 0},
-                    {"Volume", "0.5", 0},
-                    {"Count", "7", 0},
-                    {"Enabled", "false", 0},
-                    {"Tags", "[one, two]", 0},
-                    {"org.vesk.DdeTest.Version", "1.0", 0},
-                    {"org.vesk.DdeTest.Second.Title", "second title", 0},
-                    {"NoSuchProperty", nullptr, DDE::kNotProcessed},
-                    {"", nullptr, DDE::kInvalidParameter},
+        {"Title", "padded title", 0},
+        {"Volume", "0.5", 0},
+        {"Count", "7", 0},
+        {"Enabled", "false", 0},
+        {"Tags", "[one, two]", 0},
+        {"org.vesk.DdeTest.Version", "1.0", 0},
+        {"org.vesk.DdeTest.Second.Title", "second title", 0},
+        {"NoSuchProperty", nullptr, DDE::kNotProcessed},
+        {"", nullptr, DDE::kInvalidParameter},
     });
 }
 
 TEST_F(DdeCommands, WithoutATopicInterfaceAnAmbiguousPropertyNeedsItsInterface) {
     OpenSlot(0, false);
     ExpectReads({
-                    {"Title", nullptr, DDE::kNotProcessed},
-                    {"org.vesk.DdeTest.Second.Title", "second title", 0},
-                    {"Volume", "0.5", 0},
-                    {"Echo(\"found\")", "found", 0},
+        {"Title", nullptr, DDE::kNotProcessed},
+        {"org.vesk.DdeTest.Second.Title", "second title", 0},
+        {"Volume", "0.5", 0},
+        {"Echo(\"found\")", "found", 0},
     });
 }
 
@@ -138,10 +145,10 @@ TEST_F(DdeCommands, AnswersAreCappedAt64KiBAndTenMegabytesFailCleanly) {
     ASSERT_TRUE(Run("DdeRead(0, \"Big(65536)\", %R)")) << ErrorLog();
     EXPECT_EQ(Var("%R").size(), ddebus::kMaxValueText);
     ExpectReads({
-                    {"Big(65537)", nullptr, DDE::kMemoryError},
-                    {"Big(10485760)", nullptr, DDE::kMemoryError},
-                    {"Huge", nullptr, DDE::kMemoryError},
-                    {"Echo(\"still talking\")", "still talking", 0},
+        {"Big(65537)", nullptr, DDE::kMemoryError},
+        {"Big(10485760)", nullptr, DDE::kMemoryError},
+        {"Huge", nullptr, DDE::kMemoryError},
+        {"Echo(\"still talking\")", "still talking", 0},
     });
 }
 
@@ -242,10 +249,12 @@ TEST_F(DdeCommands, ThreeSlotsEachOpenOnce) {
 }
 
 TEST_F(DdeCommands, TheBusDaemonIsAPeerToo) {
-    EXPECT_TRUE(Run("DdeCommand(org.freedesktop.DBus, /org/freedesktop/DBus, "
-                    "org.freedesktop.DBus.GetId())"))
+    EXPECT_TRUE(
+        Run("DdeCommand(org.freedesktop.DBus, /org/freedesktop/DBus, "
+            "org.freedesktop.DBus.GetId())"))
         << ErrorLog();
-    ASSERT_TRUE(Run("DdeOpen(0, org.freedesktop.DBus, \"/org/freedesktop/DBus org.freedesktop.DBus\")"))
+    ASSERT_TRUE(
+        Run("DdeOpen(0, org.freedesktop.DBus, \"/org/freedesktop/DBus org.freedesktop.DBus\")"))
         << ErrorLog();
     EXPECT_TRUE(Run("DdeRead(0, Features, %F)")) << ErrorLog();
     EXPECT_EQ(Var("%F").front(), '[');
@@ -296,19 +305,20 @@ TEST_F(DdeCommands, APeerThatVanishesMidCallIsAServerThatDied) {
 
 TEST_F(DdeCommands, AScriptSendsItsNonBlankLines) {
     const std::string before = s_bus->Get("CallCount");
-    testsupport::WriteFile(File("script.txt"), "Echo(\"one\")\r\n\n   \nDescribe(\"two\", 2, 2, "
-                                               "true, 2)\n\nEcho(5)\n");
-    EXPECT_TRUE(Run("DdeScript(org.vesk.DdeTest, " + kOpenTopic + ", " + Quoted("script.txt") +
-                    ")"))
+    testsupport::WriteFile(File("script.txt"),
+                           "Echo(\"one\")\r\n\n   \nDescribe(\"two\", 2, 2, "
+                           "true, 2)\n\nEcho(5)\n");
+    EXPECT_TRUE(
+        Run("DdeScript(org.vesk.DdeTest, " + kOpenTopic + ", " + Quoted("script.txt") + ")"))
         << ErrorLog();
     EXPECT_EQ(std::stoul(s_bus->Get("CallCount")), std::stoul(before) + 2);
     EXPECT_EQ(s_bus->Get("LastCall"), "Describe(two|2|2.0|true|2)");
     EXPECT_NE(ErrorLog().find("0x4006 DDEML - Invalid init parameter"), std::string::npos)
         << ErrorLog();
-    EXPECT_FALSE(Run("DdeScript(org.vesk.DdeTest, " + kOpenTopic + ", " + Quoted("missing.txt") +
-                     ")"));
-    EXPECT_FALSE(Run("DdeScript(org.vesk.NobodyHere, /org/vesk/DdeTest, " +
-                     Quoted("script.txt") + ")"));
+    EXPECT_FALSE(
+        Run("DdeScript(org.vesk.DdeTest, " + kOpenTopic + ", " + Quoted("missing.txt") + ")"));
+    EXPECT_FALSE(
+        Run("DdeScript(org.vesk.NobodyHere, /org/vesk/DdeTest, " + Quoted("script.txt") + ")"));
 }
 
 }  // namespace

@@ -37,6 +37,12 @@ XML = '''
       <arg type="(sib)" direction="out"/>
     </method>
     <method name="Takes"><arg type="as" direction="in"/></method>
+    <method name="Notify">
+      <arg type="s" direction="in"/><arg type="u" direction="in"/><arg type="s" direction="in"/>
+      <arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="as" direction="in"/>
+      <arg type="a{sv}" direction="in"/><arg type="i" direction="in"/>
+      <arg type="u" direction="out"/>
+    </method>
     <method name="Big"><arg type="u" direction="in"/><arg type="s" direction="out"/></method>
     <method name="Hang"/>
     <method name="Vanish"/>
@@ -102,6 +108,10 @@ def on_call(connection, sender, path, interface, method, parameters, invocation)
         return
     if method == 'Takes':
         invocation.return_value(None)
+        return
+    if method == 'Notify':
+        state['LastCall'] = GLib.Variant('s', 'Notify(' + '|'.join(text(a) for a in args) + ')')
+        invocation.return_value(GLib.Variant('(u)', (42,)))
         return
     if method == 'Shapes':
         invocation.return_value(GLib.Variant('(asa{sv}(sib))', (

@@ -15,9 +15,9 @@ namespace ddebus {
 inline constexpr std::size_t kMaxValueText = 64 * 1024;
 
 // An argument as written: "text" (or 'text'), a whole number, a number
-// with a fraction or exponent, or true/false.
+// with a fraction or exponent, true/false, or an empty list [] (or {}).
 struct Literal {
-    enum Kind { kText, kInteger, kNumber, kBoolean };
+    enum Kind { kText, kInteger, kNumber, kBoolean, kEmptyList };
     Kind kind = kText;
     std::string text;  // the text without quotes and escapes; numbers as written
 };
@@ -37,17 +37,19 @@ bool ParseLiteral(std::string_view text, Literal& literal, std::string& error);
 
 // One D-Bus basic value: `type` is its signature character.
 struct BusArgument {
-    char type = 's';
+    char type = 's';  // 'a': an empty array of `elementType`
+    std::string elementType;
     std::variant<std::string, std::int64_t, std::uint64_t, double, bool> value;
     bool boxed = false;  // sent inside a variant ("v")
 };
 
 // The D-Bus type a literal has when nothing asks for one: s, i (x when it
-// does not fit 32 bits), d or b.
+// does not fit 32 bits), d or b; 0 for an empty list, which has none.
 char InferredType(const Literal& literal);
 
-// The literal as a value of D-Bus `type` (a basic type, or "v": the
-// inferred type, boxed); false with `error` when it does not fit.
+// The literal as a value of D-Bus `type` (a basic type, an array type for
+// an empty list, or "v": the inferred type, boxed); false with `error` when
+// it does not fit.
 bool ToBusArgument(const Literal& literal, std::string_view type, BusArgument& argument,
                    std::string& error);
 

@@ -20,8 +20,7 @@ struct Introspection {
     // itself when given, else the only one that has it. Empty when none or
     // more than one has it.
     std::string InterfaceOfMethod(const std::string& interface, const std::string& member) const;
-    std::string InterfaceOfProperty(const std::string& interface,
-                                    const std::string& member) const;
+    std::string InterfaceOfProperty(const std::string& interface, const std::string& member) const;
     // The "in" signature of a method; false when the data does not list it.
     bool MethodInputs(const std::string& interface, const std::string& method,
                       std::string& signature) const;

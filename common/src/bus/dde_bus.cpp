@@ -17,6 +17,13 @@ Outcome Fail(Failure failure, std::string detail) {
     return Outcome{failure, std::move(detail)};
 }
 
+BusArgument TextArgument(const std::string& text) {
+    BusArgument argument;
+    argument.type = 's';
+    argument.value = text;
+    return argument;
+}
+
 std::string Trimmed(const std::string& text) {
     const std::size_t first = text.find_first_not_of(" \t");
     if (first == std::string::npos) return {};
@@ -77,7 +84,8 @@ Outcome Conversation::Open(const std::string& application, const std::string& to
         outcome = Fail(Failure::kNoPeer, m_name + " has no object " + m_path);
     else if (outcome.Ok() && !m_interface.empty() &&
              m_introspection.interfaces.count(m_interface) == 0)
-        outcome = Fail(Failure::kNoPeer, m_name + " " + m_path + " has no interface " + m_interface);
+        outcome =
+            Fail(Failure::kNoPeer, m_name + " " + m_path + " has no interface " + m_interface);
     if (!outcome.Ok()) Close();
     return outcome;
 }
@@ -96,14 +104,18 @@ Outcome Conversation::TypedArguments(const MethodCall& call, const std::string& 
     std::string signature;
     std::vector<std::string> types;
     if (!m_introspection.MethodInputs(interface, call.method, signature)) {
-        for (const Literal& literal : call.arguments)
+        for (const Literal& literal : call.arguments) {
+            if (InferredType(literal) == 0)
+                return Fail(Failure::kBadArgument,
+                            "an empty list needs a method that " + m_path + " describes");
             types.emplace_back(1, InferredType(literal));
+        }
     } else if (!SplitSignature(signature, types)) {
         return Fail(Failure::kRejected, call.method + " has a malformed signature " + signature);
     } else if (types.size() != call.arguments.size()) {
-        return Fail(Failure::kBadArgument,
-                    call.method + " takes " + std::to_string(types.size()) + " arguments (" +
-                        signature + "), not " + std::to_string(call.arguments.size()));
+        return Fail(Failure::kBadArgument, call.method + " takes " + std::to_string(types.size()) +
+                                               " arguments (" + signature + "), not " +
+                                               std::to_string(call.arguments.size()));
     }
     for (std::size_t i = 0; i < types.size(); ++i) {
         std::string error;
@@ -135,8 +147,8 @@ Outcome Conversation::PropertyMember(const std::string& item, Member& member) co
     member.interface = m_introspection.InterfaceOfProperty(wanted, member.name);
     if (member.name.empty()) return Fail(Failure::kBadArgument, "no property is named");
     if (member.interface.empty())
-        return Fail(Failure::kRejected, "no single interface of " + m_path +
-                                            " has a property " + member.name);
+        return Fail(Failure::kRejected,
+                    "no single interface of " + m_path + " has a property " + member.name);
     std::string type;
     if (m_introspection.interfaces.count(member.interface) != 0 &&
         !m_introspection.PropertyType(member.interface, member.name, type))
@@ -148,8 +160,8 @@ Outcome Conversation::GetProperty(const std::string& item, int timeoutMs, std::s
     Member member;
     const Outcome found = PropertyMember(item, member);
     if (!found.Ok()) return found;
-    return Send(kProperties, "Get", {{'s', member.interface}, {'s', member.name}}, timeoutMs,
-                &value);
+    return Send(kProperties, "Get", {TextArgument(member.interface), TextArgument(member.name)},
+                timeoutMs, &value);
 }
 
 Outcome Conversation::SetProperty(const std::string& item, const std::string& value,
@@ -167,8 +179,9 @@ Outcome Conversation::SetProperty(const std::string& item, const std::string& va
     if (!TextToBusArgument(value, type, argument, error))
         return Fail(Failure::kBadArgument, member.name + ": " + error);
     argument.boxed = true;
-    return Send(kProperties, "Set", {{'s', member.interface}, {'s', member.name}, argument},
-                timeoutMs, nullptr);
+    return Send(kProperties, "Set",
+                {TextArgument(member.interface), TextArgument(member.name), argument}, timeoutMs,
+                nullptr);
 }
 
 }  // namespace ddebus

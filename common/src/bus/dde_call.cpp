@@ -98,7 +98,8 @@ bool ReadWord(std::string_view text, std::size_t& i, Literal& literal, std::stri
     while (i < text.size() && IsNumberChar(text[i])) ++i;
     const std::string word(text.substr(begin, i - begin));
     std::string lower;
-    for (const char c : word) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char c : word)
+        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     literal.text = word;
     if (lower == "true" || lower == "false") {
         literal.kind = Literal::kBoolean;
@@ -111,13 +112,29 @@ bool ReadWord(std::string_view text, std::size_t& i, Literal& literal, std::stri
                              : "\"" + word + "\" is no number, true or false (text goes in quotes)";
         return false;
     }
-    literal.kind = word.find_first_of(".eE") == std::string::npos ? Literal::kInteger
-                                                                    : Literal::kNumber;
+    literal.kind =
+        word.find_first_of(".eE") == std::string::npos ? Literal::kInteger : Literal::kNumber;
+    return true;
+}
+
+// "[]" or "{}", blanks allowed inside; moves i past it.
+bool ReadEmptyList(std::string_view text, std::size_t& i, Literal& literal, std::string& error) {
+    const char close = text[i] == '[' ? ']' : '}';
+    ++i;
+    while (i < text.size() && IsBlank(text[i])) ++i;
+    if (i == text.size() || text[i] != close) {
+        error = "lists can only be written empty: [] or {}";
+        return false;
+    }
+    ++i;
+    literal.kind = Literal::kEmptyList;
+    literal.text = close == ']' ? "[]" : "{}";
     return true;
 }
 
 bool ReadLiteral(std::string_view text, std::size_t& i, Literal& literal, std::string& error) {
     if (text[i] == '"' || text[i] == '\'') return ReadQuoted(text, i, literal, error);
+    if (text[i] == '[' || text[i] == '{') return ReadEmptyList(text, i, literal, error);
     return ReadWord(text, i, literal, error);
 }
 
@@ -192,7 +209,8 @@ bool IsTextType(char type) {
 }
 
 std::string KindName(const Literal& literal) {
-    static const char* const kNames[] = {"text", "whole number", "number", "true/false"};
+    static const char* const kNames[] = {"text", "whole number", "number", "true/false",
+                                         "empty list"};
     return kNames[literal.kind];
 }
 
@@ -252,6 +270,8 @@ char InferredType(const Literal& literal) {
             return 'b';
         case Literal::kNumber:
             return 'd';
+        case Literal::kEmptyList:
+            return 0;
         case Literal::kInteger: {
             std::int32_t small = 0;
             return ParseInteger(literal.text, small) ? 'i' : 'x';
@@ -262,9 +282,18 @@ char InferredType(const Literal& literal) {
 
 bool ToBusArgument(const Literal& literal, std::string_view type, BusArgument& argument,
                    std::string& error) {
+    if (type.size() > 1 && type[0] == 'a' && literal.kind == Literal::kEmptyList) {
+        argument.type = 'a';
+        argument.elementType = std::string(type.substr(1));
+        argument.boxed = false;
+        return true;
+    }
     const char wanted = type == "v" ? InferredType(literal) : (type.size() == 1 ? type[0] : 0);
     if (wanted == 0 || std::string_view(kWritableTypes).find(wanted) == std::string_view::npos) {
-        error = "arguments of type \"" + std::string(type) + "\" cannot be written in a macro";
+        error = literal.kind == Literal::kEmptyList
+                    ? "an empty list where \"" + std::string(type) + "\" is wanted"
+                    : "arguments of type \"" + std::string(type) +
+                          "\" cannot be written in a macro (lists only empty: [])";
         return false;
     }
     argument.type = wanted;

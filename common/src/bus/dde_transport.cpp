@@ -1,8 +1,9 @@
+#include "dde_transport.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 
-#include "dde_transport.h"
 #include "platform/stop_request.h"
 #include "sd_bus_library.h"
 
@@ -65,8 +66,8 @@ int OnReply(sd_bus_message* message, void* userdata, sd_bus_error* /*error*/) {
     if (!pending->reply) return 0;
     const Failure failure = ReplyToText(message, *pending->reply);
     if (failure == Failure::kTooLarge)
-        pending->outcome = Fail(failure, "the answer is longer than " +
-                                             std::to_string(kMaxValueText) + " characters");
+        pending->outcome = Fail(
+            failure, "the answer is longer than " + std::to_string(kMaxValueText) + " characters");
     else if (failure != Failure::kNone)
         pending->outcome = Fail(failure, "the answer could not be read");
     return 0;
@@ -82,22 +83,28 @@ int AppendBasic(const sysbus::SdBusLibrary& sd, sd_bus_message* message,
     }
     if (const auto* real = std::get_if<double>(&argument.value))
         return sd.messageAppendBasic(message, argument.type, real);
-    const std::uint64_t bits = std::holds_alternative<std::uint64_t>(argument.value)
-                                   ? std::get<std::uint64_t>(argument.value)
-                                   : static_cast<std::uint64_t>(std::get<std::int64_t>(argument.value));
+    const std::uint64_t bits =
+        std::holds_alternative<std::uint64_t>(argument.value)
+            ? std::get<std::uint64_t>(argument.value)
+            : static_cast<std::uint64_t>(std::get<std::int64_t>(argument.value));
     // The integer in the width of its type.
     const auto byte = static_cast<std::uint8_t>(bits);
     const auto half = static_cast<std::uint16_t>(bits);
     const auto word = static_cast<std::uint32_t>(bits);
-    const void* pointer = argument.type == 'y'                          ? static_cast<const void*>(&byte)
-                          : argument.type == 'n' || argument.type == 'q' ? static_cast<const void*>(&half)
-                          : argument.type == 'i' || argument.type == 'u' ? static_cast<const void*>(&word)
-                                                                         : static_cast<const void*>(&bits);
+    const void* pointer =
+        argument.type == 'y'                           ? static_cast<const void*>(&byte)
+        : argument.type == 'n' || argument.type == 'q' ? static_cast<const void*>(&half)
+        : argument.type == 'i' || argument.type == 'u' ? static_cast<const void*>(&word)
+                                                       : static_cast<const void*>(&bits);
     return sd.messageAppendBasic(message, argument.type, pointer);
 }
 
 int AppendArgument(const sysbus::SdBusLibrary& sd, sd_bus_message* message,
                    const BusArgument& argument) {
+    if (argument.type == 'a') {
+        const int opened = sd.messageOpenContainer(message, 'a', argument.elementType.c_str());
+        return opened < 0 ? opened : sd.messageCloseContainer(message);
+    }
     if (!argument.boxed) return AppendBasic(sd, message, argument);
     const char contents[] = {argument.type, '\0'};
     int done = sd.messageOpenContainer(message, 'v', contents);
@@ -108,8 +115,7 @@ int AppendArgument(const sysbus::SdBusLibrary& sd, sd_bus_message* message,
 
 // Runs the connection until the answer, the deadline or a stop request.
 Outcome Wait(const sysbus::SdBusLibrary& sd, sd_bus* bus, Pending& pending, int timeoutMs) {
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!pending.done) {
         if (std::chrono::steady_clock::now() >= deadline)
             return Fail(Failure::kTimedOut,

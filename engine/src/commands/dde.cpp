@@ -2,11 +2,12 @@
 // close in one step; DdeOpen, DdeRead, DdePoke and DdeClose work on the
 // three process-wide conversation slots (engine/dde.h). Failures answer
 // FALSE with the conversation's code and text in the error log.
+#include "engine/dde.h"
+
 #include <cstdlib>
 
 #include "commands/dispatch.h"
 #include "commands/file_support.h"
-#include "engine/dde.h"
 
 namespace {
 

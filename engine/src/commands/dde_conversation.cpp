@@ -18,12 +18,24 @@ std::atomic<bool> g_writesLocked{true};
 
 constexpr unsigned kFirstLibraryCode = 0x4000;
 constexpr std::size_t kHexText = 16;
-constexpr const char* kLibraryTexts[] = {
-    "Advise acknowledge timeout", "Busy", "Data acknowledge timeout", "DLL not initialized",
-    "DLL usage error", "Exec acknowledge timeout", "Invalid init parameter", "Low memory",
-    "Memory error", "Not processed", "No conversation established", "Poke acknowledge timeout",
-    "Post message failed", "Reentrancy error", "Server died", "System error",
-    "Unadvise ack timeout", "Unfound queue"};
+constexpr const char* kLibraryTexts[] = {"Advise acknowledge timeout",
+                                         "Busy",
+                                         "Data acknowledge timeout",
+                                         "DLL not initialized",
+                                         "DLL usage error",
+                                         "Exec acknowledge timeout",
+                                         "Invalid init parameter",
+                                         "Low memory",
+                                         "Memory error",
+                                         "Not processed",
+                                         "No conversation established",
+                                         "Poke acknowledge timeout",
+                                         "Post message failed",
+                                         "Reentrancy error",
+                                         "Server died",
+                                         "System error",
+                                         "Unadvise ack timeout",
+                                         "Unfound queue"};
 constexpr unsigned kLibraryCodeCount = sizeof(kLibraryTexts) / sizeof(kLibraryTexts[0]);
 
 // The message after the code.
@@ -138,10 +150,9 @@ bool DDE::Close() {
 bool DDE::Peek(const std::string& item) {
     if (!IsConnected()) return Refuse(kNoConversation, "no conversation is open");
     std::string value;
-    const ddebus::Outcome outcome =
-        item.find('(') == std::string::npos
-            ? m_conversation.GetProperty(item, GetTimeout(), value)
-            : m_conversation.Call(item, GetTimeout(), &value);
+    const ddebus::Outcome outcome = item.find('(') == std::string::npos
+                                        ? m_conversation.GetProperty(item, GetTimeout(), value)
+                                        : m_conversation.Call(item, GetTimeout(), &value);
     if (!Finish(outcome, Transaction::kRequest)) return false;
     m_data = std::move(value);
     return true;
@@ -187,7 +198,8 @@ bool DDE::ExecuteScript(const std::string& file) {
 unsigned DDE::GetLastError(std::string* text) {
     const unsigned code = m_error;
     std::string message = MessageOf(code) ? MessageOf(code) : "";
-    if (message.empty() && code >= kFirstLibraryCode && code < kFirstLibraryCode + kLibraryCodeCount)
+    if (message.empty() && code >= kFirstLibraryCode &&
+        code < kFirstLibraryCode + kLibraryCodeCount)
         message = std::string("DDEML - ") + kLibraryTexts[code - kFirstLibraryCode];
     if (message.empty()) {
         message = "DDE - Unknown error";
