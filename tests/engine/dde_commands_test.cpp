@@ -1,6 +1,10 @@
 // The DDE commands as macro lines against a real D-Bus: a private bus
 // daemon (itself a peer: org.freedesktop.DBus) and a small service with
 // methods and properties of each type (tests/harness/dde_test_service.py).
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <thread>
 
@@ -279,6 +283,27 @@ TEST_F(DdeCommands, ASilentPeerMeetsTheTimeOutOfEachTransaction) {
               std::string::npos)
         << ErrorLog();
     EXPECT_TRUE(Run("DdeRead(0, Count, %C)")) << "the conversation goes on after a time-out";
+}
+
+TEST_F(DdeCommands, ABusThatNeverAnswersTheHandshakeMeetsTheTimeOut) {
+    // A socket that takes connections into its backlog and never speaks.
+    const std::string path = File("silent-bus");
+    const int silent = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(silent, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof(address.sun_path));
+    path.copy(address.sun_path, path.size());
+    ASSERT_EQ(::bind(silent, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(::listen(silent, 1), 0);
+    DDE::SetTimeout(DDE::kDefaultTimeoutMs);
+    {
+        testsupport::ScopedEnv nowhere("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + path);
+        EXPECT_FALSE(Run("DdeOpen(2, org.vesk.DdeTest, /org/vesk/DdeTest)"));
+    }
+    ::close(silent);
+    EXPECT_EQ(Code(2), DDE::kNoConversation);
+    EXPECT_NE(ErrorLog().find("no answer within 1000 ms"), std::string::npos) << ErrorLog();
 }
 
 TEST_F(DdeCommands, AStopRequestEndsTheWait) {
