@@ -330,16 +330,24 @@ TEST_F(DdeCommands, APeerThatVanishesMidCallIsAServerThatDied) {
 
 TEST_F(DdeCommands, AScriptSendsItsNonBlankLines) {
     const std::string before = s_bus->Get("CallCount");
+    // A line in the wrong type and one over the size cap fail alone.
+    const std::string tooLong = "Echo(\"" + std::string(ddebus::kMaxValueText, 'x') + "\")";
     testsupport::WriteFile(File("script.txt"),
                            "Echo(\"one\")\r\n\n   \nDescribe(\"two\", 2, 2, "
-                           "true, 2)\n\nEcho(5)\n");
+                           "true, 2)\n\nEcho(5)\n" +
+                               tooLong + "\n");
     EXPECT_TRUE(
         Run("DdeScript(org.vesk.DdeTest, " + kOpenTopic + ", " + Quoted("script.txt") + ")"))
         << ErrorLog();
     EXPECT_EQ(std::stoul(s_bus->Get("CallCount")), std::stoul(before) + 2);
     EXPECT_EQ(s_bus->Get("LastCall"), "Describe(two|2|2.0|true|2)");
-    EXPECT_NE(ErrorLog().find("0x4006 DDEML - Invalid init parameter"), std::string::npos)
+    EXPECT_NE(ErrorLog().find("line 6 of " + File("script.txt") +
+                              ": 0x4006 DDEML - Invalid init parameter (Echo argument 1"),
+              std::string::npos)
         << ErrorLog();
+    EXPECT_NE(ErrorLog().find("line 7 of " + File("script.txt") +
+                              ": 0x4006 DDEML - Invalid init parameter (the call is longer"),
+              std::string::npos);
     EXPECT_FALSE(
         Run("DdeScript(org.vesk.DdeTest, " + kOpenTopic + ", " + Quoted("missing.txt") + ")"));
     EXPECT_FALSE(

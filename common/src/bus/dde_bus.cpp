@@ -127,6 +127,9 @@ Outcome Conversation::TypedArguments(const MethodCall& call, const std::string& 
 }
 
 Outcome Conversation::Call(const std::string& callText, int timeoutMs, std::string* reply) {
+    if (callText.size() > kMaxValueText)
+        return Fail(Failure::kBadArgument,
+                    "the call is longer than " + std::to_string(kMaxValueText) + " characters");
     MethodCall call;
     std::string error;
     if (!ParseMethodCall(callText, call, error)) return Fail(Failure::kBadArgument, error);
