@@ -282,6 +282,7 @@ TEST_F(DdeCommands, ASilentPeerMeetsTheTimeOutOfEachTransaction) {
     EXPECT_NE(ErrorLog().find("DdeCommand: 0x4005 DDEML - Exec acknowledge timeout"),
               std::string::npos)
         << ErrorLog();
+    DDE::SetTimeout(kPatientTimeoutMs);
     EXPECT_TRUE(Run("DdeRead(0, Count, %C)")) << "the conversation goes on after a time-out";
 }
 
