@@ -159,6 +159,8 @@ TEST_F(DdeCommands, AnswersAreCappedAt64KiBAndTenMegabytesFailCleanly) {
 TEST_F(DdeCommands, PokeSetsPropertiesOnceWritesAreAllowed) {
     OpenSlot(0);
     EXPECT_FALSE(Run("DdePoke(0, Title, \"too early\")"));
+    EXPECT_EQ(Code(0), DDE::kNotProcessed);
+    EXPECT_NE(ErrorLog().find("writes are locked"), std::string::npos) << ErrorLog();
     EXPECT_EQ(s_bus->Get("Title"), "  padded title  ");
     ASSERT_TRUE(Run("DdeCommand(org.vesk.DdeTest, /org/vesk/DdeTest, Echo(\"unlock\"))"))
         << ErrorLog();

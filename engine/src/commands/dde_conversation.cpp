@@ -18,6 +18,7 @@ std::atomic<bool> g_writesLocked{true};
 
 constexpr unsigned kFirstLibraryCode = 0x4000;
 constexpr std::size_t kHexText = 16;
+constexpr const char* kWritesLocked = "writes are locked until a DdeCommand or DdeScript has run";
 constexpr const char* kLibraryTexts[] = {"Advise acknowledge timeout",
                                          "Busy",
                                          "Data acknowledge timeout",
@@ -159,26 +160,24 @@ bool DDE::Peek(const std::string& item) {
 }
 
 bool DDE::Poke(const std::string& item, const std::string& value) {
-    if (GetWriteStatus())
-        return Refuse(m_error, "writes are locked until a DdeCommand or DdeScript has run");
+    if (GetWriteStatus()) return Refuse(kNotProcessed, kWritesLocked);
     if (!IsConnected()) return Refuse(kNoConversation, "no conversation is open");
     m_data = value;
     return Finish(m_conversation.SetProperty(item, value, GetTimeout()), Transaction::kPoke);
 }
 
 bool DDE::Execute(const std::string& command) {
-    if (GetWriteStatus())
-        return Refuse(m_error, "writes are locked until a DdeCommand or DdeScript has run");
+    if (GetWriteStatus()) return Refuse(kNotProcessed, kWritesLocked);
     if (!IsConnected()) return Refuse(kNoConversation, "no conversation is open");
     return Finish(m_conversation.Call(command, GetTimeout()), Transaction::kExecute);
 }
 
 bool DDE::ExecuteScript(const std::string& file) {
-    if (file.empty()) return Refuse(m_error, "no script file is named");
+    if (file.empty()) return Refuse(kInvalidParameter, "no script file is named");
     if (!IsConnected()) return Refuse(kNoConversation, "no conversation is open");
     std::string script;
     if (const int error = platform::ReadWholeFile(file, script))
-        return Refuse(m_error, file + ": " + platform::DescribeFileError(error));
+        return Refuse(kInvalidParameter, file + ": " + platform::DescribeFileError(error));
     std::size_t start = 0;
     int number = 0;
     while (start < script.size()) {
