@@ -46,6 +46,11 @@ SdBusLibrary::SdBusLibrary() {
     load(wait, "sd_bus_wait");
     load(matchSignalAsync, "sd_bus_match_signal_async");
     load(addMatchAsync, "sd_bus_add_match_async");
+    load(openUser, "sd_bus_open_user");
+    load(messageAppendBasic, "sd_bus_message_append_basic");
+    load(messageOpenContainer, "sd_bus_message_open_container");
+    load(messageCloseContainer, "sd_bus_message_close_container");
+    load(messageReadBasic, "sd_bus_message_read_basic");
     m_usable = m_problem.empty();
 }
 

@@ -27,6 +27,12 @@ struct SdBusLibrary {
     decltype(&::sd_bus_wait) wait = nullptr;
     decltype(&::sd_bus_match_signal_async) matchSignalAsync = nullptr;
     decltype(&::sd_bus_add_match_async) addMatchAsync = nullptr;
+    // For the DDE conversations: the session bus and values of any type.
+    decltype(&::sd_bus_open_user) openUser = nullptr;
+    decltype(&::sd_bus_message_append_basic) messageAppendBasic = nullptr;
+    decltype(&::sd_bus_message_open_container) messageOpenContainer = nullptr;
+    decltype(&::sd_bus_message_close_container) messageCloseContainer = nullptr;
+    decltype(&::sd_bus_message_read_basic) messageReadBasic = nullptr;
 
     static const SdBusLibrary& Get();
     bool Usable() const { return m_usable; }

@@ -39,4 +39,5 @@
     FAMILY(DesktopFacts)              \
     FAMILY(Programs)                  \
     FAMILY(SystemFacts)               \
+    FAMILY(Dde)                       \
     FAMILY(Network)
