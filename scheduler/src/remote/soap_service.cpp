@@ -72,6 +72,11 @@ void Service::SetScheduler(CScheduler* scheduler) {
     m_scheduler = scheduler;
 }
 
+void Service::SetCallObserver(std::function<void(const Call& call)> observer) {
+    std::lock_guard lock(m_mutex);
+    m_observer = std::move(observer);
+}
+
 Reply Service::Handle(std::string_view soapAction, std::string_view body) {
     Call call;
     std::string error;
@@ -79,6 +84,7 @@ Reply Service::Handle(std::string_view soapAction, std::string_view body) {
     if (!soapAction.empty() && ActionMethod(soapAction) != call.method)
         return {kStatusFault, BuildFault(true, "SOAPAction does not name the method of the body")};
     std::lock_guard lock(m_mutex);
+    if (m_observer) m_observer(call);
     if (!m_scheduler) return {kStatusFault, BuildFault(false, "no schedule is being served")};
     Param result;
     if (!Dispatch(*m_scheduler, call, result, error))

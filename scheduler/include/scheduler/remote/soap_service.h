@@ -3,6 +3,7 @@
 // out on a local schedule. Callers are authenticated before they get here
 // (soap_http_server.h); SetPassword also checks the current password it is
 // given. Changes to the schedule are saved to its file at once.
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -27,6 +28,10 @@ class Service {
     // the file. Null refuses every call.
     void SetScheduler(CScheduler* scheduler);
 
+    // Called with each call that was read, before it is carried out (for
+    // the daemon's log); on the server's thread.
+    void SetCallObserver(std::function<void(const Call& call)> observer);
+
     // The reply to one request. `soapAction` is the header as sent (empty
     // when missing); when given it must name the method of the body.
     Reply Handle(std::string_view soapAction, std::string_view body);
@@ -38,6 +43,7 @@ class Service {
 
     std::mutex m_mutex;
     CScheduler* m_scheduler = nullptr;
+    std::function<void(const Call& call)> m_observer;
     // Pause and Stop both clear running; this tells them apart for IsPaused.
     bool m_paused = false;
 };
