@@ -22,6 +22,7 @@
 #include "platform/stop_request.h"
 #include "report.h"
 #include "scheduler/tasks/scheduler.h"
+#include "soap_serving.h"
 
 namespace tidewatch {
 namespace {
@@ -121,6 +122,11 @@ int RunDaemon(const Options& options) {
     Start(*scheduler);
     Say("Running " + options.file + " with " + std::to_string(scheduler->GetTaskCount()) +
         " tasks");
+    SoapServing soap;
+    if (options.soap && !soap.Start(options, *scheduler)) {
+        Shutdown(*scheduler, 0, true, signals);
+        return kExitUsage;
+    }
 
     std::list<std::unique_ptr<CScheduler>> retiring;
     for (;;) {
@@ -138,11 +144,13 @@ int RunDaemon(const Options& options) {
             scheduler->StopThread();
             retiring.push_back(std::move(scheduler));
             scheduler = std::move(reloaded);
+            if (options.soap) soap.Serve(*scheduler);
             Start(*scheduler);
             Say("Reloaded " + options.file + " with " + std::to_string(scheduler->GetTaskCount()) +
                 " tasks");
         } else if (signal == SIGTERM || signal == SIGINT) {
             Say("Stopping");
+            soap.Stop();
             Shutdown(*scheduler, options.graceSeconds, true, signals);
             for (auto& old : retiring) Shutdown(*old, 0, false, signals);
             Say("Stopped");

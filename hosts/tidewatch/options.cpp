@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/text_case.h"
+#include "scheduler/remote/soap_http_server.h"
 
 namespace tidewatch {
 namespace {
@@ -114,6 +115,17 @@ struct Parser {
         } else if (arg.rfind("--grace=", 0) == 0) {
             if (!ParseNumber(arg.substr(8), 0, kMaxGraceSeconds, options.graceSeconds))
                 return Fail("invalid grace period: " + arg);
+        } else if (arg == "--soap" || arg.rfind("--soap=", 0) == 0) {
+            options.soap = true;
+            options.soapAddress = arg.size() > 7 ? arg.substr(7) : "";
+            soap::ServerOptions listen;
+            if (!soap::ParseListenAddress(options.soapAddress, listen))
+                return Fail("invalid --soap address: " + options.soapAddress +
+                            " (ADDR:PORT, [IPV6]:PORT, ADDR or :PORT)");
+        } else if (arg.rfind("--soap-cert=", 0) == 0) {
+            options.soapCertificate = arg.substr(12);
+        } else if (arg.rfind("--soap-key=", 0) == 0) {
+            options.soapKey = arg.substr(11);
         } else if (StartsWithNoCase(arg, "/run:")) {
             if (!ParseNumber(arg.substr(5), 0, INT_MAX, options.taskId))
                 return Fail("invalid task id: " + arg);
@@ -146,6 +158,10 @@ struct Parser {
         if (haveRun && options.mode != Mode::run)
             return Fail("/run: and another command exclude each other");
         if (haveRun) options.mode = Mode::runTask;
+        if (options.soap && options.mode != Mode::run) return Fail("--soap belongs to running");
+        if ((!options.soapCertificate.empty() || !options.soapKey.empty()) &&
+            (!options.soap || options.soapCertificate.empty() || options.soapKey.empty()))
+            return Fail("--soap-cert and --soap-key go together, with --soap");
         return true;
     }
 };
