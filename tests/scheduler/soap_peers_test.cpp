@@ -8,7 +8,16 @@
 #include <memory>
 #include <sstream>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "schedule_fixture.h"
 #include "scheduler/remote/control_secret.h"
+#include "scheduler/remote/remote_scheduler.h"
+#include "support/child_process.h"
 #include "scheduler/tasks/text_wrapper.h"
 #include "soap_fixture.h"
 
@@ -72,6 +81,98 @@ TEST(SoapPeers, ZeepWithAWrongPasswordIsTurnedAway) {
     EXPECT_TRUE(served.Calls().empty());
     EXPECT_EQ(SchedulerToText(served.Live()), textBefore);
     EXPECT_NE(results["wsdl"].find("error"), std::string::npos);
+}
+
+// The spyne service of tests/harness on a free loopback port; its schedule
+// text starts as the sample schedule's.
+class SpyneService {
+  public:
+    explicit SpyneService(const std::string& password) {
+        testsupport::WriteFile(m_state.File("schedule.txt"),
+                               SchedulerToText(*testsupport::MakeSampleSchedule()));
+        const std::string state = m_state.Path();
+        m_pid = testsupport::ForkChild([&] {
+            ::execl(VESK_SPYNE_SERVICE, VESK_SPYNE_SERVICE, state.c_str(), password.c_str(),
+                    static_cast<char*>(nullptr));
+            return 127;
+        });
+        for (int i = 0; i < 3000 && !testsupport::FileExists(m_state.File("port")); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ~SpyneService() {
+        ::kill(m_pid, SIGTERM);
+        testsupport::WaitChild(m_pid);
+    }
+    bool Started() const { return testsupport::FileExists(m_state.File("port")); }
+    std::string Url() const {
+        return "http://127.0.0.1:" + testsupport::ReadFile(m_state.File("port")) +
+               "/Invoke?Handler=Scheduler";
+    }
+    std::string Calls() const { return testsupport::ReadFile(m_state.File("calls.log")); }
+    std::string File(const std::string& name) const { return m_state.File(name); }
+
+  private:
+    testsupport::TempDir m_state;
+    testsupport::ScopedEnv m_noProxy{"no_proxy", "*"};
+    pid_t m_pid = -1;
+};
+
+TEST(SoapPeers, OurClientDrivesASpyneService) {
+    SpyneService spyne("spyne-s3cret");
+    ASSERT_TRUE(spyne.Started());
+    CRemoteScheduler remote(spyne.Url(), "spyne-s3cret");
+    ASSERT_TRUE(remote.IsAlive()) << remote.GetRemoteError();
+    EXPECT_EQ(remote.GetTaskCount(), 5);
+    EXPECT_EQ(remote.IsShowIconsInQuickMenu(), 1);
+
+    const std::string callsBefore = spyne.Calls();
+    CTask task;
+    task.SetDescription("Sent to spyne");
+    ASSERT_EQ(remote.AddTask(task), 6) << remote.GetRemoteError();
+    EXPECT_EQ(spyne.Calls(), callsBefore + "WriteTask 6\n");
+    std::string error;
+    const auto stored = TaskFromText(testsupport::ReadFile(spyne.File("task-6.txt")), error);
+    ASSERT_TRUE(stored) << error;
+    EXPECT_EQ(stored->GetDescription(), "Sent to spyne");
+
+    std::unique_ptr<CRemoteTask> readBack = remote.CreateTask();
+    readBack->SetID(6);
+    ASSERT_TRUE(readBack->ReadTask()) << readBack->GetRemoteError();
+    EXPECT_EQ(readBack->GetDescription(), "Sent to spyne");
+    readBack->Run();
+    EXPECT_NE(spyne.Calls().find("RunTask 6\nReadTask 6\n"), std::string::npos);
+
+    EXPECT_EQ(remote.Run(), 1);
+    EXPECT_EQ(remote.Pause(), 1);
+    remote.Continue();
+    EXPECT_EQ(remote.Stop(), 1);
+    EXPECT_EQ(remote.DeleteTask(3), 1);
+    EXPECT_EQ(remote.Save(), 1);
+    EXPECT_NE(spyne.Calls().find("Start\nPause\nContinue\nStop\nDeleteTask 3\nWrite\n"),
+              std::string::npos)
+        << spyne.Calls();
+    ASSERT_TRUE(remote.SetRemoteSchedulerPassword("spyne-s3cret", "renewed"))
+        << remote.GetRemoteError();
+    EXPECT_TRUE(remote.ReadScheduler()) << remote.GetRemoteError();
+    EXPECT_FALSE(CRemoteScheduler(spyne.Url(), "spyne-s3cret").IsAlive());
+}
+
+TEST(SoapPeers, AScheduleWhoseDataLengthDisagreesIsRefusedAndTheLocalCopyKept) {
+    SpyneService spyne("spyne-s3cret");
+    ASSERT_TRUE(spyne.Started());
+    CRemoteScheduler remote(spyne.Url(), "spyne-s3cret");
+    ASSERT_TRUE(remote.IsAlive()) << remote.GetRemoteError();
+    const std::string localBefore = SchedulerToText(remote);
+
+    std::string damaged = testsupport::ReadFile(spyne.File("schedule.txt"));
+    const std::size_t length = damaged.find("<DataLength>") + 12;
+    damaged.insert(length, "1");  // claims more bytes than the text holds
+    testsupport::WriteFile(spyne.File("schedule.txt"), damaged);
+    EXPECT_FALSE(remote.ReadScheduler());
+    EXPECT_FALSE(remote.IsAlive());
+    EXPECT_NE(remote.GetRemoteError().find("DataLength"), std::string::npos)
+        << remote.GetRemoteError();
+    EXPECT_EQ(SchedulerToText(remote), localBefore);
 }
 
 }  // namespace
