@@ -109,7 +109,7 @@ TEST_F(SoapTidewatch, ServesOverHttpsWithTheGivenCertificate) {
     EXPECT_TRUE(remote.ReadScheduler()) << remote.GetRemoteError();
 }
 
-TEST_F(SoapTidewatch, RefusesToServeWithoutAPasswordOrAnAddress) {
+TEST_F(SoapTidewatch, RefusesToServeWithoutAPasswordAnAddressOrSenseInItsOptions) {
     Save(m_file);
     const soap::ServerOptions taken;  // a port that is in use
     soap::Service service;
@@ -124,7 +124,12 @@ TEST_F(SoapTidewatch, RefusesToServeWithoutAPasswordOrAnAddress) {
     };
     for (const Case& c : {Case{{"--soap=127.0.0.1:0", m_file}, false, "no control password"},
                           Case{{busy, m_file}, true, "cannot serve on 127.0.0.1"},
-                          Case{{"--soap=not-an-address:1", m_file}, true, "not an IP address"}}) {
+                          Case{{"--soap=not-an-address:1", m_file}, true, "not an IP address"},
+                          Case{{"--soap=127.0.0.1:65536", m_file}, true, "invalid --soap address"},
+                          Case{{"--soap=::1:5", m_file}, true, "invalid --soap address"},
+                          Case{{"--soap", "--list", m_file}, true, "--soap belongs to running"},
+                          Case{{"--soap-cert=c.pem", m_file}, true, "go together, with --soap"},
+                          Case{{"--soap", "--soap-key=k.pem", m_file}, true, "go together"}}) {
         if (c.withPassword)
             ASSERT_TRUE(StoreControlSecret(kSecret, error)) << error;
         else
