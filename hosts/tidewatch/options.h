@@ -10,6 +10,8 @@
 //   tidewatch --reload <file>                tell a running daemon to read the file again
 //   tidewatch --soap[=ADDR:PORT] [--soap-cert=PEM --soap-key=PEM] <file>
 //                                            run it and serve it to remote schedulers
+//   tidewatch --remote=URL [--soap-cert=PEM] (--list | --add ... | --set ... | --enable ...)
+//                                            the same on a schedule served elsewhere
 #include <string>
 
 namespace tidewatch {
@@ -61,6 +63,9 @@ struct Options {
     std::string soapAddress;
     std::string soapCertificate;
     std::string soapKey;
+    // --remote: the service whose schedule the command is about, instead
+    // of a file (--soap-cert then names the certificate to trust).
+    std::string remoteUrl;
 };
 
 // False with `error` set for a command line that means nothing.
@@ -78,6 +83,8 @@ inline constexpr const char* kUsage =
     "       tidewatch <schedule.tdw> --set <id> <key>=<value>\n"
     "       tidewatch <schedule.tdw> (--enable | --disable | --remove) <id>\n"
     "       tidewatch --reload <schedule.tdw>\n"
-    "       tidewatch --soap[=ADDR:PORT] [--soap-cert=CERT.pem --soap-key=KEY.pem] <schedule.tdw>\n";
+    "       tidewatch --soap[=ADDR:PORT] [--soap-cert=CERT.pem --soap-key=KEY.pem] <schedule.tdw>\n"
+    "       tidewatch --remote=URL [--soap-cert=CERT.pem] (--list | --add ... | --set <id> <key>=<value>\n"
+    "                 | --enable <id> | --disable <id> | --remove <id>)   (password: $TIDEWATCH_PASSWORD)\n";
 
 }  // namespace tidewatch

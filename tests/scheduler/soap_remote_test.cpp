@@ -85,6 +85,19 @@ TEST(SoapRemoteSchedule, AddingATaskSendsOneWriteTaskWithTheNewId) {
     EXPECT_EQ(saved->GetDescription(), "Added from afar");
 }
 
+TEST(SoapRemoteSchedule, ATaskOfTheLocalCopyChangedInPlaceIsSentBack) {
+    ServedSchedule served;
+    CRemoteScheduler remote(served.Url(), kSoapSecret);
+    CTask* local = nullptr;
+    ASSERT_TRUE(remote.GetTask(2, local));
+    local->SetDescription("Changed in place");
+    remote.SetTask(*local);
+    EXPECT_TRUE(remote.LastChangeSucceeded()) << remote.GetRemoteError();
+    CTask* stored = nullptr;
+    ASSERT_TRUE(served.Live().GetTask(2, stored));
+    EXPECT_EQ(stored->GetDescription(), "Changed in place");
+}
+
 TEST(SoapRemoteSchedule, RemoteTasksReadWriteRunAndDelete) {
     ServedSchedule served;
     const std::string marker = served.File() + ".ran";

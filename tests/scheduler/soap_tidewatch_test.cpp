@@ -47,7 +47,7 @@ class SoapTidewatch : public Tidewatch {
 
     testsupport::ScopedEnv m_noProxy{"no_proxy", "*"};
     std::string m_file = m_dir.File("served.tdw");
-    std::string m_output = m_dir.File("output.txt");
+    std::string m_output = m_dir.File("daemon.txt");
     pid_t m_pid = -1;
 };
 
@@ -90,6 +90,46 @@ TEST_F(SoapTidewatch, ARemoteEditorChangesTheRunningScheduleAndItIsSaved) {
     CTask* task = nullptr;
     ASSERT_TRUE(saved.GetTask(id, task));
     EXPECT_EQ(task->GetDescription(), "Added remotely");
+}
+
+TEST_F(SoapTidewatch, AnotherTidewatchListsAndEditsTheServedSchedule) {
+    AddManualTask("Kept by hand", {});
+    Save(m_file);
+    const std::string url = Serve();
+    ASSERT_FALSE(url.empty()) << testsupport::ReadFile(m_output);
+    const std::string remote = "--remote=" + url;
+    const std::string marker = m_dir.File("added-ran");
+
+    Outcome outcome = Run({remote, "--add", "--every", "1s", "--run", "touch '" + marker + "'"});
+    ASSERT_EQ(outcome.code, 0) << outcome.output;
+    EXPECT_NE(outcome.output.find("Added task 2 at " + url), std::string::npos) << outcome.output;
+    EXPECT_TRUE(Eventually([&] { return testsupport::FileExists(marker); }));
+    outcome = Run({remote, "--disable", "2"});
+    EXPECT_EQ(outcome.code, 0) << outcome.output;
+    outcome = Run({remote, "--set", "1", "description=Renamed from afar"});
+    EXPECT_EQ(outcome.code, 0) << outcome.output;
+    outcome = Run({remote, "--list", "--format=json"});
+    EXPECT_EQ(outcome.code, 0) << outcome.output;
+    EXPECT_NE(outcome.output.find("Renamed from afar"), std::string::npos) << outcome.output;
+    outcome = Run({remote, "--remove", "7"});
+    EXPECT_EQ(outcome.code, 4) << outcome.output;
+    {
+        testsupport::ScopedEnv wrong("TIDEWATCH_PASSWORD", "a-guess");
+        outcome = Run({remote, "--remove", "1"});
+        EXPECT_EQ(outcome.code, 5) << outcome.output;
+        EXPECT_NE(outcome.output.find("wrong password"), std::string::npos) << outcome.output;
+    }
+
+    ::kill(m_pid, SIGTERM);
+    EXPECT_EQ(WaitExit(m_pid), 0);
+    m_pid = -1;
+    CScheduler saved;
+    ASSERT_EQ(saved.Open(m_file), 1) << saved.GetLastErrorText();
+    CTask* task = nullptr;
+    ASSERT_TRUE(saved.GetTask(1, task));
+    EXPECT_EQ(task->GetDescription(), "Renamed from afar");
+    ASSERT_TRUE(saved.GetTask(2, task));
+    EXPECT_EQ(task->IsEnabled(), 0);
 }
 
 TEST_F(SoapTidewatch, ServesOverHttpsWithTheGivenCertificate) {

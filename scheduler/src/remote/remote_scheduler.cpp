@@ -33,6 +33,7 @@ bool CRemoteScheduler::WriteScheduler() {
                                   written, m_error) &&
               written;
     if (!written && m_error.empty()) m_error = "the service did not store the schedule";
+    m_changed = m_alive;
     return m_alive;
 }
 
@@ -95,6 +96,7 @@ bool CRemoteScheduler::WriteOneTask(const CTask& task) {
     remote.SetTrustedCertificates(m_trustedCertificates);
     const bool written = remote.WriteTask();
     if (!written) m_error = remote.GetRemoteError();
+    m_changed = written;
     return written;
 }
 
@@ -104,19 +106,25 @@ int CRemoteScheduler::AddTask(CTask& task) {
 }
 
 void CRemoteScheduler::SetTask(const CTask& task) {
-    CScheduler::SetTask(task);
-    WriteOneTask(task);
+    // `task` may be the entry that the local SetTask replaces.
+    const std::unique_ptr<CTask> copy = task.Clone();
+    CScheduler::SetTask(*copy);
+    WriteOneTask(*copy);
 }
 
 int CRemoteScheduler::DeleteTask(int id) {
     bool answer = false;
     if (m_client.InvokeBool("DeleteTask", {soap::IntParam("lTaskId", id)}, answer, m_error)) {
         CScheduler::DeleteTask(id);
+        m_changed = answer;
+        if (!answer) m_error = "the service has no task " + std::to_string(id) + " to delete";
         return answer ? 1 : 0;
     }
+    m_changed = false;
     if (!ReadScheduler()) return 0;
     const int deleted = CScheduler::DeleteTask(id);
-    return WriteScheduler() && deleted ? 1 : 0;
+    m_changed = WriteScheduler() && deleted;
+    return m_changed ? 1 : 0;
 }
 
 std::unique_ptr<CRemoteTask> CRemoteScheduler::CreateTask() const {

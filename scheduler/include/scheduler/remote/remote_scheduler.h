@@ -23,6 +23,9 @@ class CRemoteScheduler : public CScheduler {
     // Whether the last read or write of the whole schedule succeeded.
     bool IsAlive() const { return m_alive; }
     const std::string& GetRemoteError() const { return m_error; }
+    // Whether the last change (a task or the schedule written, a task
+    // deleted) reached the service and was taken.
+    bool LastChangeSucceeded() const { return m_changed; }
     void SetTrustedCertificates(const std::string& file);
 
     // The whole schedule from and to the service. A reply that does not
@@ -73,5 +76,6 @@ class CRemoteScheduler : public CScheduler {
     int m_timeoutMs;
     std::string m_trustedCertificates;
     bool m_alive = false;
+    bool m_changed = false;
     std::string m_error;
 };
