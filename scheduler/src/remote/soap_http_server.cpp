@@ -19,11 +19,15 @@ constexpr unsigned kStatusTooLarge = 413;
 constexpr unsigned kStatusMethodNotAllowed = 405;
 constexpr const char* kRealm = "tidewatch";
 constexpr std::size_t kMaxPemBytes = std::size_t{1} << 20;
+constexpr unsigned kStatusBusy = 503;
+// The bodies of all connections together: two of the largest at once.
+constexpr std::size_t kMaxBufferedBytes = 2 * kMaxSoapMessageBytes;
 
 // One request as it arrives.
 struct Request {
     bool authorized = false;
     bool tooLarge = false;
+    bool busy = false;
     std::string body;
 };
 
@@ -68,10 +72,17 @@ struct HttpServer::Impl {
     bool tls = false;
     std::string certificate;
     std::string key;
+    // Bytes held in the bodies of all requests (only the server's thread
+    // touches it).
+    std::size_t buffered = 0;
 
     MHD_Result Answer(MHD_Connection* connection, const char* method, const char* data,
                       std::size_t* size, void** state);
     MHD_Result Finish(MHD_Connection* connection, const char* method, Request& request);
+    void Release(Request& request) {
+        buffered -= request.body.size();
+        std::string().swap(request.body);
+    }
 };
 
 MHD_Result HttpServer::Impl::Answer(MHD_Connection* connection, const char* method,
@@ -85,12 +96,14 @@ MHD_Result HttpServer::Impl::Answer(MHD_Connection* connection, const char* meth
     }
     if (*size != 0) {
         // The body of a caller without the password is read and dropped.
-        if (request->authorized && !request->tooLarge) {
-            if (request->body.size() + *size > kMaxSoapMessageBytes) {
-                request->tooLarge = true;
-                std::string().swap(request->body);
+        if (request->authorized && !request->tooLarge && !request->busy) {
+            request->tooLarge = request->body.size() + *size > kMaxSoapMessageBytes;
+            request->busy = buffered + *size > kMaxBufferedBytes;
+            if (request->tooLarge || request->busy) {
+                Release(*request);
             } else {
                 request->body.append(data, *size);
+                buffered += *size;
             }
         }
         *size = 0;
@@ -110,6 +123,9 @@ MHD_Result HttpServer::Impl::Finish(MHD_Connection* connection, const char* meth
                     textXml);
     if (std::strcmp(method, "POST") != 0)
         return Send(connection, kStatusMethodNotAllowed, "POST a SOAP envelope\n", "text/plain");
+    if (request.busy)
+        return Send(connection, kStatusBusy, BuildFault(false, "the service is busy; try again"),
+                    textXml);
     if (request.tooLarge)
         return Send(connection, kStatusTooLarge,
                     BuildFault(true, "the request is larger than the service accepts"), textXml);
@@ -126,8 +142,11 @@ MHD_Result AnswerRequest(void* server, MHD_Connection* connection, const char*,
     return static_cast<HttpServer::Impl*>(server)->Answer(connection, method, data, size, state);
 }
 
-void RequestDone(void*, MHD_Connection*, void** state, MHD_RequestTerminationCode) {
-    delete static_cast<Request*>(*state);
+void RequestDone(void* server, MHD_Connection*, void** state, MHD_RequestTerminationCode) {
+    auto* request = static_cast<Request*>(*state);
+    if (!request) return;
+    static_cast<HttpServer::Impl*>(server)->Release(*request);
+    delete request;
     *state = nullptr;
 }
 
@@ -140,7 +159,7 @@ bool ReadPem(const std::string& path, std::string& contents, std::string& error)
 
 }  // namespace
 
-HttpServer::HttpServer(Service& service) : m_impl(new Impl{service, nullptr, false, {}, {}}) {}
+HttpServer::HttpServer(Service& service) : m_impl(new Impl{service, nullptr, false, {}, {}, 0}) {}
 
 HttpServer::~HttpServer() { Stop(); }
 
@@ -176,7 +195,7 @@ bool HttpServer::Start(const ServerOptions& options, std::string& error) {
     }
     m_impl->daemon = MHD_start_daemon(
         flags, options.port, nullptr, nullptr, &AnswerRequest, m_impl.get(),
-        MHD_OPTION_SOCK_ADDR, address, MHD_OPTION_NOTIFY_COMPLETED, &RequestDone, nullptr,
+        MHD_OPTION_SOCK_ADDR, address, MHD_OPTION_NOTIFY_COMPLETED, &RequestDone, m_impl.get(),
         MHD_OPTION_CONNECTION_LIMIT, kMaxConnections, MHD_OPTION_CONNECTION_TIMEOUT, kIdleSeconds,
         m_impl->tls ? MHD_OPTION_HTTPS_MEM_CERT : MHD_OPTION_END, m_impl->certificate.c_str(),
         MHD_OPTION_HTTPS_MEM_KEY, m_impl->key.c_str(), MHD_OPTION_END);

@@ -5,8 +5,10 @@
 // control secret (control_secret.h). HTTPS when given a certificate and key.
 //
 // Limits keep a hostile peer cheap: bodies over kMaxSoapMessageBytes are
-// refused, at most kMaxConnections connections are served at once, and a
-// connection idle for kIdleSeconds is closed.
+// refused, and so are bodies while others hold twice that (busy, 503); the
+// body of a caller without the password is never kept; at most
+// kMaxConnections connections are served at once, and a connection idle for
+// kIdleSeconds is closed.
 #include <cstdint>
 #include <memory>
 #include <string>
