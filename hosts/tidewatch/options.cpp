@@ -148,14 +148,15 @@ struct Parser {
         if (options.mode == Mode::run || options.mode == Mode::exportText ||
             options.mode == Mode::importText || options.mode == Mode::reload || haveRun)
             return Fail("--remote goes with --list, --add, --set, --enable, --disable or --remove");
-        if (options.soap || !options.soapKey.empty()) return Fail("--soap and --remote exclude each other");
+        if (options.soap || !options.soapKey.empty())
+            return Fail("--soap and --remote exclude each other");
         return true;
     }
 
     bool Finish() {
         if (!options.remoteUrl.empty() && !FinishRemote()) return false;
-        const std::size_t wanted =
-            !options.remoteUrl.empty() ? 0 : options.mode == Mode::importText ? 2 : 1;
+        std::size_t wanted = options.mode == Mode::importText ? 2 : 1;
+        if (!options.remoteUrl.empty()) wanted = 0;
         if (files.size() < wanted)
             return Fail(wanted == 2 ? "--import needs a TOML file and a schedule file"
                                     : "no schedule file given");

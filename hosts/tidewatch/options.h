@@ -84,7 +84,8 @@ inline constexpr const char* kUsage =
     "       tidewatch <schedule.tdw> (--enable | --disable | --remove) <id>\n"
     "       tidewatch --reload <schedule.tdw>\n"
     "       tidewatch --soap[=ADDR:PORT] [--soap-cert=CERT.pem --soap-key=KEY.pem] <schedule.tdw>\n"
-    "       tidewatch --remote=URL [--soap-cert=CERT.pem] (--list | --add ... | --set <id> <key>=<value>\n"
-    "                 | --enable <id> | --disable <id> | --remove <id>)   (password: $TIDEWATCH_PASSWORD)\n";
+    "       tidewatch --remote=URL [--soap-cert=CERT.pem] (--list | --add ...\n"
+    "                 | --set <id> <key>=<value> | (--enable | --disable | --remove) <id>)\n"
+    "                 (the password in $TIDEWATCH_PASSWORD)\n";
 
 }  // namespace tidewatch

@@ -22,8 +22,8 @@ bool RemotePassword(std::string& password) {
     }
     std::string error;
     if (LoadControlSecret(password, error)) return true;
-    Complain(std::string("No password for the remote schedule: set ") + kPasswordVariable +
-             " (" + error + " here)");
+    Complain(std::string("No password for the remote schedule: set ") + kPasswordVariable + " (" +
+             error + " here)");
     return false;
 }
 

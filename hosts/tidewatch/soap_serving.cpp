@@ -15,7 +15,9 @@ struct SoapServing::Parts {
 
 SoapServing::SoapServing() : m_parts(std::make_unique<Parts>()) {}
 
-SoapServing::~SoapServing() { Stop(); }
+SoapServing::~SoapServing() {
+    Stop();
+}
 
 bool SoapServing::Start(const Options& options, CScheduler& scheduler) {
     std::string secret;
@@ -45,7 +47,9 @@ bool SoapServing::Start(const Options& options, CScheduler& scheduler) {
     return true;
 }
 
-void SoapServing::Serve(CScheduler& scheduler) { m_parts->service.SetScheduler(&scheduler); }
+void SoapServing::Serve(CScheduler& scheduler) {
+    m_parts->service.SetScheduler(&scheduler);
+}
 
 void SoapServing::Stop() {
     m_parts->server.Stop();

@@ -1,10 +1,11 @@
 // SOAP messages that a hostile or broken peer sends: each gets a SOAP fault
 // (never a crash, never a change to the schedule) and the service goes on
 // serving. And the typed values as they stand in messages.
+#include "scheduler/remote/soap_envelope.h"
+
 #include <gtest/gtest.h>
 
 #include "scheduler/remote/soap_client.h"
-#include "scheduler/remote/soap_envelope.h"
 #include "scheduler/tasks/text_wrapper.h"
 #include "soap_fixture.h"
 
@@ -18,8 +19,8 @@ const std::string kOpen =
 const std::string kClose = "</s:Body></s:Envelope>";
 
 std::string Call(const std::string& method, const std::string& params) {
-    return kOpen + "<m:" + method + " xmlns:m=\"urn:SchedulerSoapService\">" + params + "</m:" +
-           method + ">" + kClose;
+    return kOpen + "<m:" + method + " xmlns:m=\"urn:SchedulerSoapService\">" + params +
+           "</m:" + method + ">" + kClose;
 }
 
 // Ten levels of ten references each: 10^9 copies of "ha" if expanded.
@@ -51,24 +52,25 @@ std::vector<BadMessage> BadMessages() {
         {"not XML", "<s:Envelope", "", "not XML"},
         {"not an envelope", "<Envelope><Body><Read/></Body></Envelope>", "", "not a SOAP 1.1"},
         {"empty body", kOpen + kClose, "", "no body"},
-        {"another namespace", kOpen + "<m:Read xmlns:m=\"urn:other\"/>" + kClose, "",
-         "namespace"},
+        {"another namespace", kOpen + "<m:Read xmlns:m=\"urn:other\"/>" + kClose, "", "namespace"},
         {"unknown method", Call("Format", ""), "", "no method Format"},
         {"task ID not a number", Call("DeleteTask", "<lTaskId>one</lTaskId>"), "", "lTaskId"},
         {"task ID beyond 32 bits", Call("ReadTask", "<lTaskId>4294967297</lTaskId>"), "",
          "lTaskId"},
         {"task ID missing", Call("RunTask", ""), "", "lTaskId"},
-        {"task ID zero", Call("WriteTask", "<lTaskId>0</lTaskId><bstrTask><![CDATA[" + task + "]]></bstrTask>"),
-         "", "positive"},
-        {"parameter with structure",
-         Call("DeleteTask", "<lTaskId><x>1</x></lTaskId>"), "", "not a simple value"},
+        {"task ID zero",
+         Call("WriteTask", "<lTaskId>0</lTaskId><bstrTask><![CDATA[" + task + "]]></bstrTask>"), "",
+         "positive"},
+        {"parameter with structure", Call("DeleteTask", "<lTaskId><x>1</x></lTaskId>"), "",
+         "not a simple value"},
         {"task text missing", Call("WriteTask", "<lTaskId>1</lTaskId>"), "", "bstrTask"},
-        {"task text not a task", Call("WriteTask", "<lTaskId>1</lTaskId><bstrTask>hello</bstrTask>"),
-         "", "not XML"},
+        {"task text not a task",
+         Call("WriteTask", "<lTaskId>1</lTaskId><bstrTask>hello</bstrTask>"), "", "not XML"},
         {"huge DataLength claimed",
-         Call("Write", "<bstrScheduler>&lt;Scheduler&gt;&lt;DataLength&gt;4000000000&lt;/DataLength"
-                       "&gt;&lt;BinaryData&gt;00 &lt;/BinaryData&gt;&lt;/Scheduler&gt;"
-                       "</bstrScheduler>"),
+         Call("Write",
+              "<bstrScheduler>&lt;Scheduler&gt;&lt;DataLength&gt;4000000000&lt;/DataLength"
+              "&gt;&lt;BinaryData&gt;00 &lt;/BinaryData&gt;&lt;/Scheduler&gt;"
+              "</bstrScheduler>"),
          "", "DataLength"},
         {"a task where a schedule belongs",
          Call("Write", "<bstrScheduler><![CDATA[" + task + "]]></bstrScheduler>"), "",
@@ -113,8 +115,9 @@ TEST(SoapBadMessages, OverlongMessagesAreRefusedBeforeTheyAreRead) {
 }
 
 TEST(SoapMessages, TextsSurviveTheRoundTripWhateverTheyHold) {
-    for (const std::string& text : {std::string("a < b && c > \"d\""), std::string("line\r\nnext"),
-                                   std::string("]]> <![CDATA["), std::string("\xc3\xa9t\xc3\xa9")}) {
+    for (const std::string& text :
+         {std::string("a < b && c > \"d\""), std::string("line\r\nnext"),
+          std::string("]]> <![CDATA["), std::string("\xc3\xa9t\xc3\xa9")}) {
         soap::Call call;
         std::string error;
         ASSERT_TRUE(soap::ParseRequest(
@@ -137,20 +140,20 @@ TEST(SoapMessages, TypedValuesAreReadStrictly) {
         bool isInt;
         int value;
     };
-    for (const Case& c : {Case{"42", true, 42}, Case{" -7 ", true, -7}, Case{"+5", true, 5},
-                          Case{"2147483647", true, 2147483647}, Case{"2147483648", false, 0},
-                          Case{"+-5", false, 0}, Case{"4x", false, 0}, Case{"", false, 0},
-                          Case{"0x10", false, 0}}) {
+    for (const Case& c :
+         {Case{"42", true, 42}, Case{" -7 ", true, -7}, Case{"+5", true, 5},
+          Case{"2147483647", true, 2147483647}, Case{"2147483648", false, 0}, Case{"+-5", false, 0},
+          Case{"4x", false, 0}, Case{"", false, 0}, Case{"0x10", false, 0}}) {
         int value = 0;
         EXPECT_EQ(soap::ParseInt(c.text, value), c.isInt) << c.text;
         if (c.isInt) EXPECT_EQ(value, c.value) << c.text;
     }
     for (const auto& [text, valid, value] :
          std::vector<std::tuple<const char*, bool, bool>>{{"true", true, true},
-                                                           {"0", true, false},
-                                                           {" false\n", true, false},
-                                                           {"TRUE", false, false},
-                                                           {"yes", false, false}}) {
+                                                          {"0", true, false},
+                                                          {" false\n", true, false},
+                                                          {"TRUE", false, false},
+                                                          {"yes", false, false}}) {
         bool parsed = false;
         EXPECT_EQ(soap::ParseBool(text, parsed), valid) << text;
         if (valid) EXPECT_EQ(parsed, value) << text;

@@ -2,24 +2,22 @@
 // python3-zeep as a client of our service (reading our WSDL), and a
 // python3-spyne service for our client (tests/harness).
 #include <gtest/gtest.h>
-
-#include <cstdio>
-#include <map>
-#include <memory>
-#include <sstream>
-
 #include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <sstream>
 #include <thread>
 
 #include "schedule_fixture.h"
 #include "scheduler/remote/control_secret.h"
 #include "scheduler/remote/remote_scheduler.h"
-#include "support/child_process.h"
 #include "scheduler/tasks/text_wrapper.h"
 #include "soap_fixture.h"
+#include "support/child_process.h"
 
 namespace {
 
@@ -33,7 +31,8 @@ std::map<std::string, std::string> RunScript(const std::string& command) {
     if (!pipe) return results;
     std::string output;
     char chunk[4096];
-    while (std::size_t got = std::fread(chunk, 1, sizeof chunk, pipe.get())) output.append(chunk, got);
+    while (std::size_t got = std::fread(chunk, 1, sizeof chunk, pipe.get()))
+        output.append(chunk, got);
     std::istringstream lines(output);
     for (std::string text; std::getline(lines, text);) {
         const std::size_t equals = text.find('=');
@@ -42,7 +41,9 @@ std::map<std::string, std::string> RunScript(const std::string& command) {
     return results;
 }
 
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+std::string Quoted(const std::string& text) {
+    return "'" + text + "'";
+}
 
 TEST(SoapPeers, ZeepReadsOurDescriptionAndCallsEveryKindOfMethod) {
     ServedSchedule served;

@@ -182,12 +182,14 @@ TEST(SoapRemoteSchedule, AWrongPasswordChangesNothing) {
     const std::vector<std::pair<std::string, std::vector<soap::Param>>> calls = {
         {"Read", {}},
         {"Write", {soap::StringParam("bstrScheduler", SchedulerToText(CScheduler()))}},
-        {"WriteTask", {soap::IntParam("lTaskId", 1), soap::StringParam("bstrTask", TaskToText(CTask()))}},
+        {"WriteTask",
+         {soap::IntParam("lTaskId", 1), soap::StringParam("bstrTask", TaskToText(CTask()))}},
         {"DeleteTask", {soap::IntParam("lTaskId", 1)}},
         {"Clear", {}},
         {"Start", {}},
-        {"SetPassword", {soap::StringParam("bstrPassword", kSoapSecret),
-                         soap::StringParam("bstrNewPassword", "taken-over")}},
+        {"SetPassword",
+         {soap::StringParam("bstrPassword", kSoapSecret),
+          soap::StringParam("bstrNewPassword", "taken-over")}},
     };
     for (const auto& [method, params] : calls) {
         std::string result;

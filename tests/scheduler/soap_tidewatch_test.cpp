@@ -41,9 +41,7 @@ class SoapTidewatch : public Tidewatch {
         return std::regex_search(output, match, url) ? match[1].str() : "";
     }
 
-    int Ticks(const std::string& ticks) {
-        return CountOf(testsupport::ReadFile(ticks), "tick");
-    }
+    int Ticks(const std::string& ticks) { return CountOf(testsupport::ReadFile(ticks), "tick"); }
 
     testsupport::ScopedEnv m_noProxy{"no_proxy", "*"};
     std::string m_file = m_dir.File("served.tdw");
@@ -136,9 +134,10 @@ TEST_F(SoapTidewatch, ServesOverHttpsWithTheGivenCertificate) {
     Save(m_file);
     const std::string cert = m_dir.File("cert.pem");
     const std::string key = m_dir.File("key.pem");
-    const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1"
-                             " -addext subjectAltName=IP:127.0.0.1 -keyout '" + key +
-                             "' -out '" + cert + "' 2>/dev/null";
+    const std::string make =
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1"
+        " -addext subjectAltName=IP:127.0.0.1 -keyout '" +
+        key + "' -out '" + cert + "' 2>/dev/null";
     ASSERT_EQ(std::system(make.c_str()), 0);
     const std::string url = Serve({"--soap-cert=" + cert, "--soap-key=" + key});
     ASSERT_EQ(url.rfind("https://", 0), 0U) << testsupport::ReadFile(m_output);

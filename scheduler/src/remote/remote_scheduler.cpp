@@ -29,9 +29,10 @@ bool CRemoteScheduler::ReadScheduler() {
 
 bool CRemoteScheduler::WriteScheduler() {
     bool written = false;
-    m_alive = m_client.InvokeBool("Write", {soap::StringParam("bstrScheduler", SchedulerToText(*this))},
-                                  written, m_error) &&
-              written;
+    m_alive =
+        m_client.InvokeBool("Write", {soap::StringParam("bstrScheduler", SchedulerToText(*this))},
+                            written, m_error) &&
+        written;
     if (!written && m_error.empty()) m_error = "the service did not store the schedule";
     m_changed = m_alive;
     return m_alive;
@@ -73,7 +74,9 @@ int CRemoteScheduler::IsShowIconsInQuickMenu() const {
 int CRemoteScheduler::IsControlCommandsInQuickMenu() const {
     return Refresh() ? CScheduler::IsControlCommandsInQuickMenu() : 0;
 }
-int CRemoteScheduler::IsBeep() const { return Refresh() ? CScheduler::IsBeep() : 0; }
+int CRemoteScheduler::IsBeep() const {
+    return Refresh() ? CScheduler::IsBeep() : 0;
+}
 
 void CRemoteScheduler::SetShowIconsInQuickMenu(int value) {
     ReadScheduler();
@@ -128,7 +131,8 @@ int CRemoteScheduler::DeleteTask(int id) {
 }
 
 std::unique_ptr<CRemoteTask> CRemoteScheduler::CreateTask() const {
-    auto task = std::make_unique<CRemoteTask>(m_client.GetUrl(), m_client.GetPassword(), m_timeoutMs);
+    auto task =
+        std::make_unique<CRemoteTask>(m_client.GetUrl(), m_client.GetPassword(), m_timeoutMs);
     task->SetTrustedCertificates(m_trustedCertificates);
     return task;
 }
@@ -146,6 +150,10 @@ bool CRemoteScheduler::SetRemoteSchedulerPassword(const std::string& current,
     return true;
 }
 
-int CRemoteScheduler::Save() { return WriteScheduler() ? 1 : 0; }
+int CRemoteScheduler::Save() {
+    return WriteScheduler() ? 1 : 0;
+}
 
-int CRemoteScheduler::SaveAs(const std::string&) { return Save(); }
+int CRemoteScheduler::SaveAs(const std::string&) {
+    return Save();
+}

@@ -60,9 +60,8 @@ bool Client::Invoke(const std::string& method, const std::vector<Param>& params,
         return false;
     }
     std::unique_ptr<curl_slist, ListDeleter> headers;
-    for (const std::string& line :
-         {std::string("Content-Type: text/xml; charset=utf-8"),
-          "SOAPAction: \"#" + method + "\"", std::string("Expect:")}) {
+    for (const std::string& line : {std::string("Content-Type: text/xml; charset=utf-8"),
+                                    "SOAPAction: \"#" + method + "\"", std::string("Expect:")}) {
         curl_slist* grown = curl_slist_append(headers.get(), line.c_str());
         if (!grown) {
             error = "out of memory";
@@ -113,8 +112,8 @@ bool Client::Invoke(const std::string& method, const std::vector<Param>& params,
     return ParseReply(received.body, method, result, error);
 }
 
-bool Client::InvokeBool(const std::string& method, const std::vector<Param>& params,
-                        bool& result, std::string& error) const {
+bool Client::InvokeBool(const std::string& method, const std::vector<Param>& params, bool& result,
+                        std::string& error) const {
     std::string text;
     if (!Invoke(method, params, text, error)) return false;
     if (!ParseBool(text, result)) {

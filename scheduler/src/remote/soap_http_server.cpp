@@ -34,8 +34,8 @@ struct Request {
 bool Authorized(MHD_Connection* connection) {
     char* password = nullptr;
     char* user = MHD_basic_auth_get_username_password(connection, &password);
-    const bool ok = user && password && std::strcmp(user, kUserName) == 0 &&
-                    VerifyControlSecret(password);
+    const bool ok =
+        user && password && std::strcmp(user, kUserName) == 0 && VerifyControlSecret(password);
     if (password) {
         std::memset(password, 0, std::strlen(password));
         MHD_free(password);
@@ -136,9 +136,8 @@ MHD_Result HttpServer::Impl::Finish(MHD_Connection* connection, const char* meth
 
 namespace {
 
-MHD_Result AnswerRequest(void* server, MHD_Connection* connection, const char*,
-                         const char* method, const char*, const char* data, std::size_t* size,
-                         void** state) {
+MHD_Result AnswerRequest(void* server, MHD_Connection* connection, const char*, const char* method,
+                         const char*, const char* data, std::size_t* size, void** state) {
     return static_cast<HttpServer::Impl*>(server)->Answer(connection, method, data, size, state);
 }
 
@@ -161,7 +160,9 @@ bool ReadPem(const std::string& path, std::string& contents, std::string& error)
 
 HttpServer::HttpServer(Service& service) : m_impl(new Impl{service, nullptr, false, {}, {}, 0}) {}
 
-HttpServer::~HttpServer() { Stop(); }
+HttpServer::~HttpServer() {
+    Stop();
+}
 
 bool HttpServer::Start(const ServerOptions& options, std::string& error) {
     Stop();
@@ -194,8 +195,8 @@ bool HttpServer::Start(const ServerOptions& options, std::string& error) {
         flags |= MHD_USE_TLS;
     }
     m_impl->daemon = MHD_start_daemon(
-        flags, options.port, nullptr, nullptr, &AnswerRequest, m_impl.get(),
-        MHD_OPTION_SOCK_ADDR, address, MHD_OPTION_NOTIFY_COMPLETED, &RequestDone, m_impl.get(),
+        flags, options.port, nullptr, nullptr, &AnswerRequest, m_impl.get(), MHD_OPTION_SOCK_ADDR,
+        address, MHD_OPTION_NOTIFY_COMPLETED, &RequestDone, m_impl.get(),
         MHD_OPTION_CONNECTION_LIMIT, kMaxConnections, MHD_OPTION_CONNECTION_TIMEOUT, kIdleSeconds,
         m_impl->tls ? MHD_OPTION_HTTPS_MEM_CERT : MHD_OPTION_END, m_impl->certificate.c_str(),
         MHD_OPTION_HTTPS_MEM_KEY, m_impl->key.c_str(), MHD_OPTION_END);

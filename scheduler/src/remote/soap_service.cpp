@@ -92,8 +92,7 @@ Reply Service::Handle(std::string_view soapAction, std::string_view body) {
     return {kStatusOk, BuildReply(call.method, result)};
 }
 
-bool Service::Dispatch(CScheduler& scheduler, const Call& call, Param& result,
-                       std::string& error) {
+bool Service::Dispatch(CScheduler& scheduler, const Call& call, Param& result, std::string& error) {
     const std::string& method = call.method;
     if (method == "Read") {
         result = StringParam("return", SchedulerToText(scheduler));
@@ -177,8 +176,7 @@ bool Service::TaskMethod(CScheduler& scheduler, const Call& call, Param& result,
     } else if (method == "DeleteTask") {
         result = BoolParam("return", scheduler.DeleteTask(id) != 0 && scheduler.Save() != 0);
     } else {
-        result = BoolParam("return",
-                           scheduler.StartTask(id) == CScheduler::StartOutcome::kStarted);
+        result = BoolParam("return", scheduler.StartTask(id) == CScheduler::StartOutcome::kStarted);
     }
     return true;
 }

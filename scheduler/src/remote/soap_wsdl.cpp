@@ -30,7 +30,8 @@ const std::vector<Operation>& Operations() {
         {"IsRunning", {}, "xsd:boolean"},
         {"IsPaused", {}, "xsd:boolean"},
         {"Clear", {}, "xsd:boolean"},
-        {"SetPassword", {{"bstrPassword", "xsd:string"}, {"bstrNewPassword", "xsd:string"}},
+        {"SetPassword",
+         {{"bstrPassword", "xsd:string"}, {"bstrNewPassword", "xsd:string"}},
          "xsd:boolean"},
     };
     return operations;
@@ -45,8 +46,9 @@ void AppendMessages(std::string& out, const Operation& operation) {
 }
 
 void AppendBinding(std::string& out, const Operation& operation) {
-    const std::string body = "<soap:body use=\"encoded\" namespace=\"urn:SchedulerSoapService\""
-                             " encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\"/>";
+    const std::string body =
+        "<soap:body use=\"encoded\" namespace=\"urn:SchedulerSoapService\""
+        " encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\"/>";
     out += "<operation name=\"" + std::string(operation.name) + "\"><soap:operation soapAction=\"#";
     out += std::string(operation.name) + "\" style=\"rpc\"/><input>" + body + "</input><output>";
     out += body + "</output></operation>\n";
@@ -68,18 +70,24 @@ std::string ServiceDescription(const std::string& endpointUrl) {
         out += std::string(operation.name) + "In\"/><output message=\"tns:" + operation.name +
                "Out\"/></operation>\n";
     }
-    out += "</portType>\n<binding name=\"SchedulerSoapServiceBinding\""
-           " type=\"tns:SchedulerSoapServicePortType\"><soap:binding style=\"rpc\""
-           " transport=\"http://schemas.xmlsoap.org/soap/http\"/>\n";
+    out +=
+        "</portType>\n<binding name=\"SchedulerSoapServiceBinding\""
+        " type=\"tns:SchedulerSoapServicePortType\"><soap:binding style=\"rpc\""
+        " transport=\"http://schemas.xmlsoap.org/soap/http\"/>\n";
     for (const Operation& operation : Operations()) AppendBinding(out, operation);
-    out += "</binding>\n<service name=\"SchedulerSoapService\"><port"
-           " name=\"SchedulerSoapServicePort\" binding=\"tns:SchedulerSoapServiceBinding\">"
-           "<soap:address location=\"";
+    out +=
+        "</binding>\n<service name=\"SchedulerSoapService\"><port"
+        " name=\"SchedulerSoapServicePort\" binding=\"tns:SchedulerSoapServiceBinding\">"
+        "<soap:address location=\"";
     for (char c : endpointUrl) {
-        if (c == '&') out += "&amp;";
-        else if (c == '"') out += "&quot;";
-        else if (c == '<') out += "&lt;";
-        else out += c;
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '"')
+            out += "&quot;";
+        else if (c == '<')
+            out += "&lt;";
+        else
+            out += c;
     }
     out += "\"/></port></service>\n</definitions>\n";
     return out;

@@ -19,8 +19,8 @@ class Service;
 
 struct ServerOptions {
     std::string address = "127.0.0.1";  // IPv4 or IPv6 literal
-    std::uint16_t port = 0;              // 0: any free port (BoundPort tells which)
-    std::string certificateFile;         // PEM; with keyFile, serve HTTPS
+    std::uint16_t port = 0;             // 0: any free port (BoundPort tells which)
+    std::string certificateFile;        // PEM; with keyFile, serve HTTPS
     std::string keyFile;
 };
 
