@@ -2,11 +2,16 @@
 // the interface through CRemoteScheduler and CRemoteTask, what a wrong
 // password changes (nothing), and what a caller sees of a service that is
 // not there.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
 
+#include "platform/stop_request.h"
 #include "scheduler/actions/run_program.h"
 #include "scheduler/remote/control_secret.h"
 #include "scheduler/remote/remote_scheduler.h"
@@ -231,6 +236,51 @@ TEST(SoapRemoteSchedule, AnUnreachableServiceReadsAsEmptyAndFalse) {
     CTask task;
     EXPECT_EQ(remote.AddTask(task), 0);
     EXPECT_EQ(remote.DeleteTask(1), 0);
+}
+
+// A loopback port whose connections the kernel completes but nobody reads:
+// a service that never answers.
+class SilentListener {
+  public:
+    SilentListener() : m_socket(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        auto* generic = reinterpret_cast<sockaddr*>(&address);
+        if (::bind(m_socket, generic, length) == 0 && ::listen(m_socket, 4) == 0 &&
+            ::getsockname(m_socket, generic, &length) == 0)
+            m_port = ntohs(address.sin_port);
+    }
+    ~SilentListener() { ::close(m_socket); }
+    std::string Url() const {
+        return "http://127.0.0.1:" + std::to_string(m_port) + "/Invoke?Handler=Scheduler";
+    }
+    bool Listening() const { return m_port != 0; }
+
+  private:
+    int m_socket;
+    unsigned m_port = 0;
+};
+
+TEST(SoapRemoteSchedule, AServiceThatNeverAnswersTimesOutOrIsLeftAtAStopRequest) {
+    SilentListener silent;
+    ASSERT_TRUE(silent.Listening());
+    testsupport::ScopedEnv noProxy("no_proxy", "*");
+    constexpr int kShortTimeoutMs = 300;
+    CRemoteScheduler remote(silent.Url(), kSoapSecret, kShortTimeoutMs);
+    EXPECT_FALSE(remote.IsAlive());
+    EXPECT_NE(remote.GetRemoteError().find("Timeout"), std::string::npos)
+        << remote.GetRemoteError();
+
+    // With the full time-out, a stop request ends the wait instead.
+    platform::RequestStop();
+    const soap::Client client(silent.Url(), kSoapSecret);
+    std::string result;
+    std::string error;
+    EXPECT_FALSE(client.Invoke("Read", {}, result, error));
+    platform::ClearStopRequest();
+    EXPECT_NE(error.find("was stopped"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -55,61 +55,64 @@ bool Client::Invoke(const std::string& method, const std::vector<Param>& params,
                     std::string& result, std::string& error) const {
     EnsureCurlReady();
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-    if (!curl) {
-        error = "libcurl could not start a transfer";
-        return false;
-    }
     std::unique_ptr<curl_slist, ListDeleter> headers;
     for (const std::string& line : {std::string("Content-Type: text/xml; charset=utf-8"),
                                     "SOAPAction: \"#" + method + "\"", std::string("Expect:")}) {
         curl_slist* grown = curl_slist_append(headers.get(), line.c_str());
-        if (!grown) {
-            error = "out of memory";
-            return false;
-        }
+        if (!grown) break;
         headers.release();
         headers.reset(grown);
+    }
+    if (!curl || !headers) {
+        error = "libcurl could not start a transfer";
+        return false;
     }
     const std::string request = BuildRequest(method, params);
     Received received;
     CURL* handle = curl.get();
-    curl_easy_setopt(handle, CURLOPT_URL, m_url.c_str());
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(handle, CURLOPT_POSTFIELDS, request.data());
     curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.size()));
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &received);
+    SetTransferOptions(handle);
+    const CURLcode code = curl_easy_perform(handle);
+    long status = 0;
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    if (!Answered(method, code, received.tooLarge, status, error)) return false;
+    return ParseReply(received.body, method, result, error);
+}
+
+void Client::SetTransferOptions(void* handle) const {
+    curl_easy_setopt(handle, CURLOPT_URL, m_url.c_str());
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
     curl_easy_setopt(handle, CURLOPT_USERNAME, kUserName);
     curl_easy_setopt(handle, CURLOPT_PASSWORD, m_password.c_str());
     curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(m_timeoutMs));
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, Collect);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &received);
     curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, Progress);
     if (!m_caFile.empty()) curl_easy_setopt(handle, CURLOPT_CAINFO, m_caFile.c_str());
+}
 
-    const CURLcode code = curl_easy_perform(handle);
-    if (received.tooLarge) {
+bool Client::Answered(const std::string& method, int code, bool tooLarge, long status,
+                      std::string& error) {
+    if (tooLarge) {
         error = "the reply to " + method + " is larger than " +
                 std::to_string(kMaxSoapMessageBytes) + " bytes";
-        return false;
-    }
-    if (code != CURLE_OK) {
-        error = method + " failed: " + curl_easy_strerror(code);
-        return false;
-    }
-    long status = 0;
-    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
-    if (status == kHttpUnauthorized) {
+    } else if (code == CURLE_ABORTED_BY_CALLBACK) {
+        error = method + " was stopped: the program is stopping";
+    } else if (code != CURLE_OK) {
+        error = method + " failed: " + curl_easy_strerror(static_cast<CURLcode>(code));
+    } else if (status == kHttpUnauthorized) {
         error = method + " was refused: wrong password";
-        return false;
-    }
-    if (status != kHttpOk && status != kHttpServerError) {
+    } else if (status != kHttpOk && status != kHttpServerError) {
         error = method + " failed: HTTP status " + std::to_string(status);
-        return false;
+    } else {
+        return true;
     }
-    return ParseReply(received.body, method, result, error);
+    return false;
 }
 
 bool Client::InvokeBool(const std::string& method, const std::vector<Param>& params, bool& result,

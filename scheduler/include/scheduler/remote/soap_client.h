@@ -35,6 +35,11 @@ class Client {
     void SetTrustedCertificates(std::string file) { m_caFile = std::move(file); }
 
   private:
+    void SetTransferOptions(void* handle) const;
+    // False with the reason unless the transfer brought an answer to parse.
+    static bool Answered(const std::string& method, int code, bool tooLarge, long status,
+                         std::string& error);
+
     std::string m_url;
     std::string m_password;
     std::string m_caFile;
