@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "scheduler/remote/soap_client.h"
+#include "scheduler/remote/soap_http_server.h"
 #include "scheduler/tasks/text_wrapper.h"
 #include "soap_fixture.h"
 
@@ -157,6 +158,30 @@ TEST(SoapMessages, TypedValuesAreReadStrictly) {
         bool parsed = false;
         EXPECT_EQ(soap::ParseBool(text, parsed), valid) << text;
         if (valid) EXPECT_EQ(parsed, value) << text;
+    }
+}
+
+TEST(SoapMessages, ListenAddressesKeepWhatTheyDoNotName) {
+    struct Case {
+        const char* text;
+        bool valid;
+        const char* address;
+        unsigned port;
+    };
+    for (const Case& c :
+         {Case{"", true, "127.0.0.1", 333}, Case{"0.0.0.0:8333", true, "0.0.0.0", 8333},
+          Case{":0", true, "127.0.0.1", 0}, Case{"::1", false, "", 0},
+          Case{"[::1]:8333", true, "::1", 8333}, Case{"[::1]", true, "::1", 333},
+          Case{"127.0.0.2", true, "127.0.0.2", 333}, Case{"host:65535", true, "host", 65535},
+          Case{"host:65536", false, "", 0}, Case{"host:", false, "", 0},
+          Case{"host:-1", false, "", 0}, Case{"host:+80", false, "", 0},
+          Case{"[::1]x", false, "", 0}, Case{"[::1", false, "", 0}}) {
+        soap::ServerOptions options;
+        options.port = 333;
+        EXPECT_EQ(soap::ParseListenAddress(c.text, options), c.valid) << c.text;
+        if (!c.valid) continue;
+        EXPECT_EQ(options.address, c.address) << c.text;
+        EXPECT_EQ(options.port, c.port) << c.text;
     }
 }
 

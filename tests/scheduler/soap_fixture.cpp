@@ -9,7 +9,9 @@
 
 namespace testsupport {
 
-ServedSchedule::ServedSchedule() : m_file(m_dir.File("served.tdw")) {
+ServedSchedule::ServedSchedule(const std::string& address)
+    : m_file(m_dir.File("served.tdw")),
+      m_host(address.find(':') == std::string::npos ? address : "[" + address + "]") {
     std::string error;
     EXPECT_TRUE(StoreControlSecret(kSoapSecret, error)) << error;
     EXPECT_EQ(MakeSampleSchedule()->SaveAs(m_file), 1);
@@ -20,7 +22,8 @@ ServedSchedule::ServedSchedule() : m_file(m_dir.File("served.tdw")) {
         std::lock_guard lock(m_mutex);
         m_calls.push_back(call.method);
     });
-    soap::ServerOptions options;  // 127.0.0.1, any free port
+    soap::ServerOptions options;  // any free port
+    options.address = address;
     EXPECT_TRUE(m_server.Start(options, error)) << error;
     m_port = m_server.BoundPort();
 }
@@ -32,7 +35,7 @@ ServedSchedule::~ServedSchedule() {
 }
 
 std::string ServedSchedule::Url() const {
-    return "http://127.0.0.1:" + std::to_string(m_port) + soap::kServicePath;
+    return "http://" + m_host + ":" + std::to_string(m_port) + soap::kServicePath;
 }
 
 std::vector<std::string> ServedSchedule::Calls() {

@@ -19,7 +19,8 @@ inline constexpr const char* kSoapSecret = "tide-s3cret";
 
 class ServedSchedule {
   public:
-    ServedSchedule();
+    // Served on `address` (an IPv4 or IPv6 literal), at a free port.
+    explicit ServedSchedule(const std::string& address = "127.0.0.1");
     ~ServedSchedule();
 
     bool Started() const { return m_port != 0; }
@@ -40,6 +41,7 @@ class ServedSchedule {
     std::unique_ptr<CScheduler> m_live;
     soap::Service m_service;
     soap::HttpServer m_server{m_service};
+    std::string m_host;
     unsigned m_port = 0;
     std::mutex m_mutex;
     std::vector<std::string> m_calls;

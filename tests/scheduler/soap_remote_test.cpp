@@ -56,6 +56,14 @@ TEST(SoapRemoteSchedule, ReadsTheServedScheduleWithItsTasksAndOptions) {
     EXPECT_EQ(remote.GetTaskCount(), served.Live().GetTaskCount());
 }
 
+TEST(SoapRemoteSchedule, ServesOnIpv6LoopbackAsWell) {
+    ServedSchedule served("::1");
+    ASSERT_TRUE(served.Started());
+    CRemoteScheduler remote(served.Url(), kSoapSecret);
+    EXPECT_TRUE(remote.IsAlive()) << remote.GetRemoteError();
+    EXPECT_EQ(remote.GetTaskCount(), 5);
+}
+
 TEST(SoapRemoteSchedule, OptionSettersWriteTheScheduleBackAndItIsSaved) {
     ServedSchedule served;
     CRemoteScheduler remote(served.Url(), kSoapSecret);
