@@ -119,14 +119,12 @@ int RunDaemon(const Options& options) {
 
     std::unique_ptr<CScheduler> scheduler = LoadSchedule(options.file);
     if (!scheduler) return kExitBadSchedule;
+    // A service that cannot start stops the daemon before any task runs.
+    SoapServing soap;
+    if (options.soap && !soap.Start(options, *scheduler)) return kExitUsage;
     Start(*scheduler);
     Say("Running " + options.file + " with " + std::to_string(scheduler->GetTaskCount()) +
         " tasks");
-    SoapServing soap;
-    if (options.soap && !soap.Start(options, *scheduler)) {
-        Shutdown(*scheduler, 0, true, signals);
-        return kExitUsage;
-    }
 
     std::list<std::unique_ptr<CScheduler>> retiring;
     for (;;) {

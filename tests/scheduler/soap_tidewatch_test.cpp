@@ -149,6 +149,10 @@ TEST_F(SoapTidewatch, ServesOverHttpsWithTheGivenCertificate) {
 }
 
 TEST_F(SoapTidewatch, RefusesToServeWithoutAPasswordAnAddressOrSenseInItsOptions) {
+    // Due at once: a refusal comes before the schedule runs anything.
+    const std::string marker = m_dir.File("ran");
+    AddTask("Due now", EverySecond(COleDateTime::GetCurrentTime()),
+            {Shell("touch '" + marker + "'")});
     Save(m_file);
     const soap::ServerOptions taken;  // a port that is in use
     soap::Service service;
@@ -177,6 +181,7 @@ TEST_F(SoapTidewatch, RefusesToServeWithoutAPasswordAnAddressOrSenseInItsOptions
         EXPECT_EQ(outcome.code, 2) << c.args[0];
         EXPECT_NE(outcome.output.find(c.says), std::string::npos) << outcome.output;
     }
+    EXPECT_FALSE(testsupport::FileExists(marker));
 }
 
 }  // namespace
