@@ -42,9 +42,18 @@ struct BadMessage {
     const char* faultSays;
 };
 
+std::string DeeplyNested() {
+    constexpr int kDepth = 200000;
+    std::string nested;
+    for (int i = 0; i < kDepth; ++i) nested += "<x>";
+    for (int i = 0; i < kDepth; ++i) nested += "</x>";
+    return Call("DeleteTask", "<lTaskId>" + nested + "</lTaskId>");
+}
+
 std::vector<BadMessage> BadMessages() {
     const std::string task = TaskToText(CTask());
     return {
+        {"deeply nested", DeeplyNested(), "", "not a simple value"},
         {"billion laughs", BillionLaughs(), "", "DOCTYPE"},
         {"external entity",
          "<!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>" +
