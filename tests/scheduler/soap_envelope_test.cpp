@@ -113,6 +113,21 @@ TEST(SoapBadMessages, EachGetsAFaultAndTheScheduleStaysAsItWas) {
     EXPECT_EQ(text, textBefore);
 }
 
+TEST(SoapMessages, TheActionHeaderMayBeMissingEmptyOrNameTheMethod) {
+    ServedSchedule served;
+    for (const auto& [action, status] :
+         std::vector<std::pair<std::string, long>>{{"", 200},
+                                                   {"\"\"", 200},
+                                                   {"\"#Read\"", 200},
+                                                   {"\"urn:SchedulerSoapService#Read\"", 200},
+                                                   {"Read", 200},
+                                                   {"\"#Clear\"", 500}}) {
+        const testsupport::RawReply reply =
+            testsupport::PostRaw(served.Url(), "admin", kSoapSecret, action, Call("Read", ""));
+        EXPECT_EQ(reply.status, status) << action << ": " << reply.body.substr(0, 300);
+    }
+}
+
 TEST(SoapBadMessages, OverlongMessagesAreRefusedBeforeTheyAreRead) {
     ServedSchedule served;
     const std::string padding(soap::kMaxSoapMessageBytes, ' ');

@@ -81,7 +81,9 @@ Reply Service::Handle(std::string_view soapAction, std::string_view body) {
     Call call;
     std::string error;
     if (!ParseRequest(body, call, error)) return {kStatusFault, BuildFault(true, error)};
-    if (!soapAction.empty() && ActionMethod(soapAction) != call.method)
+    // An empty action ("") leaves the intent to the body, as SOAP 1.1 has it.
+    const std::string_view actionMethod = ActionMethod(soapAction);
+    if (!actionMethod.empty() && actionMethod != call.method)
         return {kStatusFault, BuildFault(true, "SOAPAction does not name the method of the body")};
     std::lock_guard lock(m_mutex);
     if (m_observer) m_observer(call);
