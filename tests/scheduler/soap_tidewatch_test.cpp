@@ -130,6 +130,23 @@ TEST_F(SoapTidewatch, AnotherTidewatchListsAndEditsTheServedSchedule) {
     EXPECT_EQ(task->IsEnabled(), 0);
 }
 
+TEST_F(SoapTidewatch, AfterAReloadTheScheduleReadAnewIsServed) {
+    AddManualTask("First", {});
+    Save(m_file);
+    const std::string url = Serve();
+    ASSERT_FALSE(url.empty()) << testsupport::ReadFile(m_output);
+    const Outcome added =
+        Run({m_file, "--add", "--every", "1h", "--run", "true", "--description", "Second"});
+    ASSERT_EQ(added.code, 0) << added.output;
+    ASSERT_TRUE(Says(m_output, "Reloaded")) << testsupport::ReadFile(m_output);
+    CRemoteScheduler remote(url, kSecret);
+    ASSERT_TRUE(remote.IsAlive()) << remote.GetRemoteError();
+    EXPECT_EQ(remote.GetTaskCount(), 2);
+    CTask* second = nullptr;
+    ASSERT_TRUE(remote.GetTask(2, second));
+    EXPECT_EQ(second->GetDescription(), "Second");
+}
+
 TEST_F(SoapTidewatch, ServesOverHttpsWithTheGivenCertificate) {
     Save(m_file);
     const std::string cert = m_dir.File("cert.pem");
