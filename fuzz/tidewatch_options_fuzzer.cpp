@@ -25,8 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string error;
     const bool parsed =
         tidewatch::ParseOptions(static_cast<int>(argv.size()), argv.data(), options, error);
-    // A parsed command line names a file; a refused one says why.
-    if (parsed && options.file.empty()) std::abort();
+    // A parsed command line names a file or a remote schedule, never both;
+    // a refused one says why.
+    if (parsed && options.file.empty() == options.remoteUrl.empty()) std::abort();
     if (!parsed && error.empty()) std::abort();
     if (options.taskId < 0 || options.graceSeconds < 0) std::abort();
     return 0;

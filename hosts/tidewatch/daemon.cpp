@@ -24,6 +24,7 @@
 #include "platform/stop_request.h"
 #include "report.h"
 #include "scheduler/tasks/scheduler.h"
+#include "soap_serving.h"
 
 namespace tidewatch {
 namespace {
@@ -124,6 +125,9 @@ int RunDaemon(const Options& options) {
 
     std::unique_ptr<CScheduler> scheduler = LoadSchedule(options.file);
     if (!scheduler) return kExitBadSchedule;
+    // A service that cannot start stops the daemon before any task runs.
+    SoapServing soap;
+    if (options.soap && !soap.Start(options, *scheduler)) return kExitUsage;
     Start(*scheduler);
     Say("Running " + options.file + " with " + std::to_string(scheduler->GetTaskCount()) +
         " tasks");
@@ -144,11 +148,13 @@ int RunDaemon(const Options& options) {
             scheduler->StopThread();
             retiring.push_back(std::move(scheduler));
             scheduler = std::move(reloaded);
+            if (options.soap) soap.Serve(*scheduler);
             Start(*scheduler);
             Say("Reloaded " + options.file + " with " + std::to_string(scheduler->GetTaskCount()) +
                 " tasks");
         } else if (signal == SIGTERM || signal == SIGINT) {
             Say("Stopping");
+            soap.Stop();
             Shutdown(*scheduler, options.graceSeconds, true, signals);
             for (auto& old : retiring) Shutdown(*old, 0, false, signals);
             Say("Stopped");

@@ -45,7 +45,8 @@ int AddTask(CScheduler& scheduler, const Options& options, std::string& done) {
 int ChangeTask(CScheduler& scheduler, const Options& options, std::string& done) {
     CTask* task = nullptr;
     if (!scheduler.GetTask(options.taskId, task)) {
-        Complain("No task with the ID " + std::to_string(options.taskId) + " in " + options.file);
+        const std::string& where = options.file.empty() ? options.remoteUrl : options.file;
+        Complain("No task with the ID " + std::to_string(options.taskId) + " in " + where);
         return kExitNoSuchTask;
     }
     const std::string id = std::to_string(options.taskId);
@@ -75,6 +76,11 @@ int ChangeTask(CScheduler& scheduler, const Options& options, std::string& done)
 
 }  // namespace
 
+int ApplyEdit(CScheduler& scheduler, const Options& options, std::string& done) {
+    return options.mode == Mode::add ? AddTask(scheduler, options, done)
+                                     : ChangeTask(scheduler, options, done);
+}
+
 int EditSchedule(const Options& options) {
     for (int attempt = 1;; ++attempt) {
         CScheduler scheduler;
@@ -84,8 +90,7 @@ int EditSchedule(const Options& options) {
             return kExitBadSchedule;
         }
         std::string done;
-        const int code = options.mode == Mode::add ? AddTask(scheduler, options, done)
-                                                   : ChangeTask(scheduler, options, done);
+        const int code = ApplyEdit(scheduler, options, done);
         if (code != 0) return code;
         if (fresh ? scheduler.SaveAs(options.file) : scheduler.Save()) {
             const int told = SignalDaemons(options.file, SIGHUP);

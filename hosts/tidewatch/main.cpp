@@ -6,6 +6,7 @@
 #include "commands.h"
 #include "daemon.h"
 #include "options.h"
+#include "remote_commands.h"
 #include "report.h"
 #include "text_commands.h"
 
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
         return tidewatch::kExitUsage;
     }
     tidewatch::OpenReport();
+    if (!options.remoteUrl.empty()) return tidewatch::RemoteCommand(options);
     switch (options.mode) {
         case tidewatch::Mode::list:
             return tidewatch::ListTasks(options);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/text_case.h"
+#include "scheduler/remote/soap_http_server.h"
 
 namespace tidewatch {
 namespace {
@@ -114,6 +115,22 @@ struct Parser {
         } else if (arg.rfind("--grace=", 0) == 0) {
             if (!ParseNumber(arg.substr(8), 0, kMaxGraceSeconds, options.graceSeconds))
                 return Fail("invalid grace period: " + arg);
+        } else if (arg == "--soap" || arg.rfind("--soap=", 0) == 0) {
+            options.soap = true;
+            options.soapAddress = arg.size() > 7 ? arg.substr(7) : "";
+            soap::ServerOptions listen;
+            if (!soap::ParseListenAddress(options.soapAddress, listen))
+                return Fail("invalid --soap address: " + options.soapAddress +
+                            " (ADDR:PORT, [IPV6]:PORT, ADDR or :PORT)");
+        } else if (arg.rfind("--remote=", 0) == 0) {
+            options.remoteUrl = arg.substr(9);
+            if (options.remoteUrl.rfind("http://", 0) != 0 &&
+                options.remoteUrl.rfind("https://", 0) != 0)
+                return Fail("--remote needs an http:// or https:// URL");
+        } else if (arg.rfind("--soap-cert=", 0) == 0) {
+            options.soapCertificate = arg.substr(12);
+        } else if (arg.rfind("--soap-key=", 0) == 0) {
+            options.soapKey = arg.substr(11);
         } else if (StartsWithNoCase(arg, "/run:")) {
             if (!ParseNumber(arg.substr(5), 0, INT_MAX, options.taskId))
                 return Fail("invalid task id: " + arg);
@@ -126,14 +143,26 @@ struct Parser {
         return true;
     }
 
+    bool FinishRemote() {
+        if (!files.empty()) return Fail("--remote takes no schedule file: " + files.front());
+        if (options.mode == Mode::run || options.mode == Mode::exportText ||
+            options.mode == Mode::importText || options.mode == Mode::reload || haveRun)
+            return Fail("--remote goes with --list, --add, --set, --enable, --disable or --remove");
+        if (options.soap || !options.soapKey.empty())
+            return Fail("--soap and --remote exclude each other");
+        return true;
+    }
+
     bool Finish() {
-        const std::size_t wanted = options.mode == Mode::importText ? 2 : 1;
+        if (!options.remoteUrl.empty() && !FinishRemote()) return false;
+        std::size_t wanted = options.mode == Mode::importText ? 2 : 1;
+        if (!options.remoteUrl.empty()) wanted = 0;
         if (files.size() < wanted)
             return Fail(wanted == 2 ? "--import needs a TOML file and a schedule file"
                                     : "no schedule file given");
         if (files.size() > wanted) return Fail("more than one schedule file: " + files[wanted]);
-        options.file = files.back();
-        if (options.file.empty() || (wanted == 2 && files.front().empty()))
+        if (wanted > 0) options.file = files.back();
+        if (wanted > 0 && (options.file.empty() || (wanted == 2 && files.front().empty())))
             return Fail("no schedule file given");
         if (wanted == 2) options.textFile = files.front();
         const AddRequest& add = options.add;
@@ -146,6 +175,11 @@ struct Parser {
         if (haveRun && options.mode != Mode::run)
             return Fail("/run: and another command exclude each other");
         if (haveRun) options.mode = Mode::runTask;
+        if (options.soap && options.mode != Mode::run) return Fail("--soap belongs to running");
+        if (options.remoteUrl.empty() &&
+            (!options.soapCertificate.empty() || !options.soapKey.empty()) &&
+            (!options.soap || options.soapCertificate.empty() || options.soapKey.empty()))
+            return Fail("--soap-cert and --soap-key go together, with --soap");
         return true;
     }
 };

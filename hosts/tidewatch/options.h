@@ -8,6 +8,10 @@
 //   tidewatch <file> --add <trigger> <action> [--description TEXT]
 //   tidewatch <file> --set <id> <key>=<value> | --enable <id> | --disable <id> | --remove <id>
 //   tidewatch --reload <file>                tell a running daemon to read the file again
+//   tidewatch --soap[=ADDR:PORT] [--soap-cert=PEM --soap-key=PEM] <file>
+//                                            run it and serve it to remote schedulers
+//   tidewatch --remote=URL [--soap-cert=PEM] (--list | --add ... | --set ... | --enable ...)
+//                                            the same on a schedule served elsewhere
 #include <string>
 
 namespace tidewatch {
@@ -54,6 +58,14 @@ struct Options {
     // How long running tasks may go on after a stop request before they are
     // aborted.
     int graceSeconds = 10;
+    // --soap: serve the schedule over SOAP on this address ("" when not).
+    bool soap = false;
+    std::string soapAddress;
+    std::string soapCertificate;
+    std::string soapKey;
+    // --remote: the service whose schedule the command is about, instead
+    // of a file (--soap-cert then names the certificate to trust).
+    std::string remoteUrl;
 };
 
 // False with `error` set for a command line that means nothing.
@@ -70,6 +82,10 @@ inline constexpr const char* kUsage =
     "                 (--run COMMAND | --macro FILE.ov) [--description TEXT]\n"
     "       tidewatch <schedule.tdw> --set <id> <key>=<value>\n"
     "       tidewatch <schedule.tdw> (--enable | --disable | --remove) <id>\n"
-    "       tidewatch --reload <schedule.tdw>\n";
+    "       tidewatch --reload <schedule.tdw>\n"
+    "       tidewatch --soap[=ADDR:PORT] [--soap-cert=CERT.pem --soap-key=KEY.pem] <schedule.tdw>\n"
+    "       tidewatch --remote=URL [--soap-cert=CERT.pem] (--list | --add ...\n"
+    "                 | --set <id> <key>=<value> | (--enable | --disable | --remove) <id>)\n"
+    "                 (the password in $TIDEWATCH_PASSWORD)\n";
 
 }  // namespace tidewatch

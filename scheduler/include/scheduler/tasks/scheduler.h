@@ -165,12 +165,13 @@ class CScheduler : public CBaseThread {
     // Set while the run loop makes its first pass over the tasks.
     int IsStartup() const { return m_bStartup; }
     void SetStartup(int value) { m_bStartup = value; }
-    int IsShowIconsInQuickMenu() const { return m_bShowIconsInQuickMenu; }
-    void SetShowIconsInQuickMenu(int value) { m_bShowIconsInQuickMenu = value; }
-    int IsControlCommandsInQuickMenu() const { return m_bControlCommandsInQuickMenu; }
-    void SetControlCommandsInQuickMenu(int value) { m_bControlCommandsInQuickMenu = value; }
-    int IsBeep() const { return m_bBeep; }
-    void SetBeep(int value) { m_bBeep = value; }
+    // Virtual for a schedule kept elsewhere (remote/remote_scheduler.h).
+    virtual int IsShowIconsInQuickMenu() const { return m_bShowIconsInQuickMenu; }
+    virtual void SetShowIconsInQuickMenu(int value) { m_bShowIconsInQuickMenu = value; }
+    virtual int IsControlCommandsInQuickMenu() const { return m_bControlCommandsInQuickMenu; }
+    virtual void SetControlCommandsInQuickMenu(int value) { m_bControlCommandsInQuickMenu = value; }
+    virtual int IsBeep() const { return m_bBeep; }
+    virtual void SetBeep(int value) { m_bBeep = value; }
     std::uint16_t GetVirtualKeyCode() const { return m_wVirtualKeyCode; }
     void SetVirtualKeyCode(std::uint16_t code) { m_wVirtualKeyCode = code; }
     std::uint16_t GetModifiers() const { return m_wModifiers; }
