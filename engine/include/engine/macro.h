@@ -184,6 +184,9 @@ class CMacro {
     // Logs a hint for a line that is valid but likely not what was meant.
     void HintAboutLine(int index, const LinePlan& plan);
     void TraceStep();
+    // The pause between two lines: the step delay, or at delay 0 only a
+    // look at the events now and then.
+    void PaceStep();
 
     std::vector<std::string> m_aLines;
     std::string m_sFileName;
@@ -199,6 +202,8 @@ class CMacro {
     std::uint32_t m_dwStoppingError = 0;
     int m_bInheritTrace = -1;
     std::vector<MacroFrame> m_aFrames;
+    // When Delay(0) last handled events (coarse clock, nanoseconds).
+    long long m_lastEventPumpNs = 0;
 
     // Caches of what never changes during a run.
     std::vector<std::unique_ptr<LinePlan>> m_aPlans;
