@@ -121,6 +121,20 @@ TEST_F(MacroLine, ParameterAccess) {
     EXPECT_EQ(Atoi64Like("  -9223372036854775808x"), INT64_MIN);
 }
 
+// The last digits before the 64-bit bounds, where saturation begins.
+TEST_F(MacroLine, Atoi64LikeAtTheBounds) {
+    const struct {
+        const char* text;
+        long long value;
+    } cases[] = {{"9223372036854775806", INT64_MAX - 1}, {"9223372036854775807", INT64_MAX},
+                 {"+9223372036854775808", INT64_MAX},   {"92233720368547758070", INT64_MAX},
+                 {"-9223372036854775807", INT64_MIN + 1}, {"-9223372036854775808", INT64_MIN},
+                 {"-9223372036854775809", INT64_MIN},   {"922337203685477580", 922337203685477580},
+                 {"\t\v -0012", -12},                    {"-", 0},
+                 {"+x1", 0},                              {"", 0}};
+    for (const auto& c : cases) EXPECT_EQ(Atoi64Like(c.text), c.value) << c.text;
+}
+
 TEST_F(MacroLine, HelpIds) {
     struct Case {
         const char* line;
