@@ -106,6 +106,32 @@ TEST_F(MacroLine, VariableReplacement) {
     EXPECT_EQ(CMacroCommand("LogError(%OV_TESTBUILTIN)", true).GetParameterAsString(1), "builtin");
 }
 
+// A line parsed once and run again sees what the stores hold then: a new
+// value, a built-in that now hides the user value, a cleared variable.
+TEST_F(MacroLine, KeptParseSeesLaterVariables) {
+    ParsedLine parsed;
+    ParseMacroLine("LogError(%KEPT_LATER)", true, parsed);
+    CMacroCommand command;
+    const auto parameter = [&] {
+        command.Assign(parsed, true);
+        return command.GetParameterAsString(1);
+    };
+    COVEngine::SaveVariable("%KEPT_LATER", "one");
+    EXPECT_EQ(parameter(), "one");
+    COVEngine::SaveVariable("%kept_later", "two");
+    EXPECT_EQ(parameter(), "two");
+    COVEngine::DefineGlobalVariable("%KEPT_LATER", "built-in");
+    EXPECT_EQ(parameter(), "built-in");
+
+    ParseMacroLine("LogError(%KEPT_CLEARED)", true, parsed);
+    COVEngine::SaveVariable("%KEPT_CLEARED", "three");
+    EXPECT_EQ(parameter(), "three");
+    COVEngine::ClearVariables();
+    EXPECT_EQ(parameter(), "%KEPT_CLEARED");  // unknown again: reads as its name
+    COVEngine::SaveVariable("%KEPT_CLEARED", "four");
+    EXPECT_EQ(parameter(), "four");
+}
+
 TEST_F(MacroLine, ParameterAccess) {
     const CMacroCommand c("Add(12abc, ,-7,,x)", true);
     EXPECT_EQ(c.GetParameterAsInt(1), 12);
