@@ -157,6 +157,9 @@ class CMacro {
         s_nExecutionLimit = commands;
     }
     static void SetMaxDelay(std::uint32_t maxDelayMs) { s_maxDelayMs = maxDelayMs; }
+    // For comparing: off, every line is parsed afresh each time it runs (and
+    // its variables looked up afresh), as if nothing were kept.
+    static void SetKeepParsedLines(bool keep) { s_keepParsedLines = keep; }
 
     // For command families: their state for this macro, by type.
     template <typename State>
@@ -178,6 +181,7 @@ class CMacro {
     // block scans), or -1.
     int FindMatchingEnd(int start, unsigned char opens, unsigned char closes);
     const LinePlan& PlanForLine(int index);
+    const LinePlan& FreshPlan(std::string_view line);
     CMacroCommand& CommandAtDepth(int depth);
     int CheckPlan(const LinePlan& plan, int depth, CMacroCommand* bound);
     void ReportUnhandledError();
@@ -212,6 +216,9 @@ class CMacro {
     std::unordered_map<std::string, int> m_labels;
     bool m_bLabelsIndexed = false;
     std::vector<std::unique_ptr<CMacroCommand>> m_commandPool;
+    // With SetKeepParsedLines(false): the fresh parses of this run, kept
+    // until the macro ends since a line may still be running.
+    std::vector<std::unique_ptr<LinePlan>> m_freshPlans;
     std::unordered_map<std::type_index, std::unique_ptr<MacroFamilyState>> m_familyStates;
 
     static int s_runDepth;
@@ -220,4 +227,5 @@ class CMacro {
     static std::uint32_t s_maxDelayMs;
     static std::uint64_t s_nExecutions;
     static std::uint64_t s_nExecutionLimit;
+    static bool s_keepParsedLines;
 };

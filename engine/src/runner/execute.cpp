@@ -94,6 +94,7 @@ int CMacro::ExecuteText(std::string_view line, int depth) {
     // Texts that reach here come from variables; a bounded number of their
     // parses is kept. A plan in use is taken out of the cache meanwhile, so
     // that a nested call cannot drop it.
+    if (!s_keepParsedLines) return ExecutePlan(FreshPlan(line), depth);
     std::string key(line);
     std::unique_ptr<LinePlan> held;
     if (auto it = m_dynamicPlans.find(key); it != m_dynamicPlans.end() && it->second) {

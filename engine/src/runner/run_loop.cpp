@@ -21,6 +21,7 @@ bool CMacro::s_unattended = false;
 std::uint32_t CMacro::s_maxDelayMs = 0xFFFFFFFFu;
 std::uint64_t CMacro::s_nExecutions = 0;
 std::uint64_t CMacro::s_nExecutionLimit = 0;
+bool CMacro::s_keepParsedLines = true;
 
 namespace {
 
