@@ -2,6 +2,7 @@
 #include <array>
 #include <cerrno>
 #include <filesystem>
+#include <unordered_map>
 
 #include "common/text_case.h"
 #include "engine/ov_engine.h"
@@ -58,6 +59,23 @@ bool MayBeGlobal(std::string_view upperName) {
     return upperName.size() < 2 || g_globalSecondChars[static_cast<unsigned char>(upperName[1])];
 }
 
+// The user variables by hash, beside their ordered store (which listings
+// show in order): views of the store's own keys, whose nodes never move.
+// Every insertion into the store goes through UserSlot; a clear clears both.
+std::unordered_map<std::string_view, std::string*> g_userIndex;
+
+std::string* FindUser(std::string_view upperName) {
+    const auto it = g_userIndex.find(upperName);
+    return it == g_userIndex.end() ? nullptr : it->second;
+}
+
+std::string& UserSlot(COVEngine::VariableMap& store, std::string_view upperName) {
+    if (std::string* value = FindUser(upperName)) return *value;
+    const auto it = store.try_emplace(std::string(upperName)).first;
+    g_userIndex.emplace(it->first, &it->second);
+    return it->second;
+}
+
 std::string ProgramFileName() {
     std::error_code error;
     const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -87,18 +105,18 @@ void COVEngine::DefineGlobalVariable(const std::string& name, const std::string&
 
 void COVEngine::ClearVariables() {
     m_aVars.clear();
+    g_userIndex.clear();
     ++g_variableStoreGeneration;
 }
 
 const std::string* COVEngine::FindVariable(std::string_view upperName) {
     if (MayBeGlobal(upperName))
         if (auto it = m_aGlobalVars.find(upperName); it != m_aGlobalVars.end()) return &it->second;
-    if (auto it = m_aVars.find(upperName); it != m_aVars.end()) return &it->second;
-    return nullptr;
+    return FindUser(upperName);
 }
 
 void COVEngine::CreateEmptyVariable(const std::string& upperName) {
-    m_aVars.try_emplace(upperName);
+    UserSlot(m_aVars, upperName);
 }
 
 std::string COVEngine::GetVariable(std::string& name) {
@@ -116,12 +134,7 @@ void COVEngine::SaveVariable(std::string_view name, std::string_view value) {
     std::string scratch;
     const std::string_view key = KeyOf(name, scratch);
     if (!IsVariableName(key)) return;
-    auto it = m_aVars.find(key);
-    if (it == m_aVars.end()) {
-        m_aVars.emplace(key, value);
-    } else {
-        it->second.assign(value);
-    }
+    UserSlot(m_aVars, key).assign(value);
 }
 
 void COVEngine::AppendToVariable(std::string_view name, std::string_view text) {
@@ -135,9 +148,7 @@ void COVEngine::AppendToVariable(std::string_view name, std::string_view text) {
             SaveVariable(key, global->second + std::string(text));
             return;
         }
-    auto it = m_aVars.find(key);
-    if (it == m_aVars.end()) it = m_aVars.emplace(std::string(key), std::string()).first;
-    it->second.append(text);
+    UserSlot(m_aVars, key).append(text);
 }
 
 void COVEngine::SaveVariable(std::string_view name, int number) {
