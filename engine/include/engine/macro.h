@@ -208,6 +208,7 @@ class CMacro {
     std::vector<MacroFrame> m_aFrames;
     // When Delay(0) last handled events (coarse clock, nanoseconds).
     long long m_lastEventPumpNs = 0;
+    unsigned m_stepsSinceClockRead = 0;
 
     // Caches of what never changes during a run.
     std::vector<std::unique_ptr<LinePlan>> m_aPlans;

@@ -30,6 +30,8 @@ using Clock = std::chrono::steady_clock;
 // At step delay 0 the events are handled at most this often: a precise
 // clock read a step would cost more than the step itself.
 constexpr long long kEventPumpIntervalNs = 10'000'000;
+// Even the coarse clock is read only every few steps.
+constexpr unsigned kStepsPerClockRead = 4;
 
 // A clock that is cheap to read (a few milliseconds coarse), in nanoseconds.
 long long CoarseNowNs() {
@@ -165,6 +167,8 @@ void CMacro::PaceStep() {
         Delay(ms);
         return;
     }
+    if (++m_stepsSinceClockRead < kStepsPerClockRead) return;
+    m_stepsSinceClockRead = 0;
     const long long now = CoarseNowNs();
     if (now - m_lastEventPumpNs < kEventPumpIntervalNs) return;
     m_lastEventPumpNs = now;
