@@ -38,8 +38,8 @@ int main(int argc, char** argv) {
     WriteProfileInt("System", "StepDelay", 0);
 
     const auto start = std::chrono::steady_clock::now();
-    std::unique_ptr<CMacro> macro =
-        argc == 3 ? std::make_unique<CMacro>(std::string(argv[1])) : std::make_unique<CMacro>(lines);
+    std::unique_ptr<CMacro> macro = argc == 3 ? std::make_unique<CMacro>(std::string(argv[1]))
+                                              : std::make_unique<CMacro>(lines);
     macro->RunMacro(1, 0);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -152,8 +152,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Outcome kept = RunOnce(lines, true, stopOnError);
     const Outcome fresh = RunOnce(lines, false, stopOnError);
     if (!(kept == fresh)) {
-        std::fprintf(stderr, "kept and fresh parses differ: exit %u/%u, error %u/%u line %d/%d, "
-                             "frames %zu/%zu, variables %zu/%zu, logs %s\n",
+        std::fprintf(stderr,
+                     "kept and fresh parses differ: exit %u/%u, error %u/%u line %d/%d, "
+                     "frames %zu/%zu, variables %zu/%zu, logs %s\n",
                      kept.exitCode, fresh.exitCode, kept.stoppingError, fresh.stoppingError,
                      kept.errorLine, fresh.errorLine, kept.frames, fresh.frames,
                      kept.variables.size(), fresh.variables.size(),

@@ -288,7 +288,7 @@ long long Atoi64Like(std::string_view text) {
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     // Accumulated downwards, where the range is the larger; the bound is a
     // constant so that no digit costs a division.
-    constexpr long long kCutoff = LLONG_MIN / 10;       // -922337203685477580
+    constexpr long long kCutoff = LLONG_MIN / 10;                  // -922337203685477580
     constexpr int kLastDigit = -static_cast<int>(LLONG_MIN % 10);  // 8
     long long value = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
