@@ -62,17 +62,22 @@ bool MayBeGlobal(std::string_view upperName) {
 // The user variables by hash, beside their ordered store (which listings
 // show in order): views of the store's own keys, whose nodes never move.
 // Every insertion into the store goes through UserSlot; a clear clears both.
-std::unordered_map<std::string_view, std::string*> g_userIndex;
+// Made on first use: a variable may be saved before this file's statics are.
+std::unordered_map<std::string_view, std::string*>& UserIndex() {
+    static std::unordered_map<std::string_view, std::string*> index;
+    return index;
+}
 
 std::string* FindUser(std::string_view upperName) {
-    const auto it = g_userIndex.find(upperName);
-    return it == g_userIndex.end() ? nullptr : it->second;
+    const auto& index = UserIndex();
+    const auto it = index.find(upperName);
+    return it == index.end() ? nullptr : it->second;
 }
 
 std::string& UserSlot(COVEngine::VariableMap& store, std::string_view upperName) {
     if (std::string* value = FindUser(upperName)) return *value;
     const auto it = store.try_emplace(std::string(upperName)).first;
-    g_userIndex.emplace(it->first, &it->second);
+    UserIndex().emplace(it->first, &it->second);
     return it->second;
 }
 
@@ -105,7 +110,7 @@ void COVEngine::DefineGlobalVariable(const std::string& name, const std::string&
 
 void COVEngine::ClearVariables() {
     m_aVars.clear();
-    g_userIndex.clear();
+    UserIndex().clear();
     ++g_variableStoreGeneration;
 }
 
