@@ -106,6 +106,32 @@ TEST_F(MacroLine, VariableReplacement) {
     EXPECT_EQ(CMacroCommand("LogError(%OV_TESTBUILTIN)", true).GetParameterAsString(1), "builtin");
 }
 
+// A line parsed once and run again sees what the stores hold then: a new
+// value, a built-in that now hides the user value, a cleared variable.
+TEST_F(MacroLine, KeptParseSeesLaterVariables) {
+    ParsedLine parsed;
+    ParseMacroLine("LogError(%KEPT_LATER)", true, parsed);
+    CMacroCommand command;
+    const auto parameter = [&] {
+        command.Assign(parsed, true);
+        return command.GetParameterAsString(1);
+    };
+    COVEngine::SaveVariable("%KEPT_LATER", "one");
+    EXPECT_EQ(parameter(), "one");
+    COVEngine::SaveVariable("%kept_later", "two");
+    EXPECT_EQ(parameter(), "two");
+    COVEngine::DefineGlobalVariable("%KEPT_LATER", "built-in");
+    EXPECT_EQ(parameter(), "built-in");
+
+    ParseMacroLine("LogError(%KEPT_CLEARED)", true, parsed);
+    COVEngine::SaveVariable("%KEPT_CLEARED", "three");
+    EXPECT_EQ(parameter(), "three");
+    COVEngine::ClearVariables();
+    EXPECT_EQ(parameter(), "%KEPT_CLEARED");  // unknown again: reads as its name
+    COVEngine::SaveVariable("%KEPT_CLEARED", "four");
+    EXPECT_EQ(parameter(), "four");
+}
+
 TEST_F(MacroLine, ParameterAccess) {
     const CMacroCommand c("Add(12abc, ,-7,,x)", true);
     EXPECT_EQ(c.GetParameterAsInt(1), 12);
@@ -119,6 +145,26 @@ TEST_F(MacroLine, ParameterAccess) {
     EXPECT_EQ(Atoi64Like("99999999999999999999999"), INT64_MAX);
     EXPECT_EQ(Atoi64Like("-99999999999999999999999"), INT64_MIN);
     EXPECT_EQ(Atoi64Like("  -9223372036854775808x"), INT64_MIN);
+}
+
+// The last digits before the 64-bit bounds, where saturation begins.
+TEST_F(MacroLine, Atoi64LikeAtTheBounds) {
+    const struct {
+        const char* text;
+        long long value;
+    } cases[] = {{"9223372036854775806", INT64_MAX - 1},
+                 {"9223372036854775807", INT64_MAX},
+                 {"+9223372036854775808", INT64_MAX},
+                 {"92233720368547758070", INT64_MAX},
+                 {"-9223372036854775807", INT64_MIN + 1},
+                 {"-9223372036854775808", INT64_MIN},
+                 {"-9223372036854775809", INT64_MIN},
+                 {"922337203685477580", 922337203685477580},
+                 {"\t\v -0012", -12},
+                 {"-", 0},
+                 {"+x1", 0},
+                 {"", 0}};
+    for (const auto& c : cases) EXPECT_EQ(Atoi64Like(c.text), c.value) << c.text;
 }
 
 TEST_F(MacroLine, HelpIds) {

@@ -157,6 +157,9 @@ class CMacro {
         s_nExecutionLimit = commands;
     }
     static void SetMaxDelay(std::uint32_t maxDelayMs) { s_maxDelayMs = maxDelayMs; }
+    // For comparing: off, every line is parsed afresh each time it runs (and
+    // its variables looked up afresh), as if nothing were kept.
+    static void SetKeepParsedLines(bool keep) { s_keepParsedLines = keep; }
 
     // For command families: their state for this macro, by type.
     template <typename State>
@@ -178,12 +181,16 @@ class CMacro {
     // block scans), or -1.
     int FindMatchingEnd(int start, unsigned char opens, unsigned char closes);
     const LinePlan& PlanForLine(int index);
+    const LinePlan& FreshPlan(std::string_view line);
     CMacroCommand& CommandAtDepth(int depth);
     int CheckPlan(const LinePlan& plan, int depth, CMacroCommand* bound);
     void ReportUnhandledError();
     // Logs a hint for a line that is valid but likely not what was meant.
     void HintAboutLine(int index, const LinePlan& plan);
     void TraceStep();
+    // The pause between two lines: the step delay, or at delay 0 only a
+    // look at the events now and then.
+    void PaceStep();
 
     std::vector<std::string> m_aLines;
     std::string m_sFileName;
@@ -199,6 +206,9 @@ class CMacro {
     std::uint32_t m_dwStoppingError = 0;
     int m_bInheritTrace = -1;
     std::vector<MacroFrame> m_aFrames;
+    // When Delay(0) last handled events (coarse clock, nanoseconds).
+    long long m_lastEventPumpNs = 0;
+    unsigned m_stepsSinceClockRead = 0;
 
     // Caches of what never changes during a run.
     std::vector<std::unique_ptr<LinePlan>> m_aPlans;
@@ -207,6 +217,9 @@ class CMacro {
     std::unordered_map<std::string, int> m_labels;
     bool m_bLabelsIndexed = false;
     std::vector<std::unique_ptr<CMacroCommand>> m_commandPool;
+    // With SetKeepParsedLines(false): the fresh parses of this run, kept
+    // until the macro ends since a line may still be running.
+    std::vector<std::unique_ptr<LinePlan>> m_freshPlans;
     std::unordered_map<std::type_index, std::unique_ptr<MacroFamilyState>> m_familyStates;
 
     static int s_runDepth;
@@ -215,4 +228,5 @@ class CMacro {
     static std::uint32_t s_maxDelayMs;
     static std::uint64_t s_nExecutions;
     static std::uint64_t s_nExecutionLimit;
+    static bool s_keepParsedLines;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // One macro line: its class (blank, comment, label, command), the parsed
 // command with its parameters, and the syntax check.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,10 @@ struct ParsedLine {
         std::string text;
         bool isVariable = false;
         bool quoted = false;  // written in quotes, which are not in `text`
+        // A variable token's value as last looked up, and the state of the
+        // variable stores then (0: not looked up).
+        mutable const std::string* keptValue = nullptr;
+        mutable std::uint64_t keptGeneration = 0;
     };
     std::string line;  // as given, with "()" appended when it had no "("
     Class lineClass = kCommand;

@@ -6,6 +6,7 @@
 #include "common/text_case.h"
 #include "engine/macro_errors.h"
 #include "engine/ov_engine.h"
+#include "state/variable_lookup.h"
 
 namespace {
 
@@ -176,10 +177,11 @@ void CMacroCommand::Assign(const ParsedLine& parsed, bool translate, unsigned* c
             continue;
         }
         std::string& value = m_aValues[i];
-        if (!createdMask) {
-            ResolveVariableToken(token.text, value);
-        } else if (const std::string* found = COVEngine::FindVariable(token.text)) {
+        if (const std::string* found = FindVariableKept(token)) {
             value.assign(*found);
+        } else if (!createdMask) {
+            COVEngine::CreateEmptyVariable(token.text);
+            value.assign(token.text);
         } else {
             COVEngine::CreateEmptyVariable(token.text);
             value.clear();
@@ -284,20 +286,19 @@ long long Atoi64Like(std::string_view text) {
     while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    unsigned long long magnitude = 0;
-    const unsigned long long limit =
-        negative ? static_cast<unsigned long long>(LLONG_MAX) + 1 : LLONG_MAX;
+    // Accumulated downwards, where the range is the larger; the bound is a
+    // constant so that no digit costs a division.
+    constexpr long long kCutoff = LLONG_MIN / 10;                  // -922337203685477580
+    constexpr int kLastDigit = -static_cast<int>(LLONG_MIN % 10);  // 8
+    long long value = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        const unsigned digit = static_cast<unsigned>(text[i] - '0');
-        if (magnitude > (limit - digit) / 10) {
-            magnitude = limit;
+        const int digit = text[i] - '0';
+        if (value < kCutoff || (value == kCutoff && digit > kLastDigit)) {
+            value = LLONG_MIN;
             break;
         }
-        magnitude = magnitude * 10 + digit;
+        value = value * 10 - digit;
     }
-    if (negative)
-        return magnitude == static_cast<unsigned long long>(LLONG_MAX) + 1
-                   ? LLONG_MIN
-                   : -static_cast<long long>(magnitude);
-    return static_cast<long long>(magnitude);
+    if (negative) return value;
+    return value == LLONG_MIN ? LLONG_MAX : -value;
 }

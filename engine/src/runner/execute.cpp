@@ -8,19 +8,16 @@
 #include "line/syntax_detail.h"
 #include "line/syntax_limits.h"
 #include "runner/line_plan.h"
+#include "state/variable_lookup.h"
 
 namespace {
 
-// The text a nested variable parameter is checked as: its value, or its
-// name when the check had to create it.
-const std::string& ResolveForCheck(const std::string& name, bool& created) {
-    if (const std::string* value = COVEngine::FindVariable(name)) {
-        created = false;
-        return *value;
-    }
-    COVEngine::CreateEmptyVariable(name);
-    created = true;
-    return name;
+// Looks a variable token up as the check does: creates it when missing;
+// true when it had to.
+bool CreatedForCheck(const ParsedLine::Token& token) {
+    if (FindVariableKept(token)) return false;
+    COVEngine::CreateEmptyVariable(token.text);
+    return true;
 }
 
 }  // namespace
@@ -41,9 +38,7 @@ int CMacro::CheckPlan(const LinePlan& plan, int depth, CMacroCommand* bound) {
     } else {
         for (size_t i = 0; i < parsed.tokens.size(); ++i) {
             if (!parsed.tokens[i].isVariable) continue;
-            bool wasCreated = false;
-            ResolveForCheck(parsed.tokens[i].text, wasCreated);
-            if (wasCreated && i < 32) created |= 1u << i;
+            if (CreatedForCheck(parsed.tokens[i]) && i < 32) created |= 1u << i;
         }
     }
     if (plan.errorBeforeNested != 0) {
@@ -57,7 +52,7 @@ int CMacro::CheckPlan(const LinePlan& plan, int depth, CMacroCommand* bound) {
             // Checked as a fresh parse would see it: the name when the
             // variable did not exist before this line.
             const bool wasCreated = (created >> (n - 1)) & 1u;
-            const std::string* value = COVEngine::FindVariable(token.text);
+            const std::string* value = FindVariableKept(token);
             const std::string& text = wasCreated || value == nullptr ? token.text : *value;
             int inner = 0;
             ok = CheckSyntaxNested(text, inner, depth + 1);
@@ -99,6 +94,7 @@ int CMacro::ExecuteText(std::string_view line, int depth) {
     // Texts that reach here come from variables; a bounded number of their
     // parses is kept. A plan in use is taken out of the cache meanwhile, so
     // that a nested call cannot drop it.
+    if (!s_keepParsedLines) return ExecutePlan(FreshPlan(line), depth);
     std::string key(line);
     std::unique_ptr<LinePlan> held;
     if (auto it = m_dynamicPlans.find(key); it != m_dynamicPlans.end() && it->second) {

@@ -250,6 +250,11 @@ int CMacro::IsLineInCurrentCallFrame(int line) {
     return (end >= 0 && line > top.line && line < end) ? 1 : 0;
 }
 
+const LinePlan& CMacro::FreshPlan(std::string_view line) {
+    m_freshPlans.push_back(BuildLinePlan(line));
+    return *m_freshPlans.back();
+}
+
 const LinePlan& CMacro::PlanForLine(int index) {
     if (m_aPlans.size() != m_aLines.size()) m_aPlans.resize(m_aLines.size());
     std::unique_ptr<LinePlan>& plan = m_aPlans[static_cast<size_t>(index)];
@@ -257,6 +262,8 @@ const LinePlan& CMacro::PlanForLine(int index) {
         plan = BuildLinePlan(m_aLines[static_cast<size_t>(index)]);
         HintAboutLine(index, *plan);
     }
+    // The hint above comes once a line either way.
+    if (!s_keepParsedLines) return FreshPlan(m_aLines[static_cast<size_t>(index)]);
     return *plan;
 }
 
@@ -267,6 +274,7 @@ void CMacro::HintAboutLine(int index, const LinePlan& plan) {
 }
 
 const LinePlan& CMacro::NestedPlan(const LinePlan& plan, int n, int /*depth*/) {
+    if (!s_keepParsedLines) return FreshPlan(plan.parsed.tokens[static_cast<size_t>(n - 1)].text);
     std::unique_ptr<LinePlan>& child = plan.nested[static_cast<size_t>(n - 1)];
     if (!child) child = BuildLinePlan(plan.parsed.tokens[static_cast<size_t>(n - 1)].text);
     return *child;

@@ -1,6 +1,7 @@
 // The run of a macro: stepping through the lines, error handling, tracing,
 // the step delay and the waits.
 #include <sys/wait.h>
+#include <time.h>
 
 #include <chrono>
 #include <cstdio>
@@ -20,10 +21,24 @@ bool CMacro::s_unattended = false;
 std::uint32_t CMacro::s_maxDelayMs = 0xFFFFFFFFu;
 std::uint64_t CMacro::s_nExecutions = 0;
 std::uint64_t CMacro::s_nExecutionLimit = 0;
+bool CMacro::s_keepParsedLines = true;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// At step delay 0 the events are handled at most this often: a precise
+// clock read a step would cost more than the step itself.
+constexpr long long kEventPumpIntervalNs = 10'000'000;
+// Even the coarse clock is read only every few steps.
+constexpr unsigned kStepsPerClockRead = 4;
+
+// A clock that is cheap to read (a few milliseconds coarse), in nanoseconds.
+long long CoarseNowNs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec;
+}
 
 long long MillisecondsSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
@@ -130,7 +145,7 @@ int CMacro::RunMacro(int stopOnError, int /*ignored*/) {
             }
         }
         // No pause after the last line: nothing is left to pace.
-        if (m_nCurrentLine + 1 < GetLineCount()) Delay(COVEngine::GetStepDelay());
+        if (m_nCurrentLine + 1 < GetLineCount()) PaceStep();
     }
 
     // The end shows in the trace as the start does, whatever the mode.
@@ -144,6 +159,20 @@ int CMacro::RunMacro(int stopOnError, int /*ignored*/) {
     COVEngine::SetTraceMode(tracing);
     if (showIcon) RemoveStopIcon();
     return 1;
+}
+
+void CMacro::PaceStep() {
+    const std::uint32_t ms = COVEngine::GetStepDelay();
+    if (ms != 0 && s_maxDelayMs != 0) {
+        Delay(ms);
+        return;
+    }
+    if (++m_stepsSinceClockRead < kStepsPerClockRead) return;
+    m_stepsSinceClockRead = 0;
+    const long long now = CoarseNowNs();
+    if (now - m_lastEventPumpNs < kEventPumpIntervalNs) return;
+    m_lastEventPumpNs = now;
+    PumpDialogEvents();
 }
 
 void CMacro::Delay(std::uint32_t ms) {
