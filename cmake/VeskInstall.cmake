@@ -25,10 +25,14 @@ install(FILES ${PROJECT_SOURCE_DIR}/editor/data/Templates.txt
 install(FILES ${PROJECT_SOURCE_DIR}/examples/welcome.ov ${PROJECT_SOURCE_DIR}/examples/hello.ov
   DESTINATION ${VESK_DATA_DIR}/Samples COMPONENT main)
 
-# The scheduler's user unit, pointed at the installed daemon.
+# The scheduler's user unit, pointed at the installed daemon. Until the user
+# has a schedule it is skipped rather than failed (and restarted in a loop).
 file(READ ${PROJECT_SOURCE_DIR}/hosts/tidewatch/tidewatch.service vesk_unit)
 string(REPLACE "%h/.local/bin/tidewatch" "${CMAKE_INSTALL_FULL_BINDIR}/tidewatch" vesk_unit "${vesk_unit}")
-string(REGEX REPLACE "^(#[^\n]*\n)+" "# The suite's task scheduler for this user:\n#   systemctl --user enable --now tidewatch\n" vesk_unit "${vesk_unit}")
+string(REGEX REPLACE "^(#[^\n]*\n)+"
+  "# The suite's task scheduler for this user, running ~/.config/orvandel/main.tdw\n# (make it with `tidewatch ~/.config/orvandel/main.tdw --add ...`):\n#   systemctl --user enable --now tidewatch\n"
+  vesk_unit "${vesk_unit}")
+string(REPLACE "[Unit]\n" "[Unit]\nConditionPathExists=%h/.config/orvandel/main.tdw\n" vesk_unit "${vesk_unit}")
 file(WRITE ${PROJECT_BINARY_DIR}/packaging/tidewatch.service "${vesk_unit}")
 install(FILES ${PROJECT_BINARY_DIR}/packaging/tidewatch.service
   DESTINATION lib/systemd/user COMPONENT main)
