@@ -5,7 +5,6 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME orvandel)
 set(CPACK_PACKAGE_VENDOR "Orvandel developers")
 set(CPACK_PACKAGE_CONTACT "Orvandel developers <maintainers@orvandel.org>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "desktop automation with plain-text macros")
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
@@ -21,6 +20,13 @@ set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY "=")
 
 set(CPACK_DEBIAN_MAIN_PACKAGE_NAME orvandel)
 set(CPACK_DEBIAN_MAIN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_MAIN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/triggers)
+# Libraries the suite opens only when a command needs them (the X server,
+# HTTP/FTP/mail, ODBC, printing, sound, logind, PAM, the cipher): without one
+# that command reports the facility missing, everything else works.
+set(CPACK_DEBIAN_MAIN_PACKAGE_RECOMMENDS
+  "libxcb1, libxcb-xtest0, libxcb-xkb1, libxcb-screensaver0, libxkbcommon0, libcurl4, \
+libodbc2, libodbcinst2, libcups2, libasound2, libsystemd0, libpam0g, libssl3, xdg-utils")
 set(CPACK_COMPONENT_MAIN_DESCRIPTION
   "desktop automation with plain-text macros\n\
 Macros are plain .ov text files, one command per line, run by the macro\n\

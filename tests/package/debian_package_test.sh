@@ -9,7 +9,7 @@ source_dir=$1
 export VESK_PACKAGE_DIR=$2
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-"$source_dir/tools/package" > /dev/null
+"$source_dir/tools/package" > /dev/null 2> "$VESK_PACKAGE_DIR.log" || { cat "$VESK_PACKAGE_DIR.log" >&2; fail "tools/package"; }
 main=$(ls "$VESK_PACKAGE_DIR"/orvandel_*.deb)
 gui=$(ls "$VESK_PACKAGE_DIR"/orvandel-gui_*.deb)
 
@@ -63,8 +63,8 @@ cd "$work"
 env -i PATH=/usr/bin:/bin HOME="$work" /usr/bin/ov "$source_dir/examples/hello.ov" /r ||
   fail "ov examples/hello.ov /r: exit $?"
 /usr/bin/ov --check /usr/share/orvandel/Samples/hello.ov || fail "ov --check on the sample"
-/usr/bin/tidewatch s.tdw --add --every 10m --run true > /dev/null
-/usr/bin/tidewatch --list s.tdw | grep -q true || fail "tidewatch --list"
+/usr/bin/tidewatch s.tdw --add --every 10m --run true --description "from the package" > /dev/null
+/usr/bin/tidewatch --list s.tdw | grep -q "from the package" || fail "tidewatch --list"
 [[ $(man -w ov) == /usr/share/man/man1/ov.1.gz ]] || fail "man -w ov: $(man -w ov)"
 man -w 7 orvandel-commands > /dev/null || fail "man 7 orvandel-commands"
 touch x.ov
