@@ -9,7 +9,9 @@ source_dir=$1
 export VESK_PACKAGE_DIR=$2
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-"$source_dir/tools/package" > /dev/null 2> "$VESK_PACKAGE_DIR.log" || { cat "$VESK_PACKAGE_DIR.log" >&2; fail "tools/package"; }
+mkdir -p "$VESK_PACKAGE_DIR"
+log=$VESK_PACKAGE_DIR/package.log
+"$source_dir/tools/package" > "$log" 2>&1 || { cat "$log" >&2; fail "tools/package"; }
 main=$(ls "$VESK_PACKAGE_DIR"/orvandel_*.deb)
 gui=$(ls "$VESK_PACKAGE_DIR"/orvandel-gui_*.deb)
 
