@@ -56,6 +56,9 @@ if [[ $(id -u) != 0 || ${VESK_PACKAGE_TEST:-0} != 1 ]]; then
   exit 0
 fi
 
+# A stop request still removes what was installed.
+trap 'exit 130' INT
+trap 'exit 143' TERM
 remove() { DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq --purge orvandel-gui orvandel > /dev/null 2>&1 || true; }
 trap remove EXIT
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$main" "$gui" > /dev/null
