@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QTreeWidgetItemIterator>
 
+#include "app/data_directory.h"
 #include "browser/category_visibility.h"
 #include "browser/templates.h"
 #include "browser/tree_icons.h"
@@ -29,7 +30,7 @@ QTreeWidgetItem* COrvdtTree::NewItem(const QString& text, std::uint32_t category
 }
 
 COrvdtTree::COrvdtTree(QWidget* parent)
-    : QTreeWidget(parent), m_templatesDirectory(QCoreApplication::applicationDirPath()) {
+    : QTreeWidget(parent), m_templatesDirectory(SuiteDataDirectory()) {
     setHeaderHidden(true);
     setRootIsDecorated(true);
     setSelectionMode(QAbstractItemView::SingleSelection);

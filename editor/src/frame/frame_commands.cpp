@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QStatusBar>
 
+#include "app/data_directory.h"
 #include "app/external_editor.h"
 #include "browser/orvdt_tree.h"
 #include "common/profile.h"
@@ -30,7 +31,7 @@ constexpr const char* kInstalledSamples = "/Samples/welcome.ov";
 // samples installed with the program.
 QString WelcomeSamplePath() {
     if (QFileInfo::exists(kWelcomeSample)) return kWelcomeSample;
-    return QCoreApplication::applicationDirPath() + kInstalledSamples;
+    return SuiteDataDirectory() + kInstalledSamples;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "check_files.h"
 #include "command_line_info.h"
 #include "common/profile.h"
 #include "editor_loader.h"
@@ -18,6 +19,7 @@
 #include "engine/ov_engine.h"
 #include "platform/atomic_file.h"
 #include "platform/stop_request.h"
+#include "reference_text.h"
 
 namespace {
 
@@ -38,6 +40,8 @@ void InstallStopSignals() {
 void PrintUsage(std::FILE* out) {
     std::fputs(
         "usage: ov [<macro.ov>] [/r] [/h] [/i] [/vfile:<path>] [/var:%NAME=value]...\n"
+        "       ov --check <macro.ov>...    check macros without running them\n"
+        "       ov --commands [<command>]   the command reference\n"
         "       ov --help | --version\n"
         "\n"
         "  (no /r)          open the macro (or a new one) in the editor window\n"
@@ -116,9 +120,22 @@ int RunEditor(const COrvdlCommandLineInfo& info, int argc, char** argv) {
     return ShellExitCode(static_cast<std::uint32_t>(RunEditorWindow(start)));
 }
 
+// The switches that do something other than run or edit a macro, or -1.
+int RunToolSwitch(const std::vector<std::string>& arguments) {
+    if (arguments.empty()) return -1;
+    if (arguments[0] == "--check") {
+        InstallStopSignals();
+        return CheckMacroFiles({arguments.begin() + 1, arguments.end()});
+    }
+    if (arguments[0] == "--commands")
+        return PrintCommandReference(arguments.size() > 1 ? arguments[1] : "");
+    return -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const int code = RunToolSwitch({argv + 1, argv + argc}); code >= 0) return code;
     COrvdlCommandLineInfo info;
     info.ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (info.showHelp) {

@@ -199,3 +199,6 @@ void SetDialogHost(IDialogHost* host);
 using CreateDialogHostFunction = IDialogHost* (*)();
 inline constexpr const char* kCreateDialogHostSymbol = "VeskCreateDialogHost";
 inline constexpr const char* kDialogLibraryName = "libVeskOVDialogs.so";
+// The installed suite keeps its loadable modules (dialogs, editor window) in
+// this directory under the engine library's own directory.
+inline constexpr const char* kModuleDirectoryName = "orvandel";

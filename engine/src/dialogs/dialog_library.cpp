@@ -18,7 +18,11 @@ IDialogHost* LoadFromLibrary() {
     std::vector<std::string> names;
     const std::string beside =
         platform::DirectoryOfLoadedCode(reinterpret_cast<const void*>(&GetDialogHost));
-    if (!beside.empty()) names.push_back(beside + "/" + kDialogLibraryName);
+    // Beside the engine in a build tree; in its private directory once installed.
+    if (!beside.empty()) {
+        names.push_back(beside + "/" + kDialogLibraryName);
+        names.push_back(beside + "/" + kModuleDirectoryName + "/" + kDialogLibraryName);
+    }
     names.emplace_back(kDialogLibraryName);
     const platform::DynamicLibrary& library = platform::OptionalLibrary(names);
     if (!library.Loaded()) {
