@@ -45,9 +45,14 @@ CFingerServer::CFingerServer(std::uint16_t port, std::string address)
 }
 
 CFingerServer::~CFingerServer() {
+    StopAndJoinRequests();
+}
+
+void CFingerServer::StopAndJoinRequests() {
     Stop();
     std::lock_guard lock(m_requestsMutex);
     for (auto& request : m_requests) request.thread.join();
+    m_requests.clear();
 }
 
 void CFingerServer::InitiateShutdown() {
@@ -66,6 +71,7 @@ int CFingerServer::BindWithRetry() {
     for (;;) {
         int error = 0;
         const int socket = platform::ListenTcp(m_strAddress, m_nPort, 5, error);
+        m_nBindError = error;
         if (socket >= 0) return socket;
         if (m_stopEvent.Wait(1000)) return -1;
     }

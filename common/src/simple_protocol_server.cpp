@@ -2,7 +2,9 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdarg>
 
 #include "common/format_text.h"
@@ -19,6 +21,11 @@ constexpr unsigned char kDont = 254;
 constexpr unsigned char kIgnored = 242;
 
 }  // namespace
+
+void ProtocolLineReader::SetLimit(std::size_t maxBytes, bool reject) {
+    m_maxBytes = maxBytes;
+    m_rejectLonger = reject;
+}
 
 ProtocolLineReader::Step ProtocolLineReader::Feed(unsigned char byte) {
     if (m_lineEnded) {
@@ -47,9 +54,13 @@ ProtocolLineReader::Step ProtocolLineReader::Feed(unsigned char byte) {
     }
     if (byte == kIac) {
         m_state = State::telnetVerb;
-    } else if (byte != '\n' && byte != kIgnored &&
-               m_line.size() < CSimpleProtocolServer::kMaxLineLength) {
-        m_line += static_cast<char>(byte);
+    } else if (byte != '\n' && byte != kIgnored) {
+        if (m_line.size() < m_maxBytes) {
+            m_line += static_cast<char>(byte);
+        } else if (m_rejectLonger) {
+            m_lineEnded = true;
+            return Step::tooLong;
+        }
     }
     return Step::more;
 }
@@ -70,6 +81,10 @@ CSimpleProtocolServer::~CSimpleProtocolServer() {
     platform::CloseSocket(m_socket);
 }
 
+void CSimpleProtocolServer::SetMaxLineBytes(std::size_t maxBytes) {
+    m_reader.SetLimit(maxBytes, true);
+}
+
 void CSimpleProtocolServer::SetDispatchTable(std::vector<ProtocolCommand> dispatchTable) {
     m_dispatchTable = std::move(dispatchTable);
 }
@@ -79,7 +94,10 @@ bool CSimpleProtocolServer::Send(const char* format, ...) {
     va_start(args, format);
     const std::string text = FormatTextV(format, args);
     va_end(args);
-    return m_socket >= 0 && platform::SendAll(m_socket, text.data(), text.size());
+    if (m_socket >= 0 && platform::SendAll(m_socket, text.data(), text.size())) return true;
+    // A client that takes no replies is done with: the next read ends it.
+    if (m_socket >= 0) ::shutdown(m_socket, SHUT_RDWR);
+    return false;
 }
 
 void CSimpleProtocolServer::InitiateShutdown() {
@@ -95,12 +113,18 @@ void CSimpleProtocolServer::SendCommandError(const std::string& line) {
     Send("500 '%s': command not understood\r\n", line.c_str());
 }
 
+void CSimpleProtocolServer::SendLineTooLong() {
+    Send("500 Line too long\r\n");
+}
+
 void CSimpleProtocolServer::Go() {
     SendWelcome();
     std::string line;
     while (!m_stopEvent.IsSet() && !CheckAbort()) {
         m_lastCommand = std::chrono::steady_clock::now();
-        if (!ReadLine(line)) break;
+        const LineResult read = ReadLine(line);
+        if (read == LineResult::TooLong) SendLineTooLong();
+        if (read != LineResult::Got) break;
         if (PreprocessLine(line) || line.empty()) continue;
         Dispatch(line);
     }
@@ -123,13 +147,17 @@ void CSimpleProtocolServer::Dispatch(const std::string& line) {
 }
 
 CSimpleProtocolServer::ByteResult CSimpleProtocolServer::ReadByte(unsigned char& byte) {
+    auto deadline = m_lastCommand + std::chrono::seconds(m_nIdleTimeoutSeconds);
     for (;;) {
-        const auto waited =
-            platform::WaitReadable(m_socket, m_nIdleTimeoutSeconds * 1000, &m_stopEvent);
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        const int waitMs = static_cast<int>(std::max<std::int64_t>(left.count(), 0));
+        const auto waited = platform::WaitReadable(m_socket, waitMs, &m_stopEvent);
         if (waited == platform::WaitResult::Stopped || waited == platform::WaitResult::Failed)
             return ByteResult::Ended;
         if (waited == platform::WaitResult::TimedOut) {
             if (QueryAllowTimeoutDisconnect()) return ByteResult::TimedOut;
+            deadline = std::chrono::steady_clock::now() + std::chrono::seconds(m_nIdleTimeoutSeconds);
             continue;
         }
         const ssize_t received = ::recv(m_socket, &byte, 1, 0);
@@ -138,14 +166,16 @@ CSimpleProtocolServer::ByteResult CSimpleProtocolServer::ReadByte(unsigned char&
     }
 }
 
-bool CSimpleProtocolServer::ReadLine(std::string& line) {
+CSimpleProtocolServer::LineResult CSimpleProtocolServer::ReadLine(std::string& line) {
     for (;;) {
         unsigned char byte = 0;
-        if (ReadByte(byte) != ByteResult::Got) return false;
+        if (ReadByte(byte) != ByteResult::Got) return LineResult::Ended;
         switch (m_reader.Feed(byte)) {
             case ProtocolLineReader::Step::line:
                 line = m_reader.Line();
-                return true;
+                return LineResult::Got;
+            case ProtocolLineReader::Step::tooLong:
+                return LineResult::TooLong;
             case ProtocolLineReader::Step::refuse:
                 platform::SendAll(m_socket, m_reader.Refusal().data(), m_reader.Refusal().size());
                 break;
