@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "commands.h"
+#include "remote_control.h"
 #include "platform/stop_request.h"
 #include "report.h"
 #include "scheduler/tasks/scheduler.h"
@@ -121,6 +122,12 @@ int RunDaemon(const Options& options) {
     Start(*scheduler);
     Say("Running " + options.file + " with " + std::to_string(scheduler->GetTaskCount()) +
         " tasks");
+    // Its connections act on the scheduler: it ends before any scheduler.
+    RemoteControl remote(options);
+    if (!remote.Start(*scheduler)) {
+        Shutdown(*scheduler, options.graceSeconds, true, signals);
+        return kExitUsage;
+    }
 
     std::list<std::unique_ptr<CScheduler>> retiring;
     for (;;) {
@@ -133,16 +140,19 @@ int RunDaemon(const Options& options) {
                 Complain("Reload failed; the running schedule stays");
                 continue;
             }
+            remote.Stop();
             scheduler->Stop(0);
             scheduler->ForgetUnsavedRuns();
             scheduler->StopThread();
             retiring.push_back(std::move(scheduler));
             scheduler = std::move(reloaded);
             Start(*scheduler);
+            if (!remote.Start(*scheduler)) Complain("Remote control is off until the next reload");
             Say("Reloaded " + options.file + " with " + std::to_string(scheduler->GetTaskCount()) +
                 " tasks");
         } else if (signal == SIGTERM || signal == SIGINT) {
             Say("Stopping");
+            remote.Stop();
             Shutdown(*scheduler, options.graceSeconds, true, signals);
             for (auto& old : retiring) Shutdown(*old, 0, false, signals);
             Say("Stopped");

@@ -6,6 +6,7 @@
 #include "commands.h"
 #include "daemon.h"
 #include "options.h"
+#include "remote_control.h"
 #include "report.h"
 #include "text_commands.h"
 
@@ -28,6 +29,8 @@ int main(int argc, char** argv) {
             return tidewatch::ImportText(options);
         case tidewatch::Mode::reload:
             return tidewatch::ReloadDaemons(options);
+        case tidewatch::Mode::setControlPassword:
+            return tidewatch::SetControlPassword();
         case tidewatch::Mode::add:
         case tidewatch::Mode::set:
         case tidewatch::Mode::enable:

@@ -8,6 +8,9 @@
 //   tidewatch <file> --add <trigger> <action> [--description TEXT]
 //   tidewatch <file> --set <id> <key>=<value> | --enable <id> | --disable <id> | --remove <id>
 //   tidewatch --reload <file>                tell a running daemon to read the file again
+//   tidewatch --set-control-password         store the remote-control password read from stdin
+//   tidewatch [--control[=ADDR:PORT]] [--finger[=ADDR:PORT]] <file>   run, controllable
+#include <cstdint>
 #include <string>
 
 namespace tidewatch {
@@ -23,7 +26,16 @@ enum class Mode {
     enable,
     disable,
     remove,
-    reload
+    reload,
+    setControlPassword
+};
+
+// Where a service of the daemon listens; loopback unless an address is
+// given ("ADDR:PORT", "ADDR" or ":PORT"; port 0 picks a free one).
+struct Endpoint {
+    bool enabled = false;
+    std::string address = "127.0.0.1";
+    std::uint16_t port = 0;
 };
 
 enum class ListFormat { table, toml, json };
@@ -54,7 +66,15 @@ struct Options {
     // How long running tasks may go on after a stop request before they are
     // aborted.
     int graceSeconds = 10;
+    // The control protocol (default port 19111) and the finger service
+    // (default port 79).
+    Endpoint control;
+    Endpoint finger;
 };
+
+// Reads "ADDR:PORT", "ADDR" or ":PORT" (an IPv4 address) over `endpoint`,
+// whose port stays when none is given; false with `error` set.
+bool ParseEndpoint(const std::string& text, Endpoint& endpoint, std::string& error);
 
 // False with `error` set for a command line that means nothing.
 bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error);
@@ -70,6 +90,8 @@ inline constexpr const char* kUsage =
     "                 (--run COMMAND | --macro FILE.ov) [--description TEXT]\n"
     "       tidewatch <schedule.tdw> --set <id> <key>=<value>\n"
     "       tidewatch <schedule.tdw> (--enable | --disable | --remove) <id>\n"
-    "       tidewatch --reload <schedule.tdw>\n";
+    "       tidewatch --reload <schedule.tdw>\n"
+    "       tidewatch [--control[=ADDR:PORT]] [--finger[=ADDR:PORT]] <schedule.tdw>\n"
+    "       tidewatch --set-control-password < file-with-the-password\n";
 
 }  // namespace tidewatch
