@@ -48,7 +48,11 @@ ProtocolLineReader::Step ProtocolLineReader::Feed(unsigned char byte) {
         case State::text:
             break;
     }
-    if (byte == '\r') {
+    // CR ends a line, and so does a LF that does not follow a CR: clients
+    // such as nc and telnet on a pipe end their lines with LF alone.
+    const bool afterCr = m_afterCr;
+    m_afterCr = byte == '\r';
+    if (byte == '\r' || (byte == '\n' && !afterCr)) {
         m_lineEnded = true;
         return Step::line;
     }

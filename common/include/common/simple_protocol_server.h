@@ -4,7 +4,7 @@
 // is split at its first blank into a command word and an argument; the word
 // is looked up, without regard to case, in a dispatch table of handlers.
 //
-// Lines end at CR (a LF is ignored), are cut at 1023 characters (or, after
+// Lines end at CR or at a LF that does not follow one, are cut at 1023 characters (or, after
 // SetMaxLineBytes, longer ones end the connection), and Telnet option
 // requests are refused and dropped. A connection that has not completed a
 // line for m_nIdleTimeoutSeconds (900) is closed, however slowly bytes
@@ -40,6 +40,7 @@ class ProtocolLineReader {
 
     State m_state = State::text;
     bool m_lineEnded = false;
+    bool m_afterCr = false;
     bool m_rejectLonger = false;
     std::size_t m_maxBytes = 1023;
     unsigned char m_verb = 0;
