@@ -19,6 +19,8 @@ constexpr unsigned char kWont = 252;
 constexpr unsigned char kDo = 253;
 constexpr unsigned char kDont = 254;
 constexpr unsigned char kIgnored = 242;
+constexpr int kDrainWaitMs = 1000;
+constexpr std::size_t kMaxDrainBytes = 64 * 1024;
 
 }  // namespace
 
@@ -133,8 +135,24 @@ void CSimpleProtocolServer::Go() {
         Dispatch(line);
     }
     Cleanup();
-    ::shutdown(m_socket,
-               SHUT_RDWR);  // the peer sees the end; the descriptor closes with the object
+    FinishConnection();
+}
+
+// Closing with unread input would reset the connection and could cost the
+// client the last reply (QUIT's, a refusal's): the end is sent with a FIN
+// and what the client still sends is read for a moment. The descriptor
+// closes with the object.
+void CSimpleProtocolServer::FinishConnection() {
+    ::shutdown(m_socket, SHUT_WR);
+    char discard[1024];
+    for (std::size_t drained = 0; drained < kMaxDrainBytes;) {
+        if (platform::WaitReadable(m_socket, kDrainWaitMs, nullptr) != platform::WaitResult::Ready)
+            break;
+        const ssize_t received = ::recv(m_socket, discard, sizeof discard, MSG_DONTWAIT);
+        if (received <= 0) break;
+        drained += static_cast<std::size_t>(received);
+    }
+    ::shutdown(m_socket, SHUT_RDWR);
 }
 
 void CSimpleProtocolServer::Dispatch(const std::string& line) {

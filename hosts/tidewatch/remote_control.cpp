@@ -120,7 +120,7 @@ int SetControlPassword() {
     {
         EchoOff quiet;
         if (std::fgets(line, sizeof line, stdin) == nullptr) {
-            Complain("No control password read from stdin (one line)");
+            Complain("Control password not stored: nothing read from stdin");
             return kExitUsage;
         }
     }

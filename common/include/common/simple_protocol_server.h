@@ -98,6 +98,7 @@ class CSimpleProtocolServer : public CSimpleThread {
     LineResult ReadLine(std::string& line);
     ByteResult ReadByte(unsigned char& byte);
     void Dispatch(const std::string& line);
+    void FinishConnection();
 
     int m_socket;
     ProtocolLineReader m_reader;
