@@ -6,6 +6,8 @@
 //
 // StartSchedulerInterface / ShutdownSchedulerInterface keep one listener for
 // the process (the daemon's); tests may make their own CSchedulerInterface.
+#include <sys/socket.h>
+
 #include <atomic>
 #include <cstdint>
 #include <list>
@@ -25,7 +27,9 @@ inline constexpr const char* kDefaultControlAddress = "127.0.0.1";
 
 class CSchedulerInterface : public CSimpleThread {
   public:
-    static constexpr int kBacklog = 128;
+    // Room for a crowd arriving at once: each is then refused at once,
+    // rather than left to retry its connect for many seconds.
+    static constexpr int kBacklog = SOMAXCONN;
     // How often ended connections are cleared away while none arrives.
     static constexpr int kReapIntervalMs = 1000;
     static constexpr const char* kRefusal = "421 Too many connections\r\n";
