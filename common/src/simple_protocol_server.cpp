@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <cstdarg>
+#include <cstdint>
 
 #include "common/format_text.h"
 #include "common/text_case.h"
@@ -179,7 +179,8 @@ CSimpleProtocolServer::ByteResult CSimpleProtocolServer::ReadByte(unsigned char&
             return ByteResult::Ended;
         if (waited == platform::WaitResult::TimedOut) {
             if (QueryAllowTimeoutDisconnect()) return ByteResult::TimedOut;
-            deadline = std::chrono::steady_clock::now() + std::chrono::seconds(m_nIdleTimeoutSeconds);
+            deadline =
+                std::chrono::steady_clock::now() + std::chrono::seconds(m_nIdleTimeoutSeconds);
             continue;
         }
         const ssize_t received = ::recv(m_socket, &byte, 1, 0);

@@ -19,8 +19,8 @@
 #include <memory>
 
 #include "commands.h"
-#include "remote_control.h"
 #include "platform/stop_request.h"
+#include "remote_control.h"
 #include "report.h"
 #include "scheduler/tasks/scheduler.h"
 

@@ -1,11 +1,11 @@
 #include "options.h"
 
+#include <arpa/inet.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <vector>
-
-#include <arpa/inet.h>
 
 #include "common/text_case.h"
 

@@ -35,8 +35,9 @@ void WarnAboutPasswords(const ControlSettings& settings) {
     if (!LoadControlSecret(secret, error))
         Complain("Control protocol: " + error + "; only NOOP, HELP, LOGON, PASSWORD and QUIT work");
     if (settings.allowLegacyPassword)
-        Complain("Control protocol: warning: AllowLegacyPassword is set, so the published password "
-                 "of old clients logs on too; anyone who can connect can control this schedule");
+        Complain(
+            "Control protocol: warning: AllowLegacyPassword is set, so the published password "
+            "of old clients logs on too; anyone who can connect can control this schedule");
 }
 
 // Turns echo off while the password is typed on a terminal.
@@ -76,8 +77,9 @@ bool RemoteControl::Start(CScheduler& scheduler) {
         const ControlSettings settings = LoadControlSettings();
         WarnAboutPasswords(settings);
         std::string error;
-        if (!StartSchedulerInterface(scheduler, m_control.address, m_control.port, settings,
-                                     [](const std::string& text) { Say(text); }, error)) {
+        if (!StartSchedulerInterface(
+                scheduler, m_control.address, m_control.port, settings,
+                [](const std::string& text) { Say(text); }, error)) {
             Complain("Control protocol: " + error);
             return false;
         }

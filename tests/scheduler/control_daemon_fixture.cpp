@@ -33,14 +33,16 @@ std::string ControlledTidewatch::RunScript(const std::string& script) {
     if (pipe == nullptr) return "<popen failed>";
     std::string output;
     char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        output.append(buffer, n);
     ::pclose(pipe);
     return output;
 }
 
 void ControlledTidewatch::SetPassword() {
-    const std::string said = RunScript(std::string("printf '%s\\n' '") + kPassword + "' | '" +
-                                       TIDEWATCH_PATH + "' --set-control-password; echo \"exit $?\"");
+    const std::string said =
+        RunScript(std::string("printf '%s\\n' '") + kPassword + "' | '" + TIDEWATCH_PATH +
+                  "' --set-control-password; echo \"exit $?\"");
     ASSERT_NE(said.find("exit 0"), std::string::npos) << said;
 }
 
@@ -58,7 +60,8 @@ void ControlledTidewatch::StartDaemon(const std::vector<std::string>& extra) {
 }
 
 std::string ControlledTidewatch::Finger(const std::string& request) {
-    return RunScript("printf '" + request + "\\r\\n' | nc 127.0.0.1 " + std::to_string(m_fingerPort));
+    return RunScript("printf '" + request + "\\r\\n' | nc 127.0.0.1 " +
+                     std::to_string(m_fingerPort));
 }
 
 }  // namespace controltest

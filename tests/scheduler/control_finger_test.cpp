@@ -66,8 +66,7 @@ TEST(SchedulerFinger, AnswersEachRequest) {
         const std::string answer = Ask(server.BoundPort(), c.request);
         if (c.answer != nullptr) EXPECT_EQ(answer, c.answer) << c.request;
         if (c.ending != nullptr)
-            EXPECT_TRUE(answer.size() > std::strlen(c.ending) &&
-                        answer.ends_with(c.ending))
+            EXPECT_TRUE(answer.size() > std::strlen(c.ending) && answer.ends_with(c.ending))
                 << answer;
     }
     scheduler.Empty();
@@ -95,16 +94,18 @@ int FingerInOwnNetwork(const std::string& outputPath) {
     scheduler.Run(0);
     CSchedulerFingerServer server(scheduler, kDefaultFingerPort);
     if (!WaitBound(server)) return 3;
-    const std::string command = "(timeout 30 finger tasks@127.0.0.1; timeout 30 finger -l "
-                                "status@127.0.0.1) > '" + outputPath + "' 2>&1";
+    const std::string command =
+        "(timeout 30 finger tasks@127.0.0.1; timeout 30 finger -l "
+        "status@127.0.0.1) > '" +
+        outputPath + "' 2>&1";
     return std::system(command.c_str()) == 0 ? 0 : 4;
 }
 
 TEST(SchedulerFinger, DebiansFingerClientOnPort79) {
     testsupport::TempDir dir;
     const std::string output = dir.File("finger.txt");
-    const int code = testsupport::WaitChild(
-        testsupport::ForkChild([&] { return FingerInOwnNetwork(output); }));
+    const int code =
+        testsupport::WaitChild(testsupport::ForkChild([&] { return FingerInOwnNetwork(output); }));
     if (code == kNoNamespace) GTEST_SKIP() << "no network namespace can be made here";
     ASSERT_EQ(code, 0) << testsupport::ReadFile(output);
     const std::string said = testsupport::ReadFile(output);

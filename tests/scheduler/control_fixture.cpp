@@ -39,11 +39,11 @@ ControlServer::~ControlServer() {
 }
 
 void ControlServer::Serve(const ControlSettings& settings) {
-    m_interface = std::make_unique<CSchedulerInterface>(
-        m_scheduler, settings, [this](const std::string& text) {
-            std::lock_guard lock(m_logMutex);
-            m_log.push_back(text);
-        });
+    m_interface = std::make_unique<CSchedulerInterface>(m_scheduler, settings,
+                                                        [this](const std::string& text) {
+                                                            std::lock_guard lock(m_logMutex);
+                                                            m_log.push_back(text);
+                                                        });
     std::string error;
     ASSERT_TRUE(m_interface->Listen("127.0.0.1", 0, error)) << error;
 }

@@ -52,7 +52,8 @@ TEST_F(ControlLimits, AMegabyteLineIsCutShortAndTheServerGoesOn) {
     int raw = platform::ConnectTcp("127.0.0.1", Port(), error);
     ASSERT_GE(raw, 0) << error;
     // The server stops reading after 4 KB: most of this never goes out.
-    std::thread writer([raw] { platform::SendAll(raw, std::string(1 << 20, 'x').data(), 1 << 20); });
+    std::thread writer(
+        [raw] { platform::SendAll(raw, std::string(1 << 20, 'x').data(), 1 << 20); });
     EXPECT_TRUE(Eventually([&] { return m_interface->ConnectionCount() == 0; }));
     writer.join();
     platform::CloseSocket(raw);
@@ -86,7 +87,9 @@ TEST_F(ControlLimits, TelnetNegotiationIsRefusedAndNotACommand) {
     // IAC DO ECHO, IAC WILL SUPPRESS-GO-AHEAD, inside and before a command.
     const std::string request = "\xff\xfd\x01NO\xff\xfb\x03OP\r\n";
     ASSERT_TRUE(client->Write(request));
-    EXPECT_EQ(ReadLine(*client), "\xff\xfc\x01\xff\xfe\x03" "250 Ok");
+    EXPECT_EQ(ReadLine(*client),
+              "\xff\xfc\x01\xff\xfe\x03"
+              "250 Ok");
 }
 
 TEST_F(ControlLimits, ShuttingDownEndsEveryConnection) {

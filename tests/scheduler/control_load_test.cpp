@@ -11,8 +11,8 @@
 
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <random>
+#include <sstream>
 #include <thread>
 
 #include "control_daemon_fixture.h"
@@ -100,7 +100,8 @@ void Abuse(std::uint16_t port, int kind, int seed) {
             break;
         default: {  // wrong passwords, and commands without a log-on
             const std::string tries =
-                "PASSWORD guess1\r\nSTOP\r\nPASSWORD guess2\r\nPASSWORD kwrz\r\nDELETE 1\r\nQUIT\r\n";
+                "PASSWORD guess1\r\nSTOP\r\nPASSWORD guess2\r\nPASSWORD kwrz\r\nDELETE "
+                "1\r\nQUIT\r\n";
             platform::SendAll(socket, tries.data(), tries.size());
             char sink[4096];
             while (platform::WaitReadable(socket, kLoadSeconds * 1000, nullptr) ==

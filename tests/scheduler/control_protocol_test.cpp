@@ -166,9 +166,9 @@ TEST(ControlSecret, StoredScrambledAndCheckedExactly) {
         const char* offered;
         bool accepted;
     };
-    for (const Case& c : {Case{"open sesame", true}, Case{"Open sesame", false},
-                          Case{"open sesam", false}, Case{"open sesame ", false},
-                          Case{"", false}, Case{stored.data.c_str(), false}})
+    for (const Case& c :
+         {Case{"open sesame", true}, Case{"Open sesame", false}, Case{"open sesam", false},
+          Case{"open sesame ", false}, Case{"", false}, Case{stored.data.c_str(), false}})
         EXPECT_EQ(VerifyControlSecret(c.offered), c.accepted) << c.offered;
 
     EXPECT_FALSE(StoreControlSecret("", error));

@@ -23,9 +23,9 @@ TEST_F(TidewatchControl, NcStopsAndSocatStartsTheSchedule) {
     StartDaemon();
     const std::string port = std::to_string(m_controlPort);
 
-    const std::string nc = RunScript(
-        "printf 'LIST\\r\\nPASSWORD %s\\r\\nlist\\r\\nSTOP\\r\\nQUIT\\r\\n' '" +
-        std::string(kPassword) + "' | nc 127.0.0.1 " + port);
+    const std::string nc =
+        RunScript("printf 'LIST\\r\\nPASSWORD %s\\r\\nlist\\r\\nSTOP\\r\\nQUIT\\r\\n' '" +
+                  std::string(kPassword) + "' | nc 127.0.0.1 " + port);
     for (const char* expected :
          {"250 Quorvane Scheduler Service Version 1.0 Build 1 ready\r\n",
           "530 Log on first: PASSWORD <password>\r\n", "250    1 Tick\r\n", "250 Done\r\n",
@@ -34,13 +34,14 @@ TEST_F(TidewatchControl, NcStopsAndSocatStartsTheSchedule) {
     EXPECT_NE(Finger("status").find("Scheduler stopped."), std::string::npos);
 
     // Stopped: a tick may still land from the run under way, then none.
-    const std::string socat = RunScript(
-        "printf 'PASSWORD %s\\nSTART\\nQUIT\\n' '" + std::string(kPassword) +
-        "' | socat -t 30 - TCP:127.0.0.1:" + port);
+    const std::string socat =
+        RunScript("printf 'PASSWORD %s\\nSTART\\nQUIT\\n' '" + std::string(kPassword) +
+                  "' | socat -t 30 - TCP:127.0.0.1:" + port);
     EXPECT_NE(socat.find("250 Scheduler started\r\n"), std::string::npos) << socat;
     EXPECT_NE(Finger("STATUS").find("Scheduler running."), std::string::npos);
     const int ticked = CountOf(testsupport::ReadFile(ticks), "tick");
-    EXPECT_TRUE(Eventually([&] { return CountOf(testsupport::ReadFile(ticks), "tick") > ticked + 1; }));
+    EXPECT_TRUE(
+        Eventually([&] { return CountOf(testsupport::ReadFile(ticks), "tick") > ticked + 1; }));
     EXPECT_TRUE(Says(m_output, "STOP"));  // who changed what is logged
 }
 
@@ -53,14 +54,20 @@ TEST_F(TidewatchControl, TelnetNegotiationDoesNotGetInTheWay) {
     StartDaemon();
     const std::string home = m_dir.File("telnet-home");
     const std::string trace = m_dir.File("telnet-trace");
-    const std::string said = RunScript(
-        "mkdir -p '" + home + "'\n"
-        "printf '127.0.0.1\\n  toggle options\\n  mode character\\n' > '" + home + "/.telnetrc'\n"
-        "coproc TN { HOME='" + home + "' telnet -n '" + trace + "' 127.0.0.1 " +
-        std::to_string(m_controlPort) + " 2>&1; }\n"
-        "exec 3>&${TN[1]}\n"
-        "printf 'NOOP\\nPASSWORD %s\\nLIST\\nQUIT\\n' '" + kPassword + "' >&3\n"
-        "cat <&${TN[0]}\n");
+    const std::string said =
+        RunScript("mkdir -p '" + home +
+                  "'\n"
+                  "printf '127.0.0.1\\n  toggle options\\n  mode character\\n' > '" +
+                  home +
+                  "/.telnetrc'\n"
+                  "coproc TN { HOME='" +
+                  home + "' telnet -n '" + trace + "' 127.0.0.1 " + std::to_string(m_controlPort) +
+                  " 2>&1; }\n"
+                  "exec 3>&${TN[1]}\n"
+                  "printf 'NOOP\\nPASSWORD %s\\nLIST\\nQUIT\\n' '" +
+                  kPassword +
+                  "' >&3\n"
+                  "cat <&${TN[0]}\n");
     EXPECT_NE(said.find("250 Ok"), std::string::npos) << said;
     EXPECT_NE(said.find("250    1 Tick"), std::string::npos) << said;
     EXPECT_NE(said.find("250 Logging off"), std::string::npos) << said;
@@ -99,8 +106,9 @@ TEST_F(TidewatchControl, WithoutAPasswordNothingIsControlled) {
     StartDaemon();
     EXPECT_NE(testsupport::ReadFile(m_output).find("no control password is set"),
               std::string::npos);
-    const std::string said = RunScript("printf 'PASSWORD \\r\\nPASSWORD KWRZ\\r\\nSTOP\\r\\nQUIT\\r\\n' | nc 127.0.0.1 " +
-                                       std::to_string(m_controlPort));
+    const std::string said = RunScript(
+        "printf 'PASSWORD \\r\\nPASSWORD KWRZ\\r\\nSTOP\\r\\nQUIT\\r\\n' | nc 127.0.0.1 " +
+        std::to_string(m_controlPort));
     EXPECT_EQ(CountOf(said, "502 Validation failed.  Wrong Password"), 2) << said;
     EXPECT_NE(said.find("530 Log on first"), std::string::npos) << said;
     EXPECT_NE(Finger("status").find("Scheduler running."), std::string::npos);

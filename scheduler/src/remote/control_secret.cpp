@@ -45,8 +45,9 @@ bool StoreControlSecret(const std::string& password, std::string& error) {
                 " bytes (or the key for scrambling it cannot be made: see the error log)";
         return false;
     }
-    const platform::ErrorCode written = store::SetValue(
-        store::Hive::CurrentUser, kControlSettingsKey, kPasswordValue, store::Value::String(scrambled));
+    const platform::ErrorCode written =
+        store::SetValue(store::Hive::CurrentUser, kControlSettingsKey, kPasswordValue,
+                        store::Value::String(scrambled));
     if (written != platform::kErrorSuccess) {
         error = "the control password cannot be stored (error " + std::to_string(written) + ")";
         return false;

@@ -15,7 +15,8 @@ constexpr std::size_t kTimeStart = 9;
 constexpr std::size_t kTimeWithoutSecondsLength = 5;
 
 std::string OneLine(std::string text) {
-    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
     return text;
 }
 

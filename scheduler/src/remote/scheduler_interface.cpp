@@ -50,8 +50,7 @@ std::size_t CSchedulerInterface::ConnectionCount() {
 
 void CSchedulerInterface::Go() {
     for (;;) {
-        const auto waited =
-            platform::WaitReadable(m_listenSocket, kReapIntervalMs, &m_stopEvent);
+        const auto waited = platform::WaitReadable(m_listenSocket, kReapIntervalMs, &m_stopEvent);
         if (waited == platform::WaitResult::Stopped || waited == platform::WaitResult::Failed)
             return;
         ReapEndedConnections();
@@ -81,9 +80,9 @@ void CSchedulerInterface::ReapEndedConnections() {
     m_servers.remove_if([](const auto& server) { return !server->IsRunning(); });
 }
 
-bool StartSchedulerInterface(CScheduler& scheduler, const std::string& address,
-                             std::uint16_t port, const ControlSettings& settings,
-                             CSchedulerServer::LogFunction log, std::string& error) {
+bool StartSchedulerInterface(CScheduler& scheduler, const std::string& address, std::uint16_t port,
+                             const ControlSettings& settings, CSchedulerServer::LogFunction log,
+                             std::string& error) {
     ShutdownSchedulerInterface();
     auto listener = std::make_unique<CSchedulerInterface>(scheduler, settings, std::move(log));
     if (!listener->Listen(address, port, error)) return false;

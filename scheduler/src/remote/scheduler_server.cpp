@@ -1,10 +1,13 @@
 #include "scheduler/remote/scheduler_server.h"
 
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 
@@ -22,6 +25,7 @@ constexpr const char* kBuild = "1";
 // A task list goes out in pieces of about this size.
 constexpr std::size_t kListChunkBytes = 16 * 1024;
 constexpr std::size_t kMaxTaskIdDigits = 10;
+constexpr int kNicest = 19;
 
 std::atomic<int> g_nConnections{0};
 
@@ -31,7 +35,8 @@ CSchedulerServer& Self(CSimpleProtocolServer& server) {
 
 // A description may hold line breaks; in a reply they would end the line.
 std::string OneLine(std::string text) {
-    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
     return text;
 }
 
@@ -68,6 +73,15 @@ CSchedulerServer::~CSchedulerServer() {
     Stop();
 }
 
+void CSchedulerServer::Go() {
+    const auto thread = static_cast<id_t>(::gettid());
+    errno = 0;
+    const int niceness = ::getpriority(PRIO_PROCESS, thread);
+    if (errno == 0)
+        ::setpriority(PRIO_PROCESS, thread, std::min(niceness + kConnectionNiceness, kNicest));
+    CSimpleProtocolServer::Go();
+}
+
 void CSchedulerServer::SendWelcome() {
     if (m_strPeer.empty()) {
         InitiateShutdown();  // no address, no word
@@ -99,8 +113,9 @@ const CSchedulerServer::Command* CSchedulerServer::FindCommand(const std::string
 }
 
 void CSchedulerServer::Log(const std::string& text) const {
-    if (m_log) m_log("Control connection " + std::to_string(m_nConnection) + " from " + m_strPeer +
-                     ": " + text);
+    if (m_log)
+        m_log("Control connection " + std::to_string(m_nConnection) + " from " + m_strPeer + ": " +
+              text);
 }
 
 bool CSchedulerServer::AcceptsPassword(const std::string& offered) const {

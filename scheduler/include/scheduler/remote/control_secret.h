@@ -8,7 +8,8 @@
 
 bool LoadControlSecret(std::string& password, std::string& error);  // false: none set or unreadable
 bool StoreControlSecret(const std::string& password, std::string& error);
-bool VerifyControlSecret(const std::string& offered);  // constant-time compare; false when none is set
+bool VerifyControlSecret(
+    const std::string& offered);  // constant-time compare; false when none is set
 
 // True when `offered` equals `secret` (both at most kMaxPasswordLength
 // bytes; longer offers never match). Takes the same time for every offer of

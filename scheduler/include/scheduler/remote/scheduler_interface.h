@@ -64,9 +64,9 @@ class CSchedulerInterface : public CSimpleThread {
 
 // Starts the process's listener for `scheduler` (ending one that runs);
 // false with `error` when the address cannot be bound.
-bool StartSchedulerInterface(CScheduler& scheduler, const std::string& address,
-                             std::uint16_t port, const ControlSettings& settings,
-                             CSchedulerServer::LogFunction log, std::string& error);
+bool StartSchedulerInterface(CScheduler& scheduler, const std::string& address, std::uint16_t port,
+                             const ControlSettings& settings, CSchedulerServer::LogFunction log,
+                             std::string& error);
 // The port the process's listener is bound to; 0 when none runs.
 std::uint16_t SchedulerInterfacePort();
 // Closes the listener and ends every connection it serves.

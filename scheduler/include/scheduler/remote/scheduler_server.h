@@ -26,6 +26,9 @@ class CSchedulerServer : public CSimpleProtocolServer {
     static constexpr int kLongestFailureDelayMs = 8000;
     // The published password of old clients (AllowLegacyPassword).
     static constexpr const char* kLegacyPassword = "KWRZ";
+    // How much nicer than the rest of the daemon a connection's thread runs:
+    // a busy client must not take the processor from the schedule's loop.
+    static constexpr int kConnectionNiceness = 10;
 
     // Takes ownership of the connected socket; Start() serves it.
     CSchedulerServer(int socket, CScheduler& scheduler, const ControlSettings& settings,
@@ -36,6 +39,7 @@ class CSchedulerServer : public CSimpleProtocolServer {
     bool IsLoggedOn() const { return m_bLoggedOn; }
 
   protected:
+    void Go() override;
     void SendWelcome() override;
     bool CheckAbort() override;
     bool PreprocessLine(const std::string& line) override;
