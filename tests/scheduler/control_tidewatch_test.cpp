@@ -5,6 +5,8 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <csignal>
+
 #include "control_daemon_fixture.h"
 #include "platform/sockets.h"
 
@@ -112,6 +114,25 @@ TEST_F(TidewatchControl, WithoutAPasswordNothingIsControlled) {
     EXPECT_EQ(CountOf(said, "502 Validation failed.  Wrong Password"), 2) << said;
     EXPECT_NE(said.find("530 Log on first"), std::string::npos) << said;
     EXPECT_NE(Finger("status").find("Scheduler running."), std::string::npos);
+}
+
+// A reload serves the new schedule on the ports bound at the start.
+TEST_F(TidewatchControl, AReloadKeepsThePortsAndServesTheNewSchedule) {
+    SetPassword();
+    AddTickingTask();
+    Save(m_schedulePath);
+    StartDaemon();
+    ASSERT_EQ(Run({m_schedulePath, "--add", "--daily", "09:00", "--run", "true", "--description",
+                   "Added later"})
+                  .code,
+              0);
+    ::kill(m_daemon, SIGHUP);
+    ASSERT_TRUE(Says(m_output, "Reloaded"));
+    const std::string said =
+        RunScript("printf 'PASSWORD %s\\r\\nLIST\\r\\nQUIT\\r\\n' '" + std::string(kPassword) +
+                  "' | nc 127.0.0.1 " + std::to_string(m_controlPort));
+    EXPECT_NE(said.find("250    2 Added later"), std::string::npos) << said;
+    EXPECT_NE(Finger("tasks").find("   2 Added later"), std::string::npos);
 }
 
 TEST_F(TidewatchControl, ABusyControlPortStopsTheDaemon) {

@@ -60,7 +60,13 @@ void CSchedulerInterface::Go() {
 
 void CSchedulerInterface::Accept() {
     const int connection = ::accept4(m_listenSocket, nullptr, nullptr, SOCK_CLOEXEC);
-    if (connection < 0) return;  // the client gave up already, or no descriptor is free
+    if (connection < 0) {
+        // Out of descriptors or memory the connection stays queued, and the
+        // listener would spin on it: it waits a moment (or for the stop).
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+            m_stopEvent.Wait(kBusyRetryMs);
+        return;  // else the client gave up already
+    }
     std::lock_guard lock(m_serversMutex);
     if (m_servers.size() >= m_settings.maxConnections) {
         ::send(connection, kRefusal, std::strlen(kRefusal), MSG_DONTWAIT | MSG_NOSIGNAL);

@@ -32,6 +32,8 @@ class CSchedulerInterface : public CSimpleThread {
     static constexpr int kBacklog = SOMAXCONN;
     // How often ended connections are cleared away while none arrives.
     static constexpr int kReapIntervalMs = 1000;
+    // The pause after an accept that failed for want of descriptors.
+    static constexpr int kBusyRetryMs = 100;
     static constexpr const char* kRefusal = "421 Too many connections\r\n";
 
     CSchedulerInterface(CScheduler& scheduler, const ControlSettings& settings,
