@@ -8,6 +8,8 @@
 #
 # Each run fires every task twice (interval 60 s, or $INTERVAL); lateness runs from a
 # task's scheduled second to the moment its program writes its line.
+# The clients stand in for other machines: here they run at the lowest
+# priority, else their own processor time would count as the daemon's lateness.
 set -euo pipefail
 build=${1:-build}
 tasks=${2:-10000}
@@ -44,7 +46,7 @@ run() {
     local end=$(( first + interval * cycles ))
     local rate=-
     if [[ $command != none ]]; then
-        rate=$("$bin/bench_control_load" "$port" "$password" "$clients" $(( end + 2 - $(date +%s) )) "$command")
+        rate=$(nice -n 19 "$bin/bench_control_load" "$port" "$password" "$clients" $(( end + 2 - $(date +%s) )) "$command")
     fi
     while (( $(date +%s) < end + 3 )); do sleep 1; done
     kill -TERM "$pid"; wait "$pid" || true

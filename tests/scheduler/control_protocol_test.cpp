@@ -146,6 +146,32 @@ TEST_F(ControlProtocol, TheOldClientsWordOnlyWhenAllowed) {
     EXPECT_EQ(client->Command("LIST"), 250);
 }
 
+TEST_F(ControlProtocol, TheClientReadsWholeReplies) {
+    Serve();
+    const auto client = Connect(true);
+    EXPECT_EQ(client->Command("CREDITS"), 250);
+    EXPECT_EQ(client->Lines().size(), 2u);
+    EXPECT_EQ(client->Command("HELP"), 500);
+    client->LogOff();
+    EXPECT_FALSE(client->Online());
+    EXPECT_EQ(client->Command("NOOP"), CSchedulerComm::kFailedReply);
+}
+
+TEST(ControlClient, ReplyLineCodes) {
+    struct Case {
+        const char* line;
+        int code;
+        bool last;
+    };
+    for (const Case& c :
+         {Case{"250 Ok", 250, true}, Case{"250-Core", 250, false}, Case{"421", 421, true},
+          Case{"25", 500, true}, Case{"2x0 Ok", 500, true}, Case{"", 500, true}}) {
+        bool last = !c.last;
+        EXPECT_EQ(ReplyLineCode(c.line, last), c.code) << c.line;
+        EXPECT_EQ(last, c.last) << c.line;
+    }
+}
+
 TEST(ControlSecret, StoredScrambledAndCheckedExactly) {
     testsupport::IsolatedSettings settings;
     std::string error;

@@ -17,7 +17,7 @@ std::unique_ptr<CSchedulerInterface> g_interface;
 
 CSchedulerInterface::CSchedulerInterface(CScheduler& scheduler, const ControlSettings& settings,
                                          CSchedulerServer::LogFunction log)
-    : m_scheduler(scheduler), m_settings(settings), m_log(std::move(log)) {}
+    : m_scheduler(scheduler), m_tasks(scheduler), m_settings(settings), m_log(std::move(log)) {}
 
 CSchedulerInterface::~CSchedulerInterface() {
     Stop();
@@ -77,7 +77,7 @@ void CSchedulerInterface::Accept() {
         return;
     }
     m_servers.push_back(
-        std::make_unique<CSchedulerServer>(connection, m_scheduler, m_settings, m_log));
+        std::make_unique<CSchedulerServer>(connection, m_scheduler, m_tasks, m_settings, m_log));
     m_servers.back()->Start();
 }
 

@@ -16,6 +16,7 @@
 #include "platform/sockets.h"
 #include "platform/stop_request.h"
 #include "scheduler/remote/control_secret.h"
+#include "scheduler/remote/task_list_cache.h"
 #include "scheduler/tasks/scheduler.h"
 
 namespace {
@@ -33,13 +34,6 @@ CSchedulerServer& Self(CSimpleProtocolServer& server) {
     return static_cast<CSchedulerServer&>(server);
 }
 
-// A description may hold line breaks; in a reply they would end the line.
-std::string OneLine(std::string text) {
-    std::replace_if(
-        text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
-    return text;
-}
-
 bool ParseTaskId(const std::string& text, int& id) {
     if (text.empty() || text.size() > kMaxTaskIdDigits) return false;
     if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
@@ -52,10 +46,11 @@ bool ParseTaskId(const std::string& text, int& id) {
 
 }  // namespace
 
-CSchedulerServer::CSchedulerServer(int socket, CScheduler& scheduler,
+CSchedulerServer::CSchedulerServer(int socket, CScheduler& scheduler, TaskListCache& tasks,
                                    const ControlSettings& settings, LogFunction log)
     : CSimpleProtocolServer(socket, {}),
       m_scheduler(scheduler),
+      m_tasks(tasks),
       m_settings(settings),
       m_log(std::move(log)),
       m_strPeer(platform::PeerName(socket)),
@@ -176,22 +171,16 @@ int CSchedulerServer::Noop(CSimpleProtocolServer& server, const std::string&) {
 }
 
 int CSchedulerServer::List(CSimpleProtocolServer& server, const std::string&) {
-    const auto tasks = Self(server).m_scheduler.GetTaskDescriptions();
-    if (tasks.empty()) {
+    const auto reply = Self(server).m_tasks.Reply();
+    if (reply->empty()) {
         server.Send("500 No tasks\r\n");
         return 1;
     }
-    std::string reply =
-        "250 ID   Description\r\n"
-        "250 ==== ===========================================================\r\n";
-    for (const auto& [id, description] : tasks) {
-        reply += FormatText("250 %4d %s\r\n", id, OneLine(description).c_str());
-        if (reply.size() < kListChunkBytes) continue;
-        if (!server.Send("%s", reply.c_str())) return 1;
-        reply.clear();
+    // In pieces, so that no one formatted copy of a large list is made.
+    for (std::size_t at = 0; at < reply->size(); at += kListChunkBytes) {
+        const std::string piece = reply->substr(at, kListChunkBytes);
+        if (!server.Send("%s", piece.c_str())) break;
     }
-    reply += "250 Done\r\n";
-    server.Send("%s", reply.c_str());
     return 1;
 }
 
@@ -245,6 +234,7 @@ int CSchedulerServer::Delete(CSimpleProtocolServer& server, const std::string& a
         return 0;
     }
     self.Log("DELETE " + std::to_string(id));
+    self.m_tasks.Invalidate();
     // A deleted task must not come back with the next start.
     if (!self.m_scheduler.GetPath().empty() && self.m_scheduler.Save() == 0)
         self.Log("the schedule could not be saved: " + self.m_scheduler.GetLastErrorText());

@@ -18,6 +18,7 @@
 #include "common/simple_thread.h"
 #include "scheduler/remote/control_settings.h"
 #include "scheduler/remote/scheduler_server.h"
+#include "scheduler/remote/task_list_cache.h"
 
 class CScheduler;
 
@@ -55,6 +56,7 @@ class CSchedulerInterface : public CSimpleThread {
     void ReapEndedConnections();
 
     CScheduler& m_scheduler;
+    TaskListCache m_tasks;
     ControlSettings m_settings;
     CSchedulerServer::LogFunction m_log;
     int m_listenSocket = -1;

@@ -13,6 +13,7 @@
 #include "scheduler/remote/control_settings.h"
 
 class CScheduler;
+class TaskListCache;
 
 class CSchedulerServer : public CSimpleProtocolServer {
   public:
@@ -30,9 +31,10 @@ class CSchedulerServer : public CSimpleProtocolServer {
     // a busy client must not take the processor from the schedule's loop.
     static constexpr int kConnectionNiceness = 10;
 
-    // Takes ownership of the connected socket; Start() serves it.
-    CSchedulerServer(int socket, CScheduler& scheduler, const ControlSettings& settings,
-                     LogFunction log);
+    // Takes ownership of the connected socket; Start() serves it. LIST
+    // replies come from `tasks`, shared by the connections to `scheduler`.
+    CSchedulerServer(int socket, CScheduler& scheduler, TaskListCache& tasks,
+                     const ControlSettings& settings, LogFunction log);
     ~CSchedulerServer() override;
 
     const std::string& PeerAddress() const { return m_strPeer; }
@@ -72,6 +74,7 @@ class CSchedulerServer : public CSimpleProtocolServer {
     void Log(const std::string& text) const;
 
     CScheduler& m_scheduler;
+    TaskListCache& m_tasks;
     ControlSettings m_settings;
     LogFunction m_log;
     std::string m_strPeer;
