@@ -169,6 +169,12 @@ void CSimpleProtocolServer::Dispatch(const std::string& line) {
 }
 
 CSimpleProtocolServer::ByteResult CSimpleProtocolServer::ReadByte(unsigned char& byte) {
+    // What one receive brought is used up before the next wait: a wait and
+    // a receive for every byte would cost a busy server most of its time.
+    if (m_nInputPosition < m_nInputFill) {
+        byte = static_cast<unsigned char>(m_input[m_nInputPosition++]);
+        return ByteResult::Got;
+    }
     auto deadline = m_lastCommand + std::chrono::seconds(m_nIdleTimeoutSeconds);
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -183,9 +189,13 @@ CSimpleProtocolServer::ByteResult CSimpleProtocolServer::ReadByte(unsigned char&
                 std::chrono::steady_clock::now() + std::chrono::seconds(m_nIdleTimeoutSeconds);
             continue;
         }
-        const ssize_t received = ::recv(m_socket, &byte, 1, 0);
+        const ssize_t received = ::recv(m_socket, m_input.data(), m_input.size(), 0);
         if (received < 0 && errno == EINTR) continue;
-        return received == 1 ? ByteResult::Got : ByteResult::Ended;
+        if (received <= 0) return ByteResult::Ended;
+        m_nInputFill = static_cast<std::size_t>(received);
+        m_nInputPosition = 0;
+        byte = static_cast<unsigned char>(m_input[m_nInputPosition++]);
+        return ByteResult::Got;
     }
 }
 

@@ -101,6 +101,9 @@ class CSimpleProtocolServer : public CSimpleThread {
     void FinishConnection();
 
     int m_socket;
+    std::array<char, 4096> m_input{};
+    std::size_t m_nInputFill = 0;
+    std::size_t m_nInputPosition = 0;
     ProtocolLineReader m_reader;
     std::vector<ProtocolCommand> m_dispatchTable;
     std::chrono::steady_clock::time_point m_lastCommand;
