@@ -25,9 +25,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string error;
     const bool parsed =
         tidewatch::ParseOptions(static_cast<int>(argv.size()), argv.data(), options, error);
-    // A parsed command line names a file or a remote schedule, never both;
-    // a refused one says why.
-    if (parsed && options.file.empty() == options.remoteUrl.empty()) std::abort();
+    // A parsed command line names a file or a remote schedule, never both
+    // (the password, read from stdin, needs neither); a refused one says why.
+    const bool wantsFile = options.mode != tidewatch::Mode::setControlPassword;
+    if (parsed && wantsFile && options.file.empty() == options.remoteUrl.empty()) std::abort();
+    // A service asked for listens on an address that parses again.
+    for (const tidewatch::Endpoint* endpoint : {&options.control, &options.finger}) {
+        if (!parsed || !endpoint->enabled) continue;
+        tidewatch::Endpoint again;
+        std::string problem;
+        if (!tidewatch::ParseEndpoint(endpoint->address, again, problem)) std::abort();
+    }
     if (!parsed && error.empty()) std::abort();
     if (options.taskId < 0 || options.graceSeconds < 0) std::abort();
     return 0;

@@ -17,6 +17,10 @@ namespace {
 thread_local int t_connection = -1;
 
 constexpr int kRequestWaitMs = 30000;
+// After the answer: how long, and how much, of what the client still sends
+// (the LF after its CR) is read before the connection closes.
+constexpr int kDrainWaitMs = 2000;
+constexpr std::size_t kMaxDrainBytes = 64 * 1024;
 
 bool ReadRequest(int connection, const platform::Event& stop, std::string& request) {
     request.clear();
@@ -28,6 +32,21 @@ bool ReadRequest(int connection, const platform::Event& stop, std::string& reque
         const ssize_t received = ::recv(connection, &byte, 1, 0);
         if (received <= 0) return false;
         if (CFingerServer::TakeRequestByte(request, byte)) return true;
+    }
+}
+
+// Closing with unread input would reset the connection, and the client
+// could lose the end of the answer: the answer is ended with a FIN, and the
+// rest of the input read, until the client closes or a limit is reached.
+void FinishAnswer(int connection, const platform::Event& stop) {
+    ::shutdown(connection, SHUT_WR);
+    char discard[1024];
+    for (std::size_t drained = 0; drained < kMaxDrainBytes;) {
+        if (platform::WaitReadable(connection, kDrainWaitMs, &stop) != platform::WaitResult::Ready)
+            return;
+        const ssize_t received = ::recv(connection, discard, sizeof discard, 0);
+        if (received <= 0) return;
+        drained += static_cast<std::size_t>(received);
     }
 }
 
@@ -45,9 +64,14 @@ CFingerServer::CFingerServer(std::uint16_t port, std::string address)
 }
 
 CFingerServer::~CFingerServer() {
+    StopAndJoinRequests();
+}
+
+void CFingerServer::StopAndJoinRequests() {
     Stop();
     std::lock_guard lock(m_requestsMutex);
     for (auto& request : m_requests) request.thread.join();
+    m_requests.clear();
 }
 
 void CFingerServer::InitiateShutdown() {
@@ -66,6 +90,7 @@ int CFingerServer::BindWithRetry() {
     for (;;) {
         int error = 0;
         const int socket = platform::ListenTcp(m_strAddress, m_nPort, 5, error);
+        m_nBindError = error;
         if (socket >= 0) return socket;
         if (m_stopEvent.Wait(1000)) return -1;
     }
@@ -104,6 +129,7 @@ void CFingerServer::Answer(int connection) {
         t_connection = connection;
         CommandHandler(request);
         t_connection = -1;
+        FinishAnswer(connection, m_stopEvent);
     }
     ::close(connection);
 }

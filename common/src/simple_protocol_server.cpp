@@ -2,8 +2,10 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
+#include <cstdint>
 
 #include "common/format_text.h"
 #include "common/text_case.h"
@@ -17,8 +19,15 @@ constexpr unsigned char kWont = 252;
 constexpr unsigned char kDo = 253;
 constexpr unsigned char kDont = 254;
 constexpr unsigned char kIgnored = 242;
+constexpr int kDrainWaitMs = 1000;
+constexpr std::size_t kMaxDrainBytes = 64 * 1024;
 
 }  // namespace
+
+void ProtocolLineReader::SetLimit(std::size_t maxBytes, bool reject) {
+    m_maxBytes = maxBytes;
+    m_rejectLonger = reject;
+}
 
 ProtocolLineReader::Step ProtocolLineReader::Feed(unsigned char byte) {
     if (m_lineEnded) {
@@ -41,15 +50,23 @@ ProtocolLineReader::Step ProtocolLineReader::Feed(unsigned char byte) {
         case State::text:
             break;
     }
-    if (byte == '\r') {
+    // CR ends a line, and so does a LF that does not follow a CR: clients
+    // such as nc and telnet on a pipe end their lines with LF alone.
+    const bool afterCr = m_afterCr;
+    m_afterCr = byte == '\r';
+    if (byte == '\r' || (byte == '\n' && !afterCr)) {
         m_lineEnded = true;
         return Step::line;
     }
     if (byte == kIac) {
         m_state = State::telnetVerb;
-    } else if (byte != '\n' && byte != kIgnored &&
-               m_line.size() < CSimpleProtocolServer::kMaxLineLength) {
-        m_line += static_cast<char>(byte);
+    } else if (byte != '\n' && byte != kIgnored) {
+        if (m_line.size() < m_maxBytes) {
+            m_line += static_cast<char>(byte);
+        } else if (m_rejectLonger) {
+            m_lineEnded = true;
+            return Step::tooLong;
+        }
     }
     return Step::more;
 }
@@ -70,6 +87,10 @@ CSimpleProtocolServer::~CSimpleProtocolServer() {
     platform::CloseSocket(m_socket);
 }
 
+void CSimpleProtocolServer::SetMaxLineBytes(std::size_t maxBytes) {
+    m_reader.SetLimit(maxBytes, true);
+}
+
 void CSimpleProtocolServer::SetDispatchTable(std::vector<ProtocolCommand> dispatchTable) {
     m_dispatchTable = std::move(dispatchTable);
 }
@@ -79,7 +100,10 @@ bool CSimpleProtocolServer::Send(const char* format, ...) {
     va_start(args, format);
     const std::string text = FormatTextV(format, args);
     va_end(args);
-    return m_socket >= 0 && platform::SendAll(m_socket, text.data(), text.size());
+    if (m_socket >= 0 && platform::SendAll(m_socket, text.data(), text.size())) return true;
+    // A client that takes no replies is done with: the next read ends it.
+    if (m_socket >= 0) ::shutdown(m_socket, SHUT_RDWR);
+    return false;
 }
 
 void CSimpleProtocolServer::InitiateShutdown() {
@@ -95,18 +119,40 @@ void CSimpleProtocolServer::SendCommandError(const std::string& line) {
     Send("500 '%s': command not understood\r\n", line.c_str());
 }
 
+void CSimpleProtocolServer::SendLineTooLong() {
+    Send("500 Line too long\r\n");
+}
+
 void CSimpleProtocolServer::Go() {
     SendWelcome();
     std::string line;
     while (!m_stopEvent.IsSet() && !CheckAbort()) {
         m_lastCommand = std::chrono::steady_clock::now();
-        if (!ReadLine(line)) break;
+        const LineResult read = ReadLine(line);
+        if (read == LineResult::TooLong) SendLineTooLong();
+        if (read != LineResult::Got) break;
         if (PreprocessLine(line) || line.empty()) continue;
         Dispatch(line);
     }
     Cleanup();
-    ::shutdown(m_socket,
-               SHUT_RDWR);  // the peer sees the end; the descriptor closes with the object
+    FinishConnection();
+}
+
+// Closing with unread input would reset the connection and could cost the
+// client the last reply (QUIT's, a refusal's): the end is sent with a FIN
+// and what the client still sends is read for a moment. The descriptor
+// closes with the object.
+void CSimpleProtocolServer::FinishConnection() {
+    ::shutdown(m_socket, SHUT_WR);
+    char discard[1024];
+    for (std::size_t drained = 0; drained < kMaxDrainBytes;) {
+        if (platform::WaitReadable(m_socket, kDrainWaitMs, nullptr) != platform::WaitResult::Ready)
+            break;
+        const ssize_t received = ::recv(m_socket, discard, sizeof discard, MSG_DONTWAIT);
+        if (received <= 0) break;
+        drained += static_cast<std::size_t>(received);
+    }
+    ::shutdown(m_socket, SHUT_RDWR);
 }
 
 void CSimpleProtocolServer::Dispatch(const std::string& line) {
@@ -123,29 +169,46 @@ void CSimpleProtocolServer::Dispatch(const std::string& line) {
 }
 
 CSimpleProtocolServer::ByteResult CSimpleProtocolServer::ReadByte(unsigned char& byte) {
+    // What one receive brought is used up before the next wait: a wait and
+    // a receive for every byte would cost a busy server most of its time.
+    if (m_nInputPosition < m_nInputFill) {
+        byte = static_cast<unsigned char>(m_input[m_nInputPosition++]);
+        return ByteResult::Got;
+    }
+    auto deadline = m_lastCommand + std::chrono::seconds(m_nIdleTimeoutSeconds);
     for (;;) {
-        const auto waited =
-            platform::WaitReadable(m_socket, m_nIdleTimeoutSeconds * 1000, &m_stopEvent);
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        const int waitMs = static_cast<int>(std::max<std::int64_t>(left.count(), 0));
+        const auto waited = platform::WaitReadable(m_socket, waitMs, &m_stopEvent);
         if (waited == platform::WaitResult::Stopped || waited == platform::WaitResult::Failed)
             return ByteResult::Ended;
         if (waited == platform::WaitResult::TimedOut) {
             if (QueryAllowTimeoutDisconnect()) return ByteResult::TimedOut;
+            deadline =
+                std::chrono::steady_clock::now() + std::chrono::seconds(m_nIdleTimeoutSeconds);
             continue;
         }
-        const ssize_t received = ::recv(m_socket, &byte, 1, 0);
+        const ssize_t received = ::recv(m_socket, m_input.data(), m_input.size(), 0);
         if (received < 0 && errno == EINTR) continue;
-        return received == 1 ? ByteResult::Got : ByteResult::Ended;
+        if (received <= 0) return ByteResult::Ended;
+        m_nInputFill = static_cast<std::size_t>(received);
+        m_nInputPosition = 0;
+        byte = static_cast<unsigned char>(m_input[m_nInputPosition++]);
+        return ByteResult::Got;
     }
 }
 
-bool CSimpleProtocolServer::ReadLine(std::string& line) {
+CSimpleProtocolServer::LineResult CSimpleProtocolServer::ReadLine(std::string& line) {
     for (;;) {
         unsigned char byte = 0;
-        if (ReadByte(byte) != ByteResult::Got) return false;
+        if (ReadByte(byte) != ByteResult::Got) return LineResult::Ended;
         switch (m_reader.Feed(byte)) {
             case ProtocolLineReader::Step::line:
                 line = m_reader.Line();
-                return true;
+                return LineResult::Got;
+            case ProtocolLineReader::Step::tooLong:
+                return LineResult::TooLong;
             case ProtocolLineReader::Step::refuse:
                 platform::SendAll(m_socket, m_reader.Refusal().data(), m_reader.Refusal().size());
                 break;

@@ -22,6 +22,7 @@
 #include "commands.h"
 #include "platform/display.h"
 #include "platform/stop_request.h"
+#include "remote_control.h"
 #include "report.h"
 #include "scheduler/tasks/scheduler.h"
 #include "soap_serving.h"
@@ -131,6 +132,12 @@ int RunDaemon(const Options& options) {
     Start(*scheduler);
     Say("Running " + options.file + " with " + std::to_string(scheduler->GetTaskCount()) +
         " tasks");
+    // Its connections act on the scheduler: it ends before any scheduler.
+    RemoteControl remote(options);
+    if (!remote.Start(*scheduler)) {
+        Shutdown(*scheduler, options.graceSeconds, true, signals);
+        return kExitUsage;
+    }
 
     std::list<std::unique_ptr<CScheduler>> retiring;
     for (;;) {
@@ -143,6 +150,7 @@ int RunDaemon(const Options& options) {
                 Complain("Reload failed; the running schedule stays");
                 continue;
             }
+            remote.Stop();
             scheduler->Stop(0);
             scheduler->ForgetUnsavedRuns();
             scheduler->StopThread();
@@ -150,11 +158,13 @@ int RunDaemon(const Options& options) {
             scheduler = std::move(reloaded);
             if (options.soap) soap.Serve(*scheduler);
             Start(*scheduler);
+            if (!remote.Start(*scheduler)) Complain("Remote control is off until the next reload");
             Say("Reloaded " + options.file + " with " + std::to_string(scheduler->GetTaskCount()) +
                 " tasks");
         } else if (signal == SIGTERM || signal == SIGINT) {
             Say("Stopping");
             soap.Stop();
+            remote.Stop();
             Shutdown(*scheduler, options.graceSeconds, true, signals);
             for (auto& old : retiring) Shutdown(*old, 0, false, signals);
             Say("Stopped");

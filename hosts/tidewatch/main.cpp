@@ -7,6 +7,7 @@
 #include "daemon.h"
 #include "options.h"
 #include "remote_commands.h"
+#include "remote_control.h"
 #include "report.h"
 #include "text_commands.h"
 
@@ -30,6 +31,8 @@ int main(int argc, char** argv) {
             return tidewatch::ImportText(options);
         case tidewatch::Mode::reload:
             return tidewatch::ReloadDaemons(options);
+        case tidewatch::Mode::setControlPassword:
+            return tidewatch::SetControlPassword();
         case tidewatch::Mode::add:
         case tidewatch::Mode::set:
         case tidewatch::Mode::enable:

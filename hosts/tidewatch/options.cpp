@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include <arpa/inet.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -13,6 +15,9 @@ namespace {
 
 constexpr long kMaxGraceSeconds = 86400;
 constexpr std::size_t kMaxNumberDigits = 10;
+constexpr long kMaxPort = 65535;
+constexpr std::uint16_t kControlPort = 19111;
+constexpr std::uint16_t kFingerPort = 79;
 
 // A whole decimal number in [low, high], nothing else.
 bool ParseNumber(const std::string& text, long low, long high, int& value) {
@@ -81,8 +86,28 @@ struct Parser {
         return true;
     }
 
+    // --control and --finger, with or without "=ADDR:PORT".
+    bool Service(const std::string& arg, bool& handled) {
+        const std::pair<const char*, Endpoint*> services[] = {{"--control", &options.control},
+                                                              {"--finger", &options.finger}};
+        for (const auto& [name, endpoint] : services) {
+            const std::string option = name;
+            if (arg != option && arg.rfind(option + "=", 0) != 0) continue;
+            handled = true;
+            endpoint->enabled = true;
+            endpoint->port = endpoint == &options.control ? kControlPort : kFingerPort;
+            if (arg == option) return true;
+            std::string problem;
+            if (!ParseEndpoint(arg.substr(option.size() + 1), *endpoint, problem))
+                return Fail(option + ": " + problem);
+            return true;
+        }
+        return true;
+    }
+
     bool Command(const std::string& arg, bool& handled) {
         handled = true;
+        if (arg == "--set-control-password") return SetMode(Mode::setControlPassword);
         if (arg == "--list") return SetMode(Mode::list);
         if (arg == "--export") return SetMode(Mode::exportText);
         if (arg == "--import") return SetMode(Mode::importText);
@@ -101,6 +126,8 @@ struct Parser {
         if (!Command(arg, handled)) return false;
         if (handled) return true;
         if (!AddOption(arg, handled)) return false;
+        if (handled) return true;
+        if (!Service(arg, handled)) return false;
         if (handled) return true;
         if (arg.rfind("--format=", 0) == 0) {
             const std::string format = arg.substr(9);
@@ -154,6 +181,13 @@ struct Parser {
     }
 
     bool Finish() {
+        const bool services = options.control.enabled || options.finger.enabled;
+        if (services && options.mode != Mode::run)
+            return Fail("--control and --finger belong to running a schedule");
+        if (options.mode == Mode::setControlPassword) {
+            if (!files.empty()) return Fail("--set-control-password reads the password from stdin");
+            return true;
+        }
         if (!options.remoteUrl.empty() && !FinishRemote()) return false;
         std::size_t wanted = options.mode == Mode::importText ? 2 : 1;
         if (!options.remoteUrl.empty()) wanted = 0;
@@ -185,6 +219,28 @@ struct Parser {
 };
 
 }  // namespace
+
+bool ParseEndpoint(const std::string& text, Endpoint& endpoint, std::string& error) {
+    const std::size_t colon = text.rfind(':');
+    const std::string address = text.substr(0, colon);
+    if (colon != std::string::npos) {
+        int port = 0;
+        if (!ParseNumber(text.substr(colon + 1), 0, kMaxPort, port)) {
+            error = "invalid port in " + text;
+            return false;
+        }
+        endpoint.port = static_cast<std::uint16_t>(port);
+    }
+    if (!address.empty()) {
+        in_addr parsed{};
+        if (::inet_pton(AF_INET, address.c_str(), &parsed) != 1) {
+            error = "not an IPv4 address: " + address;
+            return false;
+        }
+        endpoint.address = address;
+    }
+    return true;
+}
 
 bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error) {
     Parser parser{{}, 0, options, error, {}, false};

@@ -12,6 +12,9 @@
 //                                            run it and serve it to remote schedulers
 //   tidewatch --remote=URL [--soap-cert=PEM] (--list | --add ... | --set ... | --enable ...)
 //                                            the same on a schedule served elsewhere
+//   tidewatch --set-control-password         store the remote-control password read from stdin
+//   tidewatch [--control[=ADDR:PORT]] [--finger[=ADDR:PORT]] <file>   run, controllable
+#include <cstdint>
 #include <string>
 
 namespace tidewatch {
@@ -27,7 +30,16 @@ enum class Mode {
     enable,
     disable,
     remove,
-    reload
+    reload,
+    setControlPassword
+};
+
+// Where a service of the daemon listens; loopback unless an address is
+// given ("ADDR:PORT", "ADDR" or ":PORT"; port 0 picks a free one).
+struct Endpoint {
+    bool enabled = false;
+    std::string address = "127.0.0.1";
+    std::uint16_t port = 0;
 };
 
 enum class ListFormat { table, toml, json };
@@ -66,7 +78,15 @@ struct Options {
     // --remote: the service whose schedule the command is about, instead
     // of a file (--soap-cert then names the certificate to trust).
     std::string remoteUrl;
+    // The control protocol (default port 19111) and the finger service
+    // (default port 79).
+    Endpoint control;
+    Endpoint finger;
 };
+
+// Reads "ADDR:PORT", "ADDR" or ":PORT" (an IPv4 address) over `endpoint`,
+// whose port stays when none is given; false with `error` set.
+bool ParseEndpoint(const std::string& text, Endpoint& endpoint, std::string& error);
 
 // False with `error` set for a command line that means nothing.
 bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error);
@@ -86,6 +106,8 @@ inline constexpr const char* kUsage =
     "       tidewatch --soap[=ADDR:PORT] [--soap-cert=CERT.pem --soap-key=KEY.pem] <schedule.tdw>\n"
     "       tidewatch --remote=URL [--soap-cert=CERT.pem] (--list | --add ...\n"
     "                 | --set <id> <key>=<value> | (--enable | --disable | --remove) <id>)\n"
-    "                 (the password in $TIDEWATCH_PASSWORD)\n";
+    "                 (the password in $TIDEWATCH_PASSWORD)\n"
+    "       tidewatch [--control[=ADDR:PORT]] [--finger[=ADDR:PORT]] <schedule.tdw>\n"
+    "       tidewatch --set-control-password < file-with-the-password\n";
 
 }  // namespace tidewatch

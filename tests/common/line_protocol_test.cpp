@@ -74,6 +74,14 @@ TEST_F(LineProtocol, LinesEndAtCrWithOrWithoutLf) {
     EXPECT_EQ(Reply(), "250 0 []");
 }
 
+// nc and telnet on a pipe end lines with LF alone.
+TEST_F(LineProtocol, ALoneLfEndsALineToo) {
+    Connect();
+    m_client.Write("echo lf\necho crlf\r\n");
+    EXPECT_EQ(Reply(), "250 2 [lf]");
+    EXPECT_EQ(Reply(), "250 4 [crlf]");
+}
+
 TEST_F(LineProtocol, UnknownOrFailedCommandsGetTheCommandError) {
     Connect();
     m_client.Write("NOPE arg\r\n");

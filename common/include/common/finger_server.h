@@ -36,10 +36,17 @@ class CFingerServer : public CSimpleThread {
     // The port in use once bound (the one asked for, or the one the system
     // chose for port 0); 0 before.
     std::uint16_t BoundPort() const { return m_nBoundPort.load(); }
+    // The errno of the last failed bind (EACCES for a port below 1024
+    // without the right to it); 0 once bound.
+    int LastBindError() const { return m_nBindError.load(); }
 
   protected:
     void Go() override;
     virtual void CommandHandler(const std::string& request);
+    // Ends the listener and waits for every request being answered: a
+    // derived class whose CommandHandler the requests call does this in its
+    // own destructor.
+    void StopAndJoinRequests();
 
   private:
     void Answer(int connection);
@@ -49,6 +56,7 @@ class CFingerServer : public CSimpleThread {
     std::uint16_t m_nPort;
     std::string m_strAddress;
     std::atomic<std::uint16_t> m_nBoundPort{0};
+    std::atomic<int> m_nBindError{0};
     int m_listenSocket = -1;
     std::mutex m_requestsMutex;
     struct Request {

@@ -112,6 +112,14 @@ bool CScheduler::GetTask(int id, CTask*& task) const {
     return task != nullptr;
 }
 
+std::vector<std::pair<int, std::string>> CScheduler::GetTaskDescriptions() const {
+    Lock lock(m_lock);
+    std::vector<std::pair<int, std::string>> descriptions;
+    descriptions.reserve(m_Tasks.size());
+    for (const auto& [id, task] : m_Tasks) descriptions.emplace_back(id, task->GetDescription());
+    return descriptions;
+}
+
 int CScheduler::GetTaskCount() const {
     Lock lock(m_lock);
     return static_cast<int>(m_Tasks.size());

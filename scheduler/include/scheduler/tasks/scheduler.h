@@ -150,6 +150,9 @@ class CScheduler : public CBaseThread {
     virtual bool GetTask(int id, CTask*& task) const;
     virtual int GetTaskCount() const;
     const TaskMap& GetTasks() const { return m_Tasks; }
+    // ID and description of every task, in ID order, read under the lock
+    // (for other threads than the one that changes the schedule).
+    std::vector<std::pair<int, std::string>> GetTaskDescriptions() const;
     int GetNextID() const;
     int GetHighestTaskID() const { return m_nHighestTaskID; }
 
