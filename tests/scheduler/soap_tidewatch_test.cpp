@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <regex>
 
-#include "common/profile.h"
 #include "scheduler/remote/control_secret.h"
 #include "scheduler/remote/remote_scheduler.h"
 #include "soap_fixture.h"
@@ -193,7 +192,7 @@ TEST_F(SoapTidewatch, RefusesToServeWithoutAPasswordAnAddressOrSenseInItsOptions
         if (c.withPassword)
             ASSERT_TRUE(StoreControlSecret(kSecret, error)) << error;
         else
-            ASSERT_TRUE(WriteProfileString("Tidewatch", "ControlPassword", ""));
+            ASSERT_TRUE(ForgetControlSecret());
         const Outcome outcome = Run(c.args);
         EXPECT_EQ(outcome.code, 2) << c.args[0];
         EXPECT_NE(outcome.output.find(c.says), std::string::npos) << outcome.output;

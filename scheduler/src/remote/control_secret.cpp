@@ -55,6 +55,12 @@ bool StoreControlSecret(const std::string& password, std::string& error) {
     return true;
 }
 
+bool ForgetControlSecret() {
+    const platform::ErrorCode removed =
+        store::DeleteValue(store::Hive::CurrentUser, kControlSettingsKey, kPasswordValue);
+    return removed == platform::kErrorSuccess || removed == platform::kErrorFileNotFound;
+}
+
 bool SecretsMatch(const std::string& offered, const std::string& secret) {
     // Every byte of a fixed-size window is compared whatever the offer, and
     // the lengths go into the same sum.

@@ -8,6 +8,8 @@
 
 bool LoadControlSecret(std::string& password, std::string& error);  // false: none set or unreadable
 bool StoreControlSecret(const std::string& password, std::string& error);
+// Removes the stored secret: remote control refuses everyone until one is set.
+bool ForgetControlSecret();
 bool VerifyControlSecret(
     const std::string& offered);  // constant-time compare; false when none is set
 
