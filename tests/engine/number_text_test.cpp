@@ -46,6 +46,7 @@ TEST(NumberText, ReadWholeNumberAtTheBoundsAndAroundTheDigits) {
         {"9223372036854775809", kNoNumber},
         {"9223372036854775810", kNoNumber},
         {"92233720368547758070", kNoNumber},
+        {"9999999999999999999", kNoNumber},
         {"99999999999999999999", kNoNumber},
         {"-9223372036854775799", INT64_MIN + 9},
         {"-9223372036854775807", INT64_MIN + 1},
@@ -54,6 +55,8 @@ TEST(NumberText, ReadWholeNumberAtTheBoundsAndAroundTheDigits) {
         {"-9223372036854775809", kNoNumber},
         {"-9223372036854775810", kNoNumber},
         {"-92233720368547758080", kNoNumber},
+        {"-9999999999999999999", kNoNumber},
+        {"999999999999999999", 999999999999999999},
         {"-99999999999999999999", kNoNumber},
     };
     for (const auto& c : cases) EXPECT_EQ(ReadWholeNumber(c.text), c.value) << '"' << c.text << '"';
