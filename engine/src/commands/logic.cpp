@@ -2,6 +2,7 @@
 // read with saturation, so no text overflows.
 #include "commands/dispatch.h"
 #include "engine/ov_engine.h"
+#include "state/system_constants.h"
 
 namespace {
 
@@ -30,7 +31,9 @@ int Or(CommandContext& ctx) {
     return 0;
 }
 
+// Most texts compared name no constant: they are read where they are.
 long long NumberOf(const std::string& text) {
+    if (!MayBeSystemConstant(text)) return Atoi64Like(text);
     return Atoi64Like(COVEngine::TranslateStringIfSystemConstant(text));
 }
 
@@ -41,8 +44,11 @@ bool More(CommandContext& ctx) {
     return NumberOf(ctx.Param(1)) > NumberOf(ctx.Param(2));
 }
 bool Same(CommandContext& ctx) {
-    return COVEngine::TranslateStringIfSystemConstant(ctx.Param(1)) ==
-           COVEngine::TranslateStringIfSystemConstant(ctx.Param(2));
+    const std::string& first = ctx.Param(1);
+    const std::string& second = ctx.Param(2);
+    if (!MayBeSystemConstant(first) && !MayBeSystemConstant(second)) return first == second;
+    return COVEngine::TranslateStringIfSystemConstant(first) ==
+           COVEngine::TranslateStringIfSystemConstant(second);
 }
 
 int LessThan(CommandContext& ctx) {

@@ -1,8 +1,10 @@
 #include "commands/number_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "engine/ov_engine.h"
 
@@ -86,12 +88,20 @@ std::optional<std::int64_t> ReadWholeNumber(std::string_view text) {
         negative = text.front() == '-';
         text.remove_prefix(1);
     }
-    // Accumulate downwards: the negative range is the larger one.
+    // Accumulate downwards: the negative range is the larger one. The bound
+    // is a constant, so no digit costs a division.
+    constexpr std::int64_t kCutoff = INT64_MIN / 10;               // -922337203685477580
+    constexpr int kLastDigit = -static_cast<int>(INT64_MIN % 10);  // 8
+    // Up to 18 digits always fit: only the digits after them need the check.
+    constexpr size_t kDigitsThatAlwaysFit = std::numeric_limits<std::int64_t>::digits10;
     std::int64_t value = 0;
-    for (char c : text) {
-        if (!IsDigit(c)) break;
-        const int digit = c - '0';
-        if (value < (INT64_MIN + digit) / 10) return std::nullopt;
+    size_t i = 0;
+    for (const size_t unchecked = std::min(text.size(), kDigitsThatAlwaysFit);
+         i < unchecked && IsDigit(text[i]); ++i)
+        value = value * 10 - (text[i] - '0');
+    for (; i < text.size() && IsDigit(text[i]); ++i) {
+        const int digit = text[i] - '0';
+        if (value < kCutoff || (value == kCutoff && digit > kLastDigit)) return std::nullopt;
         value = value * 10 - digit;
     }
     if (negative) return value;

@@ -1,6 +1,9 @@
 // Variable commands: PutVar, PutVarFromFile, Increment, Decrement, Swap,
 // ClearVariables, the indirect variables and ReplaceVariables.
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <limits>
 
 #include "commands/dispatch.h"
 #include "commands/number_text.h"
@@ -25,6 +28,25 @@ std::string ValueOf(const std::string& name) {
     std::string key = name;
     return COVEngine::GetVariable(key);
 }
+
+// The value ValueOf would give, where it is stored: for a line run many
+// times (Increment in a loop) the value is read without a copy. Valid until
+// the variables change.
+std::string_view CurrentValue(const std::string& name) {
+    std::string upper;
+    std::string_view key = name;
+    if (std::any_of(name.begin(), name.end(), [](char c) { return c != ToUpperAscii(c); })) {
+        upper = UpperAscii(name);
+        key = upper;
+    }
+    if (!IsVariableName(key)) return {};
+    if (const std::string* value = COVEngine::FindVariable(key)) return *value;
+    COVEngine::CreateEmptyVariable(std::string(key));
+    return {};
+}
+
+// An int64 in decimal: its digits10 digits, one more, and a sign.
+constexpr int kSignAndSpareDigit = 2;
 
 // "char(tab)", "char(65)": the one character the value stands for. Codes
 // are Unicode code points written as UTF-8; a code of 0, below 0 or beyond
@@ -75,10 +97,13 @@ int PutVarFromFile(CommandContext& ctx) {
 // answer is FALSE.
 int Step(CommandContext& ctx, int by) {
     const std::string& name = ctx.Param(1);
-    const std::optional<std::int64_t> value = ReadWholeNumber(ValueOf(name));
+    const std::optional<std::int64_t> value = ReadWholeNumber(CurrentValue(name));
     std::int64_t result = 0;
     if (!value || __builtin_add_overflow(*value, by, &result)) return 0;
-    COVEngine::SaveVariable(name, std::to_string(result));
+    char digits[std::numeric_limits<std::int64_t>::digits10 + kSignAndSpareDigit];
+    const std::to_chars_result written =
+        std::to_chars(std::begin(digits), std::end(digits), result);
+    COVEngine::SaveVariable(name, std::string_view(digits, written.ptr));
     return 1;
 }
 

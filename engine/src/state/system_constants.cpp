@@ -7,6 +7,8 @@
 // RLIMIT_AS, or the 47-bit user space of x86-64 when unlimited) less what it
 // maps. OS_VERSION names none of the Windows versions here: it is "Linux "
 // and the kernel release.
+#include "state/system_constants.h"
+
 #include <pwd.h>
 #include <sys/resource.h>
 #include <sys/statvfs.h>
@@ -143,13 +145,38 @@ std::string COVEngine::WindowsDirectory() {
     return "/etc";
 }
 
+bool MayBeSystemConstant(std::string_view text) {
+    constexpr std::string_view kMemoryPrefix = "MEMORY_";
+    constexpr std::string_view kDiskPrefix = "DISK_";
+    constexpr size_t kDiskConstantLength = 11;  // DISK_C_SIZE
+    const auto startsWith = [text](std::string_view prefix) {
+        return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
+    };
+    // Numbers and most words are refused by their first character.
+    if (text.empty()) return false;
+    switch (ToUpperAscii(text[0])) {
+        case 'C':
+            return EqualsNoCase(text, "COMPUTER_NAME");
+        case 'U':
+            return EqualsNoCase(text, "USER_NAME");
+        case 'D':
+            return EqualsNoCase(text, "DOMAIN_NAME") ||
+                   (text.size() == kDiskConstantLength && startsWith(kDiskPrefix));
+        case 'S':
+            return EqualsNoCase(text, "SYSTEM_DIR");
+        case 'W':
+            return EqualsNoCase(text, "WINDOWS_DIR");
+        case 'O':
+            return EqualsNoCase(text, "OS_VERSION");
+        case 'M':
+            return startsWith(kMemoryPrefix);
+        default:
+            return false;
+    }
+}
+
 std::string COVEngine::TranslateStringIfSystemConstant(const std::string& text) {
-    // Cheap refusal first: every constant starts with one of these letters.
-    if (text.empty()) return text;
-    const char first = ToUpperAscii(text[0]);
-    if (first != 'C' && first != 'U' && first != 'D' && first != 'S' && first != 'W' &&
-        first != 'O' && first != 'M')
-        return text;
+    if (!MayBeSystemConstant(text)) return text;
     const std::string upper = UpperAscii(text);
     if (upper == "COMPUTER_NAME") return ComputerName();
     if (upper == "USER_NAME") return UserName();
