@@ -7,7 +7,8 @@
 #
 # Lateness runs from a task's scheduled second to the moment its program
 # (bash) writes its line, so it includes the program's start. The interval
-# grows with the size so that at most about 170 programs start a second.
+# grows with the size so that at most about 170 programs start a second
+# (100,000 tasks: 588 s, two cycles take 20 minutes).
 set -euo pipefail
 build=${1:-build}
 shift || true
@@ -27,7 +28,8 @@ percentile() {  # sorted file, fraction
 
 printf '%8s %9s %9s %9s %7s %10s %9s\n' tasks interval p50_s p99_s missed idle_cpu_% rss_KiB
 for n in $sizes; do
-    interval=$(( n <= 1000 ? 10 : 60 ))
+    # Above 10,000 tasks the interval keeps about 170 program starts a second.
+    interval=$(( n <= 1000 ? 10 : n <= 10000 ? 60 : n / 170 ))
     first=$(( $(date +%s) + 3 ))
     runs=$work/runs$n
     : >"$runs"

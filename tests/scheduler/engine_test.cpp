@@ -4,9 +4,11 @@
 // its real thread; programs are real (/bin/sh); the clock is injected where a
 // test needs "now" to move.
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -93,6 +95,24 @@ class RequestingAction : public CBaseAction {
     int m_times;
 };
 
+// The process's mapped memory (VmSize), in KiB.
+long MappedKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmSize:", 0) == 0) return std::stol(line.substr(7));
+    return 0;
+}
+
+long DefaultThreadStackKiB() {
+    pthread_attr_t attr;
+    std::size_t bytes = 0;
+    if (pthread_getattr_default_np(&attr) != 0) return 0;
+    pthread_attr_getstacksize(&attr, &bytes);
+    pthread_attr_destroy(&attr);
+    return static_cast<long>(bytes / 1024);
+}
+
 class SchedulerEngine : public ::testing::Test {
   protected:
     SchedulerEngine() { WriteProfileString("System", "ErrorLog", m_dir.File("error.log")); }
@@ -171,6 +191,30 @@ TEST_F(SchedulerEngine, FiresEveryTaskOfALargeScheduleBeforeItIsPastDue) {
     for (const auto& [id, task] : m_scheduler.GetTasks())
         if (task->GetLastRuntime() == kStart + 5) ++fired;
     EXPECT_EQ(fired, kTasks);
+}
+
+TEST_F(SchedulerEngine, JoinsTheThreadOfAnEndedRunBeforeTheTasksNextRun) {
+    // A finished thread that nobody joins keeps its stack mapped: with one
+    // per task, a large schedule that has run once holds gigabytes.
+    constexpr int kTasks = 300;
+    for (int i = 0; i < kTasks; ++i) {
+        CTask task = MakeTask("Task " + std::to_string(i), OnceAt(kStart + 5), {});
+        m_scheduler.AddTask(task);
+    }
+    m_scheduler.Run(0);
+    Passes(2);
+    const long before = MappedKiB();
+    m_clock.Set(kStart + 5);
+    ASSERT_TRUE(Eventually([&] {
+        for (const auto& [id, task] : m_scheduler.GetTasks())
+            if (task->GetLastRuntime() != kStart + 5) return false;
+        return true;
+    }));
+    ASSERT_TRUE(m_scheduler.WaitForRunningTasks(20000));
+    Passes(2);
+    const long stackKiB = DefaultThreadStackKiB();
+    ASSERT_GT(stackKiB, 0);
+    EXPECT_LT(MappedKiB() - before, kTasks * stackKiB / 2);
 }
 
 TEST_F(SchedulerEngine, LeavesDisabledTasksAndAppliesTheDisableAndDeleteFlags) {

@@ -21,15 +21,22 @@ void CScheduler::SetHotKeyFunction(ControlFunction function) {
     m_pfnHotKey = std::move(function);
 }
 
-void CScheduler::DispatchHotKeys(sched::HotKeyDispatch& keys) {
+void CScheduler::NoteTaskKey(int id, const CTask& task, std::vector<sched::HotKeyWish>& taskKeys) {
+    if (task.GetVirtualKeyCode() != 0)
+        taskKeys.push_back({id, task.GetVirtualKeyCode(), task.GetModifiers()});
+}
+
+void CScheduler::DispatchHotKeys(sched::HotKeyDispatch& keys,
+                                 const std::vector<sched::HotKeyWish>* taskKeys) {
     std::vector<sched::HotKeyWish> wishes;
     {
         Lock lock(m_lock);
         if (m_pfnHotKey && m_wVirtualKeyCode != 0)
             wishes.push_back({sched::kScheduleKeyOwner, m_wVirtualKeyCode, m_wModifiers});
-        for (const auto& [id, task] : m_Tasks)
-            if (task->GetVirtualKeyCode() != 0)
-                wishes.push_back({id, task->GetVirtualKeyCode(), task->GetModifiers()});
+        if (taskKeys != nullptr)
+            wishes.insert(wishes.end(), taskKeys->begin(), taskKeys->end());
+        else
+            for (const auto& [id, task] : m_Tasks) NoteTaskKey(id, *task, wishes);
     }
     // Outside the lock: the display may be slow to answer.
     const std::vector<sched::HotKeyRefusal> refusals = keys.Sync(wishes);

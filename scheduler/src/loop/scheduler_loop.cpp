@@ -109,6 +109,10 @@ bool CScheduler::IsTaskRunning(int id) const {
 
 void CScheduler::NoteTaskRunEnded(CTask& task) {
     m_bSaveWanted = true;
+    {
+        std::lock_guard<std::mutex> guard(m_endedMutex);
+        m_endedRuns.push_back(task.GetID());
+    }
     TaskFunction report;
     {
         std::lock_guard<std::mutex> guard(m_callbackMutex);
@@ -206,6 +210,29 @@ void CScheduler::FreeEndedTasks() {
     });
 }
 
+void CScheduler::JoinEndedWorkers() {
+    std::vector<int> ended;
+    {
+        std::lock_guard<std::mutex> guard(m_endedMutex);
+        ended.swap(m_endedRuns);
+    }
+    std::vector<int> finishing;
+    {
+        Lock lock(m_lock);
+        for (int id : ended) {
+            // A task that went is freed with its worker (FreeEndedTasks);
+            // one that runs again joined the last worker when it started.
+            const auto found = m_Tasks.find(id);
+            if (found == m_Tasks.end() || found->second->IsRunning()) continue;
+            // Between its report and its end: joined on the next pass.
+            if (!found->second->WaitForWorker(0)) finishing.push_back(id);
+        }
+    }
+    if (finishing.empty()) return;
+    std::lock_guard<std::mutex> guard(m_endedMutex);
+    m_endedRuns.insert(m_endedRuns.end(), finishing.begin(), finishing.end());
+}
+
 std::unique_ptr<CScheduler> CScheduler::StoredSnapshot() const {
     auto snapshot = std::make_unique<CScheduler>();
     snapshot->CopySettings(*this);
@@ -235,14 +262,18 @@ void CScheduler::Go() {
     if (m_stopEvent.Wait(kPassIntervalMs)) return;
     // The keys are given back when the loop ends.
     sched::HotKeyDispatch hotKeys;
+    std::vector<sched::HotKeyWish> taskKeys;
     for (;;) {
         const std::int64_t passStart = SteadyMs();
-        if (m_bRunning) RunPass();
-        DispatchHotKeys(hotKeys);
+        // A full pass notes the tasks' keys, sparing a second walk over a
+        // large schedule.
+        const bool noted = m_bRunning && RunPass(taskKeys);
+        DispatchHotKeys(hotKeys, noted ? &taskKeys : nullptr);
         {
             Lock lock(m_lock);
             FreeEndedTasks();
         }
+        JoinEndedWorkers();
         SaveIfDue();
         {
             std::lock_guard<std::mutex> guard(m_passMutex);
@@ -274,13 +305,14 @@ bool CScheduler::WaitForNextPass(std::int64_t passStart) {
     return m_stopEvent.Wait(gap > 0 ? static_cast<int>(gap) : 0);
 }
 
-void CScheduler::RunPass() {
+bool CScheduler::RunPass(std::vector<sched::HotKeyWish>& taskKeys) {
     // The directory triggers look at what this read brought.
     sched::DirectoryWatch::TakeEvents();
+    taskKeys.clear();
     std::optional<int> lastId;
     bool visited = false;
     for (;;) {
-        if (!m_bRunning || StopRequested()) return;
+        if (!m_bRunning || StopRequested()) return false;
         CTask* holder = nullptr;
         bool passDone = false;
         {
@@ -299,6 +331,11 @@ void CScheduler::RunPass() {
                 const auto next = std::next(entry);
                 bool quiet = true;
                 holder = VisitTask(entry->first, *entry->second, quiet);
+                // A task that fired or went may have changed the map.
+                if (quiet)
+                    NoteTaskKey(entry->first, *entry->second, taskKeys);
+                else if (const auto now = m_Tasks.find(*lastId); now != m_Tasks.end())
+                    NoteTaskKey(now->first, *now->second, taskKeys);
                 if (holder != nullptr || !quiet) break;
                 entry = next;
             }
@@ -308,6 +345,7 @@ void CScheduler::RunPass() {
     }
     // The first full pass over a schedule with tasks ends the start-up.
     if (visited) m_bStartup = 0;
+    return true;
 }
 
 CTask* CScheduler::VisitTask(int id, CTask& task, bool& quiet) {

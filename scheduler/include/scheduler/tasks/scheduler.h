@@ -18,17 +18,22 @@
 #include "platform/atomic_file.h"
 #include "platform/event.h"
 #include "scheduler/tasks/base_thread.h"
+#include "scheduler/tasks/dense_node_allocator.h"
 #include "scheduler/tasks/task.h"
 
 namespace sched {
 class HotKeyDispatch;
 struct HotKeyRefusal;
+struct HotKeyWish;
 }  // namespace sched
 
 class CScheduler : public CBaseThread {
     VESK_DECLARE_SERIAL(CScheduler)
   public:
-    using TaskMap = std::map<int, std::unique_ptr<CTask>>;
+    // The loop walks every node on every pass: they are kept side by side.
+    using TaskMap =
+        std::map<int, std::unique_ptr<CTask>, std::less<int>,
+                 sched::DenseNodeAllocator<std::pair<const int, std::unique_ptr<CTask>>>>;
     // A host callback: the user value (SetWindowHandle) and the task.
     using TaskFunction = std::function<void(HWND userValue, CTask* task)>;
     using TextFunction = std::function<void(const std::string& text)>;
@@ -187,7 +192,10 @@ class CScheduler : public CBaseThread {
     // What Save writes: the settings and a save copy of each task.
     std::unique_ptr<CScheduler> StoredSnapshot() const;
     void Go();
-    void RunPass();
+    // Visits every task and notes the tasks' hot keys on the way; false
+    // when the pass ended early (the keys noted are then partial).
+    bool RunPass(std::vector<sched::HotKeyWish>& taskKeys);
+    static void NoteTaskKey(int id, const CTask& task, std::vector<sched::HotKeyWish>& taskKeys);
     bool WaitForNextPass(std::int64_t passStart);
     // One task's visit, under the lock; the task to hold the loop on while
     // it runs with its Suspend flag, or null. `quiet` is cleared when the
@@ -196,8 +204,10 @@ class CScheduler : public CBaseThread {
     void HoldWhileSuspended(CTask& task);
     // Keeps the tasks' and the schedule's hot keys taken, starts the tasks
     // whose key was pressed and calls the host's function for the
-    // schedule's key (loop/scheduler_hot_keys.cpp).
-    void DispatchHotKeys(sched::HotKeyDispatch& keys);
+    // schedule's key (loop/scheduler_hot_keys.cpp). `taskKeys`: the tasks'
+    // keys as a full pass just noted them, or null to gather them here.
+    void DispatchHotKeys(sched::HotKeyDispatch& keys,
+                         const std::vector<sched::HotKeyWish>* taskKeys);
     void LogHotKeyRefusals(const std::vector<sched::HotKeyRefusal>& refusals);
     void PressScheduleKey();
     void PressTaskKey(int id);
@@ -205,6 +215,10 @@ class CScheduler : public CBaseThread {
     // worker ends.
     void RemoveTask(TaskMap::iterator entry);
     void FreeEndedTasks();
+    // Joins the workers of the runs that ended since the last call, so that
+    // a large schedule does not keep a finished thread (and its stack) per
+    // task until the task's next run.
+    void JoinEndedWorkers();
     void SaveIfDue();
     // Saves the runs; on failure keeps them due and reports the reason when
     // it differs from the last one reported.
@@ -252,6 +266,9 @@ class CScheduler : public CBaseThread {
     std::optional<platform::FileVersion> m_fileStamp;
     std::string m_strReportedSaveError;
     std::vector<std::unique_ptr<CTask>> m_Retired;
+    // The IDs of the tasks whose run ended and whose worker is not joined.
+    std::mutex m_endedMutex;
+    std::vector<int> m_endedRuns;
     std::thread m_thread;
     platform::Event m_stopEvent;
     std::atomic<bool> m_bStopLoop{false};
