@@ -18,7 +18,6 @@
 #include "platform/atomic_file.h"
 #include "platform/event.h"
 #include "scheduler/tasks/base_thread.h"
-#include "scheduler/tasks/dense_node_allocator.h"
 #include "scheduler/tasks/task.h"
 
 namespace sched {
@@ -30,10 +29,7 @@ struct HotKeyWish;
 class CScheduler : public CBaseThread {
     VESK_DECLARE_SERIAL(CScheduler)
   public:
-    // The loop walks every node on every pass: they are kept side by side.
-    using TaskMap =
-        std::map<int, std::unique_ptr<CTask>, std::less<int>,
-                 sched::DenseNodeAllocator<std::pair<const int, std::unique_ptr<CTask>>>>;
+    using TaskMap = std::map<int, std::unique_ptr<CTask>>;
     // A host callback: the user value (SetWindowHandle) and the task.
     using TaskFunction = std::function<void(HWND userValue, CTask* task)>;
     using TextFunction = std::function<void(const std::string& text)>;
