@@ -3,9 +3,8 @@
 // Each input runs twice from the same start (variables, list, logs cleared)
 // and any difference aborts.
 //
-// As in the run fuzzer, only commands that act inside the engine run for
-// real; everything that reaches outside answers TRUE without acting, and so
-// does Random, whose answers would differ between the two runs.
+// Commands that reach outside the engine are inert (inert_commands.h), and
+// so is Random, whose answers would differ between the two runs.
 #include <unistd.h>
 
 #include <cstddef>
@@ -20,6 +19,7 @@
 #include "engine/catalogue.h"
 #include "engine/macro.h"
 #include "engine/ov_engine.h"
+#include "inert_commands.h"
 #include "platform/atomic_file.h"
 
 namespace {
@@ -29,41 +29,6 @@ constexpr std::uint64_t kMaxCommands = 5000;
 const char* const kLogs[] = {"/common-error.log", "/error.log", "/event.log", "/trace.log"};
 
 std::string g_dir;
-
-int Inert(CommandContext&) {
-    return 1;
-}
-
-bool RunsForReal(const OV_COMMAND& command) {
-    if (command.id == kCmdRandom) return false;
-    switch (command.categoryId) {
-        case 502:  // arithmetic
-        case 503:  // strings
-        case 507:  // logic
-        case 518:  // logic block templates
-        case 519:  // flow control
-        case 524:  // indirect variables
-            return true;
-        default:
-            break;
-    }
-    static const int kAlsoSafe[] = {kCmdPutVar,         kCmdAddList,        kCmdClearList,
-                                    kCmdFindInList,     kCmdGetListCount,   kCmdGetListItem,
-                                    kCmdRemoveFromList, kCmdClearVariables, kCmdLogError,
-                                    kCmdLogEvent,       kCmdTraceOn,        kCmdTraceOff,
-                                    kCmdGetVarIndirect, kCmdPutVarIndirect};
-    for (int id : kAlsoSafe)
-        if (command.id == id) return true;
-    return false;
-}
-
-void MakeOutsideCommandsInert() {
-    for (unsigned i = 0; i < GetCommandCount(); ++i) {
-        const OV_COMMAND& command = *GetCommandByIndex(i);
-        if (command.id <= kLastDispatchId && !RunsForReal(command))
-            SetCommandHandlerForTesting(command.id, Inert);
-    }
-}
 
 // Log lines start with a time stamp, and the trace ends with the run's
 // milliseconds: the digits are left out of the comparison.
@@ -141,7 +106,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     COVEngine::SetErrorFile(g_dir + kLogs[1]);
     COVEngine::SetEventFile(g_dir + kLogs[2]);
     COVEngine::SetTraceFile(g_dir + kLogs[3]);
-    MakeOutsideCommandsInert();
+    fuzzsupport::MakeOutsideCommandsInert(fuzzsupport::RandomCommand::kInert);
     CMacro::SetMaxDelay(0);
     return 0;
 }

@@ -1,11 +1,6 @@
 // Whole macros from hostile files: run with a bound on executed commands
 // and without waits; any outcome is fine but a crash, a hang or a leak.
-//
-// Only commands that act inside the engine run for real (control flow,
-// logic, arithmetic, strings, variables, lists, logs in the fuzzer's own
-// directory). Everything that reaches outside (files, programs, windows,
-// keys, network) answers TRUE without acting: the fuzzer may run as root, and
-// a mutated "DeleteFile" or "KillProgram" must not touch the machine.
+// Commands that reach outside the engine are inert (inert_commands.h).
 #include <unistd.h>
 
 #include <cstddef>
@@ -19,44 +14,11 @@
 #include "engine/catalogue.h"
 #include "engine/macro.h"
 #include "engine/ov_engine.h"
+#include "inert_commands.h"
 
 namespace {
 
 std::string g_dir;
-
-int Inert(CommandContext&) {
-    return 1;
-}
-
-bool RunsForReal(const OV_COMMAND& command) {
-    switch (command.categoryId) {
-        case 502:  // arithmetic
-        case 503:  // strings
-        case 507:  // logic
-        case 518:  // logic block templates
-        case 519:  // flow control
-        case 524:  // indirect variables
-            return true;
-        default:
-            break;
-    }
-    static const int kAlsoSafe[] = {kCmdPutVar,         kCmdAddList,        kCmdClearList,
-                                    kCmdFindInList,     kCmdGetListCount,   kCmdGetListItem,
-                                    kCmdRemoveFromList, kCmdClearVariables, kCmdLogError,
-                                    kCmdLogEvent,       kCmdTraceOn,        kCmdTraceOff,
-                                    kCmdGetVarIndirect, kCmdPutVarIndirect};
-    for (int id : kAlsoSafe)
-        if (command.id == id) return true;
-    return false;
-}
-
-void MakeOutsideCommandsInert() {
-    for (unsigned i = 0; i < GetCommandCount(); ++i) {
-        const OV_COMMAND& command = *GetCommandByIndex(i);
-        if (command.id <= kLastDispatchId && !RunsForReal(command))
-            SetCommandHandlerForTesting(command.id, Inert);
-    }
-}
 
 }  // namespace
 
@@ -72,7 +34,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     COVEngine::SetErrorFile(base + "/error.log");
     COVEngine::SetEventFile(base + "/event.log");
     COVEngine::SetTraceFile(base + "/trace.log");
-    MakeOutsideCommandsInert();
+    fuzzsupport::MakeOutsideCommandsInert(fuzzsupport::RandomCommand::kRunsForReal);
     CMacro::SetMaxDelay(0);
     return 0;
 }
