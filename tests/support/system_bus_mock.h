@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "support/temp_dir.h"
+#include "support/bus_helper.h"
 
 namespace testsupport {
 
@@ -22,12 +22,9 @@ class SystemBusMock {
 
     // With `withNetworkManager` NetworkManager's stand-in runs there too.
     explicit SystemBusMock(bool withNetworkManager = false);
-    ~SystemBusMock();
-    SystemBusMock(const SystemBusMock&) = delete;
-    SystemBusMock& operator=(const SystemBusMock&) = delete;
 
     // Empty when the bus did not start.
-    const std::string& Address() const { return m_address; }
+    const std::string& Address() const { return m_bus.Address(); }
     // The argument lists of the calls of `method` on a logind object so far.
     std::string Calls(const std::string& path, const std::string& method) const;
     // The argument lists of the calls of `method` on systemd's manager.
@@ -58,10 +55,7 @@ class SystemBusMock {
   private:
     std::string Helper(const std::string& arguments, bool* ok = nullptr) const;
 
-    pid_t m_pid = -1;
-    int m_input = -1;
-    std::string m_address;
-    std::unique_ptr<ScopedEnv> m_env;
+    BusHelper m_bus;
 };
 
 }  // namespace testsupport
