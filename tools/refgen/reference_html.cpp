@@ -1,29 +1,8 @@
 #include "reference_html.h"
 
-namespace {
+#include "common/markup_escape.h"
 
-std::string Escaped(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
+namespace {
 
 constexpr const char* kHead = R"(<!DOCTYPE html>
 <html lang="en">
@@ -71,32 +50,32 @@ filter();
 )";
 
 std::string ParameterItem(const ReferenceParameter& parameter) {
-    std::string item = "<li>" + Escaped(parameter.kind);
+    std::string item = "<li>" + EscapeMarkup(parameter.kind);
     if (parameter.optional) item += " <em>(optional)</em>";
     if (parameter.resultVariable) item += " <em>(variable that receives the result)</em>";
     if (parameter.nestedCommand) item += " <em>(a command)</em>";
     if (!parameter.optionWords.empty()) {
         item += "<br><span class=\"words\">";
         for (std::size_t i = 0; i < parameter.optionWords.size(); ++i)
-            item += (i ? ", " : "") + Escaped(parameter.optionWords[i]);
+            item += (i ? ", " : "") + EscapeMarkup(parameter.optionWords[i]);
         item += "</span>";
     }
     return item + "</li>\n";
 }
 
 std::string CommandSection(const ReferenceCommand& command) {
-    std::string html = "<section id=\"" + Escaped(command.name) + "\">\n";
-    html += "<h2>" + Escaped(command.signature) + "</h2>\n";
-    html += "<div class=\"category\">" + Escaped(command.category) + "</div>\n";
+    std::string html = "<section id=\"" + EscapeMarkup(command.name) + "\">\n";
+    html += "<h2>" + EscapeMarkup(command.signature) + "</h2>\n";
+    html += "<div class=\"category\">" + EscapeMarkup(command.category) + "</div>\n";
     if (!command.parameters.empty()) {
         html += "<ol>\n";
         for (const ReferenceParameter& parameter : command.parameters)
             html += ParameterItem(parameter);
         html += "</ol>\n";
     }
-    html += "<p>" + Escaped(command.description) + "</p>\n";
+    html += "<p>" + EscapeMarkup(command.description) + "</p>\n";
     if (!command.example.empty())
-        html += "<p>Example: <code>" + Escaped(command.example) + "</code></p>\n";
+        html += "<p>Example: <code>" + EscapeMarkup(command.example) + "</code></p>\n";
     return html + "</section>\n";
 }
 

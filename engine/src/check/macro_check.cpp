@@ -5,6 +5,7 @@
 
 #include "check/block_nesting.h"
 #include "common/text_case.h"
+#include "common/white_space.h"
 #include "engine/command_ids.h"
 #include "engine/macro.h"
 #include "engine/macro_line.h"
@@ -20,19 +21,9 @@ struct LabelUse {
     std::string key;    // as looked up
 };
 
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
-    return text;
-}
-
 // The key a label is found by when the macro runs: trimmed, upper case, ":" first.
 std::string LabelKey(std::string_view name) {
-    std::string key = UpperAscii(Trimmed(name));
+    std::string key = UpperAscii(TrimAsciiSpace(name));
     if (key.empty() || key[0] != ':') key.insert(key.begin(), ':');
     return key;
 }
@@ -49,9 +40,9 @@ void CollectLabelUses(const ParsedLine& parsed, int lineNumber, int depth,
     if (NamesLabel(parsed.command->id) && !parsed.tokens.empty()) {
         const ParsedLine::Token& target = parsed.tokens[0];
         if (!target.isVariable && target.text.find('%') == std::string::npos &&
-            !Trimmed(target.text).empty())
-            uses.push_back({lineNumber, parsed.command->name, std::string(Trimmed(target.text)),
-                            LabelKey(target.text)});
+            !TrimAsciiSpace(target.text).empty())
+            uses.push_back({lineNumber, parsed.command->name,
+                            std::string(TrimAsciiSpace(target.text)), LabelKey(target.text)});
     }
     for (std::size_t i = 0; i < parsed.tokens.size() && i < 4; ++i) {
         if (!IsCommand(parsed.command->Param(static_cast<int>(i) + 1))) continue;

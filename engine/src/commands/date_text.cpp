@@ -5,6 +5,8 @@
 #include <charconv>
 #include <vector>
 
+#include "common/white_space.h"
+
 namespace {
 
 constexpr int kFirstYear = 1900;
@@ -34,14 +36,6 @@ bool TakeChar(std::string_view& text, char wanted) {
     if (text.empty() || text.front() != wanted) return false;
     text.remove_prefix(1);
     return true;
-}
-
-std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
-        text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
-        text.remove_suffix(1);
-    return text;
 }
 
 bool IsLeapYear(int year) {
@@ -98,7 +92,7 @@ std::optional<bool> TakeMeridiem(std::string_view& text) {
 }  // namespace
 
 std::optional<ClockTime> ParseTimeText(std::string_view text) {
-    text = Trimmed(text);
+    text = TrimAsciiSpace(text);
     ClockTime time;
     const auto hour = TakeNumber(text, 1, 2);
     if (!hour || !TakeChar(text, ':')) return std::nullopt;
@@ -112,7 +106,7 @@ std::optional<ClockTime> ParseTimeText(std::string_view text) {
         time.second = *second;
     }
     if (!text.empty()) {
-        text = Trimmed(text);
+        text = TrimAsciiSpace(text);
         const std::optional<bool> afternoon = TakeMeridiem(text);
         if (!afternoon || time.hour < 1 || time.hour > kHalfDayHours) return std::nullopt;
         time.hour = time.hour % kHalfDayHours + (*afternoon ? kHalfDayHours : 0);
@@ -124,7 +118,7 @@ std::optional<ClockTime> ParseTimeText(std::string_view text) {
 }
 
 std::optional<DateAndTime> ParseDateText(std::string_view text) {
-    text = Trimmed(text);
+    text = TrimAsciiSpace(text);
     DateAndTime when;
     const std::optional<CalendarDate> date = TakeDate(text);
     if (!date) return std::nullopt;

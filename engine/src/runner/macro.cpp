@@ -7,6 +7,7 @@
 
 #include "common/drive_map.h"
 #include "common/text_case.h"
+#include "common/white_space.h"
 #include "engine/macro_errors.h"
 #include "engine/macro_line.h"
 #include "engine/ov_engine.h"
@@ -44,16 +45,6 @@ const char* const kErrorTexts[] = {
     "Illegal indirect variable",
 };
 
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
-    return text;
-}
-
 bool StartsNoCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
 }
@@ -68,7 +59,7 @@ int ParameterCount(std::string_view line) {
 }
 
 LineKind KindOf(std::string_view line) {
-    const std::string_view t = Trimmed(line);
+    const std::string_view t = TrimAsciiSpace(line);
     if (StartsNoCase(t, "If(")) return ParameterCount(line) == 1 ? kBlockIf : kOther;
     if (StartsNoCase(t, "While(")) return ParameterCount(line) == 1 ? kBlockWhile : kOther;
     if (StartsNoCase(t, "EndIf")) return kEndIf;
@@ -155,7 +146,7 @@ void CMacro::ClassifyLines() {
 int CMacro::FindLabel(std::string_view name) {
     if (!m_bLabelsIndexed) {
         for (size_t i = 0; i < m_aLines.size(); ++i) {
-            const std::string_view t = Trimmed(m_aLines[i]);
+            const std::string_view t = TrimAsciiSpace(m_aLines[i]);
             if (!t.empty() && t[0] == ':') m_labels.try_emplace(UpperAscii(t), static_cast<int>(i));
         }
         m_bLabelsIndexed = true;

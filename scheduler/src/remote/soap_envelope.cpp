@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <pugixml.hpp>
 
+#include "common/markup_escape.h"
+
 namespace soap {
 namespace {
 
@@ -28,36 +30,9 @@ const char* TypeName(ParamType type) {
     return "xsd:string";
 }
 
-std::string Escaped(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 8);
-    for (char c : text) {
-        switch (c) {
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '&':
-                out += "&amp;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\r':
-                out += "&#13;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
 void AppendParam(std::string& out, const Param& param) {
     out.append("<").append(param.name).append(" xsi:type=\"").append(TypeName(param.type));
-    out.append("\">").append(Escaped(param.text)).append("</").append(param.name).append(">");
+    out.append("\">").append(EscapeMarkup(param.text)).append("</").append(param.name).append(">");
 }
 
 std::string_view LocalName(const char* name) {
@@ -186,7 +161,7 @@ std::string BuildReply(std::string_view method, const Param& result) {
 std::string BuildFault(bool clientFault, std::string_view text) {
     std::string out = kEnvelopeOpen;
     out.append("<soap:Fault><faultcode>").append(clientFault ? "soap:Client" : "soap:Server");
-    out.append("</faultcode><faultstring>").append(Escaped(text));
+    out.append("</faultcode><faultstring>").append(EscapeMarkup(text));
     out.append("</faultstring></soap:Fault>").append(kEnvelopeClose);
     return out;
 }

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/markup_escape.h"
 #include "scheduler/remote/soap_http_server.h"
 
 namespace soap {
@@ -79,16 +80,7 @@ std::string ServiceDescription(const std::string& endpointUrl) {
         "</binding>\n<service name=\"SchedulerSoapService\"><port"
         " name=\"SchedulerSoapServicePort\" binding=\"tns:SchedulerSoapServiceBinding\">"
         "<soap:address location=\"";
-    for (char c : endpointUrl) {
-        if (c == '&')
-            out += "&amp;";
-        else if (c == '"')
-            out += "&quot;";
-        else if (c == '<')
-            out += "&lt;";
-        else
-            out += c;
-    }
+    out += EscapeMarkup(endpointUrl);
     out += "\"/></port></service>\n</definitions>\n";
     return out;
 }
