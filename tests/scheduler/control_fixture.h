@@ -14,6 +14,7 @@
 #include "scheduler/remote/scheduler_comm.h"
 #include "scheduler/remote/scheduler_interface.h"
 #include "scheduler/tasks/scheduler.h"
+#include "support/eventually.h"
 #include "support/isolated_settings.h"
 
 namespace controltest {
@@ -28,15 +29,7 @@ std::string ReadLine(CSocketIO& client, int seconds = kReplySeconds);
 // True when the server closed the connection within the time (whatever it
 // still sent is read and dropped).
 bool WaitClosed(CSocketIO& client, int seconds = kReplySeconds);
-// Polls `condition` every 20 ms for up to `seconds`.
-template <typename Condition>
-bool Eventually(Condition condition, int seconds = kReplySeconds) {
-    for (int i = 0; i < seconds * 50; ++i) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return condition();
-}
+using testsupport::Eventually;
 
 // Adds a task that never fires by itself.
 int AddIdleTask(CScheduler& scheduler, const std::string& description);

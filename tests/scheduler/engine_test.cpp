@@ -19,6 +19,7 @@
 #include "scheduler/tasks/scheduler.h"
 #include "scheduler/triggers/clock.h"
 #include "scheduler/triggers/schedule_triggers.h"
+#include "support/eventually.h"
 #include "support/isolated_settings.h"
 #include "support/temp_dir.h"
 #include "test_clocks.h"
@@ -28,15 +29,7 @@ namespace {
 using testsupport::FileExists;
 using testsupport::ReadFile;
 
-// Polls a condition the real threads will make true; false after 20 s.
-template <typename Condition>
-bool Eventually(Condition condition) {
-    for (int i = 0; i < 2000; ++i) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return condition();
-}
+using testsupport::Eventually;
 
 const COleDateTime kStart(2026, 12, 12, 8, 0, 0);
 

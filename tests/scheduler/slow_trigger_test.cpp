@@ -24,6 +24,7 @@
 #include "scheduler/triggers/mail_trigger.h"
 #include "scheduler/triggers/schedule_triggers.h"
 #include "scheduler/triggers/service_trigger.h"
+#include "support/eventually.h"
 #include "support/isolated_settings.h"
 #include "support/mail_server.h"
 #include "support/system_bus_mock.h"
@@ -360,15 +361,12 @@ namespace {
 
 // Longer than the POP3 client's own time-out, so that a loop held by the
 // silent server would be let go within it, with the connection closed.
-constexpr int kLoopWaitPolls = 6000;
+constexpr int kLoopWaitSeconds = 60;
 
+// The loop's waits can take a minute on a loaded machine.
 template <typename Condition>
 bool Eventually(Condition condition) {
-    for (int i = 0; i < kLoopWaitPolls; ++i) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return condition();
+    return testsupport::Eventually(condition, kLoopWaitSeconds);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "scheduler/remote/remote_scheduler.h"
 #include "scheduler/tasks/text_wrapper.h"
 #include "soap_fixture.h"
+#include "support/eventually.h"
 
 namespace {
 
@@ -24,14 +25,7 @@ using testsupport::kSoapSecret;
 using testsupport::ReadFile;
 using testsupport::ServedSchedule;
 
-template <typename Condition>
-bool Eventually(Condition condition) {
-    for (int i = 0; i < 2000; ++i) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return condition();
-}
+using testsupport::Eventually;
 
 // The schedule file as the next reader of it finds it.
 std::unique_ptr<CScheduler> Reopen(const std::string& file) {

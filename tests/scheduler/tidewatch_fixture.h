@@ -14,19 +14,12 @@
 #include "scheduler/actions/run_program.h"
 #include "scheduler/tasks/scheduler.h"
 #include "scheduler/triggers/schedule_triggers.h"
+#include "support/eventually.h"
 #include "support/temp_dir.h"
 
 namespace tidewatchtest {
 
-// Polls `condition` every 20 ms for up to `seconds`.
-template <typename Condition>
-bool Eventually(Condition condition, int seconds = 30) {
-    for (int i = 0; i < seconds * 50; ++i) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return condition();
-}
+using testsupport::Eventually;
 
 // tidewatch with the given arguments, its output going to `output`, in the
 // directory of `output` (where its error log lands).

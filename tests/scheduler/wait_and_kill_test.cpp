@@ -21,6 +21,7 @@
 #include "scheduler/actions/run_program.h"
 #include "scheduler/tasks/scheduler.h"
 #include "support/child_process.h"
+#include "support/eventually.h"
 #include "support/isolated_settings.h"
 
 namespace {
@@ -28,15 +29,7 @@ namespace {
 using testsupport::FileExists;
 using testsupport::ReadFile;
 
-// Polls a condition the real threads and processes will make true.
-template <typename Condition>
-bool Eventually(Condition condition) {
-    for (int i = 0; i < 3000; ++i) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return condition();
-}
+using testsupport::Eventually;
 
 class ActionRuns : public ::testing::Test {
   protected:
