@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdarg>
 #include <ctime>
 
@@ -16,17 +17,21 @@ namespace {
 // The connection that the calling request thread answers.
 thread_local int t_connection = -1;
 
-constexpr int kRequestWaitMs = 30000;
 // After the answer: how long, and how much, of what the client still sends
 // (the LF after its CR) is read before the connection closes.
 constexpr int kDrainWaitMs = 2000;
 constexpr std::size_t kMaxDrainBytes = 64 * 1024;
 
-bool ReadRequest(int connection, const platform::Event& stop, std::string& request) {
+// The whole request must arrive within `limitMs`: a client sending a byte
+// now and then must not hold a request thread for hours.
+bool ReadRequest(int connection, const platform::Event& stop, int limitMs, std::string& request) {
     request.clear();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
     for (;;) {
-        if (platform::WaitReadable(connection, kRequestWaitMs, &stop) !=
-            platform::WaitResult::Ready)
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || platform::WaitReadable(connection, static_cast<int>(left.count()),
+                                                        &stop) != platform::WaitResult::Ready)
             return false;
         char byte = 0;
         const ssize_t received = ::recv(connection, &byte, 1, 0);
@@ -125,7 +130,7 @@ void CFingerServer::Go() {
 
 void CFingerServer::Answer(int connection) {
     std::string request;
-    if (ReadRequest(connection, m_stopEvent, request)) {
+    if (ReadRequest(connection, m_stopEvent, m_nRequestLimitMs.load(), request)) {
         t_connection = connection;
         CommandHandler(request);
         t_connection = -1;

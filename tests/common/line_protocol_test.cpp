@@ -193,6 +193,25 @@ TEST(FingerServer, ConcurrentRequestsEachGetTheirOwnAnswer) {
         EXPECT_EQ(answers[i], i % 2 ? "Scheduler status.\r\n" : "Scheduler tasks\n");
 }
 
+// A client that sends its request a byte at a time, never ending it, is
+// closed once the request's time is up, however often the bytes come.
+TEST(FingerServer, ATricklingRequestIsClosedWhenItsTimeIsUp) {
+    CFingerServer server(0);
+    server.SetRequestLimit(300);
+    const std::uint16_t port = WaitForPort(server);
+    ASSERT_NE(port, 0);
+    CSocketIO client;
+    ASSERT_TRUE(client.Open("127.0.0.1", port));
+    bool closed = false;
+    for (int i = 0; i < 200 && !closed; ++i) {
+        closed = !client.Write("x", 1) || (client.WaitForReceivedData(100) && [&] {
+            char byte = 0;
+            return !client.Read(byte);
+        }());
+    }
+    EXPECT_TRUE(closed) << "the server still waits for the end of the request";
+}
+
 namespace {
 
 unsigned WaitForFlag(void* argument) {

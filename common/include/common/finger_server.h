@@ -21,6 +21,8 @@ class CFingerServer : public CSimpleThread {
   public:
     static constexpr std::size_t kMaxRequestLength = 1023;
     static constexpr std::size_t kMaxRequests = 16;
+    // The time a client has to send its whole request.
+    static constexpr int kRequestLimitMs = 30000;
 
     // Adds one received byte to `request`; true when the request is complete
     // (at its CR, which is not kept, or at kMaxRequestLength bytes).
@@ -36,6 +38,8 @@ class CFingerServer : public CSimpleThread {
     // The port in use once bound (the one asked for, or the one the system
     // chose for port 0); 0 before.
     std::uint16_t BoundPort() const { return m_nBoundPort.load(); }
+    // For requests accepted from now on (tests shorten it).
+    void SetRequestLimit(int milliseconds) { m_nRequestLimitMs = milliseconds; }
     // The errno of the last failed bind (EACCES for a port below 1024
     // without the right to it); 0 once bound.
     int LastBindError() const { return m_nBindError.load(); }
@@ -57,6 +61,7 @@ class CFingerServer : public CSimpleThread {
     std::string m_strAddress;
     std::atomic<std::uint16_t> m_nBoundPort{0};
     std::atomic<int> m_nBindError{0};
+    std::atomic<int> m_nRequestLimitMs{kRequestLimitMs};
     int m_listenSocket = -1;
     std::mutex m_requestsMutex;
     struct Request {
