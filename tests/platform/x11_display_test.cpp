@@ -6,10 +6,12 @@
 #include <chrono>
 #include <thread>
 
+#include "harness/private_x_server.h"
 #include "harness/x11_test_display.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "platform/pointer.h"
+#include "platform/thread_display.h"
 
 namespace {
 
@@ -47,6 +49,18 @@ TEST_F(X11Platform, ListsTitlesOwnersAndVisibility) {
     EXPECT_TRUE(dialog.visible);
     EXPECT_FALSE(invisible.visible);
     EXPECT_EQ(platform::ReadWindowTitle(owner.id), "Probe main window");
+}
+
+TEST_F(X11Platform, TheWindowManagerAnswersAndABareServerHasNoneToAnswer) {
+    constexpr std::chrono::seconds kLimit{30};
+    EXPECT_TRUE(platform::WindowManagerAnswers(kLimit));
+
+    testsupport::PrivateXServer bare;
+    ASSERT_FALSE(bare.Display().empty()) << "Xvfb did not start";
+    platform::ScopedThreadDisplay display(bare.Display());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(platform::WindowManagerAnswers(kLimit));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kLimit) << "no window manager, no wait";
 }
 
 TEST_F(X11Platform, TitlesKeepTheirCharacters) {

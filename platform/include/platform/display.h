@@ -32,6 +32,13 @@ void SetDisplayReconnectInterval(std::chrono::milliseconds interval);
 // on the root window).
 bool WindowManagerRunning();
 
+// True once the window manager answers a request, within `limit`. A window
+// manager announces itself before its start-up is over, and one (openbox)
+// can leave a window that asked to be shown meanwhile unseen until its next
+// event: each request here is such an event, so a window manager that has
+// answered has also seen every window that came before.
+bool WindowManagerAnswers(std::chrono::milliseconds limit);
+
 // True when the environment names a display. Nothing is connected and
 // nothing reported, so optional display work can be skipped quietly.
 bool DisplayNamed();

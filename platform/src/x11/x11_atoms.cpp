@@ -33,6 +33,7 @@ Atoms InternAtoms(Connection& c) {
         {"WM_CHANGE_STATE", &Atoms::wmChangeState},
         {"_NET_MOVERESIZE_WINDOW", &Atoms::netMoveResizeWindow},
         {"_NET_FRAME_EXTENTS", &Atoms::netFrameExtents},
+        {"_NET_REQUEST_FRAME_EXTENTS", &Atoms::netRequestFrameExtents},
         {"_NET_WM_PID", &Atoms::netWmPid},
         {"Scroll Lock", &Atoms::scrollLockIndicator},
     };

@@ -26,6 +26,7 @@ struct Atoms {
     xcb_atom_t wmChangeState = XCB_ATOM_NONE;
     xcb_atom_t netMoveResizeWindow = XCB_ATOM_NONE;
     xcb_atom_t netFrameExtents = XCB_ATOM_NONE;
+    xcb_atom_t netRequestFrameExtents = XCB_ATOM_NONE;
     xcb_atom_t netWmPid = XCB_ATOM_NONE;
     xcb_atom_t scrollLockIndicator = XCB_ATOM_NONE;
 };

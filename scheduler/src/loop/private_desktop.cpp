@@ -6,6 +6,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -161,12 +162,25 @@ void CPrivateDesktop::StartWindowManager() {
         return;
     }
     const Clock::time_point deadline = Clock::now() + kWindowManagerStartLimit;
+    if (!AwaitWindowManagerAnnounced(deadline)) {
+        ::LogError("The window manager on display " + m_display +
+                   " did not announce itself: the task runs without one");
+        EndWindowManager();
+        return;
+    }
+    // Announced is not yet started: a window shown before the window manager
+    // answers could stay hidden.
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (!platform::WindowManagerAnswers(std::max(left, std::chrono::milliseconds(kPollStepMs))))
+        ::LogError("The window manager on display " + m_display +
+                   " did not answer within its start-up time: windows may stay hidden");
+}
+
+bool CPrivateDesktop::AwaitWindowManagerAnnounced(Clock::time_point deadline) {
     while (TimeLeft(deadline) && !m_windowManager.WaitEnded(kPollStepMs))
-        if (platform::WindowManagerRunning()) return;
-    if (platform::WindowManagerRunning()) return;
-    ::LogError("The window manager on display " + m_display +
-               " did not announce itself: the task runs without one");
-    EndWindowManager();
+        if (platform::WindowManagerRunning()) return true;
+    return platform::WindowManagerRunning();
 }
 
 void CPrivateDesktop::EndWindowManager() {

@@ -5,6 +5,7 @@
 // display while other tasks go on there.
 #include <sys/types.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -34,6 +35,9 @@ class CPrivateDesktop {
   private:
     bool StartServer(std::string& reason);
     void StartWindowManager();
+    // Until the window manager has announced itself on the root window;
+    // false when it ended or the deadline passed first.
+    bool AwaitWindowManagerAnnounced(std::chrono::steady_clock::time_point deadline);
     void EndWindowManager();
     void RemoveServerFiles(pid_t server) const;
 
