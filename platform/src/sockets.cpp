@@ -14,21 +14,29 @@
 namespace platform {
 namespace {
 
-std::string Describe(const sockaddr_storage& address) {
-    char host[INET6_ADDRSTRLEN] = {};
-    std::uint16_t port = 0;
-    if (address.ss_family == AF_INET) {
-        const auto* v4 = reinterpret_cast<const sockaddr_in*>(&address);
-        ::inet_ntop(AF_INET, &v4->sin_addr, host, sizeof host);
+// The address and port of an IPv4 or IPv6 socket address.
+bool Split(const sockaddr* address, std::string& host, std::uint16_t& port) {
+    char text[INET6_ADDRSTRLEN] = {};
+    if (address->sa_family == AF_INET) {
+        const auto* v4 = reinterpret_cast<const sockaddr_in*>(address);
+        ::inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text);
         port = ntohs(v4->sin_port);
-    } else if (address.ss_family == AF_INET6) {
-        const auto* v6 = reinterpret_cast<const sockaddr_in6*>(&address);
-        ::inet_ntop(AF_INET6, &v6->sin6_addr, host, sizeof host);
+    } else if (address->sa_family == AF_INET6) {
+        const auto* v6 = reinterpret_cast<const sockaddr_in6*>(address);
+        ::inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text);
         port = ntohs(v6->sin6_port);
     } else {
-        return {};
+        return false;
     }
-    return std::string(host) + ":" + std::to_string(port);
+    host = text;
+    return true;
+}
+
+std::string Describe(const sockaddr_storage& address) {
+    std::string host;
+    std::uint16_t port = 0;
+    if (!Split(reinterpret_cast<const sockaddr*>(&address), host, port)) return {};
+    return host + ":" + std::to_string(port);
 }
 
 }  // namespace
@@ -134,6 +142,19 @@ std::string SockName(int socket) {
     socklen_t length = sizeof address;
     if (::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) return {};
     return Describe(address);
+}
+
+std::string HostOf(const sockaddr* address) {
+    std::string host;
+    std::uint16_t port = 0;
+    return address && Split(address, host, port) ? host : std::string();
+}
+
+std::string PeerHost(int socket) {
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (::getpeername(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) return {};
+    return HostOf(reinterpret_cast<const sockaddr*>(&address));
 }
 
 void CloseSocket(int& socket) {

@@ -124,6 +124,24 @@ TEST_F(ControlProtocol, WrongPasswordsAreLoggedWithThePeer) {
     EXPECT_NE(log[0].find("wrong control password"), std::string::npos) << log[0];
 }
 
+// A guesser gains nothing by opening new connections: its address is
+// counted across them, until a right password clears the count.
+TEST_F(ControlProtocol, WrongPasswordsCountByAddressAcrossConnections) {
+    Serve();
+    EXPECT_EQ(Connect()->Command("PASSWORD first-guess"), 502);
+    const auto second = Connect();
+    EXPECT_EQ(second->Command("PASSWORD second-guess"), 502);
+    EXPECT_EQ(second->Command(std::string("PASSWORD ") + kSecret), 250);
+    EXPECT_EQ(Connect()->Command("PASSWORD third-guess"), 502);
+    const auto log = LogLines();
+    std::vector<std::string> counts;
+    for (const std::string& line : log)
+        if (const auto at = line.find("wrong control password ("); at != std::string::npos)
+            counts.push_back(line.substr(at + 24, line.find(')', at) - at - 24));
+    EXPECT_EQ(counts, (std::vector<std::string>{"1 from this address", "2 from this address",
+                                                "1 from this address"}));
+}
+
 // Without a stored secret nothing logs on: not an empty password, not the
 // old clients' word.
 TEST_F(ControlProtocol, NoSecretNoLogOn) {

@@ -14,6 +14,7 @@
 #include "platform/stop_request.h"
 #include "scheduler/actions/run_program.h"
 #include "scheduler/remote/control_secret.h"
+#include "scheduler/remote/password_guard.h"
 #include "scheduler/remote/remote_scheduler.h"
 #include "scheduler/tasks/text_wrapper.h"
 #include "soap_fixture.h"
@@ -211,11 +212,36 @@ TEST(SoapRemoteSchedule, AWrongPasswordChangesNothing) {
     EXPECT_TRUE(VerifyControlSecret(kSoapSecret));
 }
 
+// After a wrong password the caller's address waits before any password of
+// its is tried again, the right one included; a call without credentials
+// (an HTTP client's first try) has guessed nothing.
+TEST(SoapRemoteSchedule, AWrongPasswordCostsTheAddressAWait) {
+    ServedSchedule served;
+    const std::string call = soap::BuildRequest("IsRunning", {});
+    EXPECT_EQ(testsupport::PostRaw(served.Url(), "", "", "", call).status, 401);
+    EXPECT_EQ(testsupport::PostRaw(served.Url(), "admin", kSoapSecret, "", call).status, 200);
+
+    EXPECT_EQ(testsupport::PostRaw(served.Url(), "admin", "a-guess", "", call).status, 401);
+    const testsupport::RawReply refused =
+        testsupport::PostRaw(served.Url(), "admin", kSoapSecret, "", call);
+    EXPECT_EQ(refused.status, 429);
+    EXPECT_NE(refused.body.find("too many wrong passwords from this address"), std::string::npos)
+        << refused.body;
+    std::string result;
+    std::string error;
+    EXPECT_FALSE(soap::Client(served.Url(), kSoapSecret).Invoke("IsRunning", {}, result, error));
+    EXPECT_NE(error.find("try later"), std::string::npos) << error;
+
+    std::this_thread::sleep_for(PasswordGuard::kFirstWait);
+    EXPECT_EQ(testsupport::PostRaw(served.Url(), "admin", kSoapSecret, "", call).status, 200);
+}
+
 TEST(SoapRemoteSchedule, SetPasswordNeedsTheCurrentOneAndLaterCallsUseTheNewOne) {
     ServedSchedule served;
     CRemoteScheduler remote(served.Url(), kSoapSecret);
     EXPECT_FALSE(remote.SetRemoteSchedulerPassword("a-guess", "taken-over"));
     EXPECT_TRUE(VerifyControlSecret(kSoapSecret));
+    std::this_thread::sleep_for(PasswordGuard::kFirstWait);  // what the guess costs
     ASSERT_TRUE(remote.SetRemoteSchedulerPassword(kSoapSecret, "next-secret"))
         << remote.GetRemoteError();
     EXPECT_TRUE(VerifyControlSecret("next-secret"));

@@ -68,14 +68,14 @@ TEST_F(SoapTidewatch, ARemoteEditorChangesTheRunningScheduleAndItIsSaved) {
     EXPECT_TRUE(Eventually([&] { return testsupport::FileExists(marker); }));
     EXPECT_TRUE(Says(m_output, "SOAP call WriteTask"));
 
-    // A wrong password and a hostile message change nothing, and the
+    // A hostile message and a wrong password change nothing, and the
     // schedule keeps ticking meanwhile.
-    EXPECT_FALSE(CRemoteScheduler(url, "a-guess").IsAlive());
     const testsupport::RawReply hostile = testsupport::PostRaw(
         url, "admin", kSecret, "",
         "<!DOCTYPE x [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">]>"
         "<x>&b;</x>");
     EXPECT_EQ(hostile.status, 500);
+    EXPECT_FALSE(CRemoteScheduler(url, "a-guess").IsAlive());
     const int before = Ticks(ticks);
     EXPECT_TRUE(Eventually([&] { return Ticks(ticks) >= before + 2; }));
 

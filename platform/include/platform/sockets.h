@@ -6,6 +6,8 @@
 
 #include "platform/event.h"
 
+struct sockaddr;
+
 namespace platform {
 
 // Connects to a host (name or dotted address) and port; the socket, or -1
@@ -31,6 +33,10 @@ bool SendAll(int socket, const void* data, std::size_t size);
 // "address:port" of either end, or empty.
 std::string PeerName(int socket);
 std::string SockName(int socket);
+// The address alone ("127.0.0.1", "::1"): of a socket's peer, or of an IPv4
+// or IPv6 socket address; empty for other kinds.
+std::string PeerHost(int socket);
+std::string HostOf(const sockaddr* address);
 
 void CloseSocket(int& socket);
 

@@ -76,8 +76,8 @@ void CSchedulerInterface::Accept() {
                   std::to_string(m_settings.maxConnections) + " are refused");
         return;
     }
-    m_servers.push_back(
-        std::make_unique<CSchedulerServer>(connection, m_scheduler, m_tasks, m_settings, m_log));
+    m_servers.push_back(std::make_unique<CSchedulerServer>(connection, m_scheduler, m_tasks,
+                                                           m_guard, m_settings, m_log));
     m_servers.back()->Start();
 }
 

@@ -16,6 +16,7 @@
 #include "platform/sockets.h"
 #include "platform/stop_request.h"
 #include "scheduler/remote/control_secret.h"
+#include "scheduler/remote/password_guard.h"
 #include "scheduler/remote/task_list_cache.h"
 #include "scheduler/tasks/scheduler.h"
 
@@ -47,13 +48,16 @@ bool ParseTaskId(const std::string& text, int& id) {
 }  // namespace
 
 CSchedulerServer::CSchedulerServer(int socket, CScheduler& scheduler, TaskListCache& tasks,
-                                   const ControlSettings& settings, LogFunction log)
+                                   PasswordGuard& guard, const ControlSettings& settings,
+                                   LogFunction log)
     : CSimpleProtocolServer(socket, {}),
       m_scheduler(scheduler),
       m_tasks(tasks),
+      m_guard(guard),
       m_settings(settings),
       m_log(std::move(log)),
       m_strPeer(platform::PeerName(socket)),
+      m_strPeerHost(platform::PeerHost(socket)),
       m_nConnection(++g_nConnections) {
     std::vector<ProtocolCommand> table;
     for (const Command& command : Commands()) table.push_back({command.word, command.handler});
@@ -118,11 +122,10 @@ bool CSchedulerServer::AcceptsPassword(const std::string& offered) const {
     return m_settings.allowLegacyPassword && EqualsNoCase(offered, kLegacyPassword);
 }
 
-// Waits before the reply to a wrong password, but never past a stop.
-void CSchedulerServer::DelayAfterFailure() {
-    const int doublings = std::min(m_nFailedPasswords - 1, 3);
-    const int delayMs = std::min(kFirstFailureDelayMs << doublings, kLongestFailureDelayMs);
-    m_stopEvent.Wait(delayMs);
+// Waits what the peer's address owes for its wrong passwords; false when a
+// stop came first.
+bool CSchedulerServer::WaitForGuard(std::chrono::milliseconds wait) {
+    return wait.count() <= 0 || !m_stopEvent.Wait(static_cast<int>(wait.count()));
 }
 
 int CSchedulerServer::Logon(CSimpleProtocolServer& server, const std::string& argument) {
@@ -139,17 +142,18 @@ int CSchedulerServer::Quit(CSimpleProtocolServer& server, const std::string&) {
 
 int CSchedulerServer::Password(CSimpleProtocolServer& server, const std::string& argument) {
     CSchedulerServer& self = Self(server);
+    // Another connection from the address may have guessed wrong meanwhile.
+    if (!self.WaitForGuard(self.m_guard.WaitOwed(self.m_strPeerHost))) return 1;
     if (self.AcceptsPassword(argument)) {
         self.m_bLoggedOn = true;
-        self.m_nFailedPasswords = 0;
+        self.m_guard.NoteSuccess(self.m_strPeerHost);
         self.Log("logged on as '" + self.m_strUser + "'");
         server.Send("250 %s has been logged on!\r\n", self.m_strUser.c_str());
         return 1;
     }
-    ++self.m_nFailedPasswords;
-    self.Log("wrong control password (" + std::to_string(self.m_nFailedPasswords) +
-             " on this connection)");
-    self.DelayAfterFailure();
+    const int failures = self.m_guard.NoteFailure(self.m_strPeerHost);
+    self.Log("wrong control password (" + std::to_string(failures) + " from this address)");
+    if (!self.WaitForGuard(self.m_guard.WaitOwed(self.m_strPeerHost))) return 1;
     server.Send("502 Validation failed.  Wrong Password\r\n");
     return 1;
 }

@@ -107,6 +107,8 @@ bool Client::Answered(const std::string& method, int code, bool tooLarge, long s
         error = method + " failed: " + curl_easy_strerror(static_cast<CURLcode>(code));
     } else if (status == kHttpUnauthorized) {
         error = method + " was refused: wrong password";
+    } else if (status == kStatusTooManyWrongPasswords) {
+        error = method + " was refused: too many wrong passwords from this address; try later";
     } else if (status != kHttpOk && status != kHttpServerError) {
         error = method + " failed: HTTP status " + std::to_string(status);
     } else {

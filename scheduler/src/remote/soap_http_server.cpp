@@ -7,7 +7,9 @@
 #include <cstring>
 
 #include "platform/atomic_file.h"
+#include "platform/sockets.h"
 #include "scheduler/remote/control_secret.h"
+#include "scheduler/remote/password_guard.h"
 #include "scheduler/remote/soap_client.h"
 #include "scheduler/remote/soap_service.h"
 
@@ -23,25 +25,40 @@ constexpr unsigned kStatusBusy = 503;
 // The bodies of all connections together: two of the largest at once.
 constexpr std::size_t kMaxBufferedBytes = 2 * kMaxSoapMessageBytes;
 
+enum class Credentials { None, Wrong, Right };
+
 // One request as it arrives.
 struct Request {
     bool authorized = false;
+    // The caller's address owes a wait for wrong passwords: seconds left.
+    long long owedSeconds = 0;
     bool tooLarge = false;
     bool busy = false;
     std::string body;
 };
 
-bool Authorized(MHD_Connection* connection) {
+// A caller that sent no credentials (an HTTP client's first try, before the
+// challenge) has guessed nothing.
+Credentials Offered(MHD_Connection* connection) {
     char* password = nullptr;
     char* user = MHD_basic_auth_get_username_password(connection, &password);
-    const bool ok =
-        user && password && std::strcmp(user, kUserName) == 0 && VerifyControlSecret(password);
+    Credentials offered = Credentials::None;
+    if (user && password)
+        offered = std::strcmp(user, kUserName) == 0 && VerifyControlSecret(password)
+                      ? Credentials::Right
+                      : Credentials::Wrong;
     if (password) {
         std::memset(password, 0, std::strlen(password));
         MHD_free(password);
     }
     if (user) MHD_free(user);
-    return ok;
+    return offered;
+}
+
+std::string CallerAddress(MHD_Connection* connection) {
+    const MHD_ConnectionInfo* info =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+    return info ? platform::HostOf(info->client_addr) : std::string();
 }
 
 MHD_Result Send(MHD_Connection* connection, unsigned status, const std::string& body,
@@ -55,6 +72,21 @@ MHD_Result Send(MHD_Connection* connection, unsigned status, const std::string& 
         queued = MHD_queue_basic_auth_fail_response(connection, kRealm, response);
     else
         queued = MHD_queue_response(connection, status, response);
+    MHD_destroy_response(response);
+    return queued;
+}
+
+MHD_Result SendTooManyWrong(MHD_Connection* connection, long long owedSeconds) {
+    const std::string body = "too many wrong passwords from this address: try again in " +
+                             std::to_string(owedSeconds) + " s\n";
+    MHD_Response* response = MHD_create_response_from_buffer(
+        body.size(), const_cast<char*>(body.data()), MHD_RESPMEM_MUST_COPY);
+    if (!response) return MHD_NO;
+    MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, "text/plain");
+    MHD_add_response_header(response, MHD_HTTP_HEADER_RETRY_AFTER,
+                            std::to_string(owedSeconds).c_str());
+    const MHD_Result queued = MHD_queue_response(
+        connection, static_cast<unsigned>(kStatusTooManyWrongPasswords), response);
     MHD_destroy_response(response);
     return queued;
 }
@@ -75,10 +107,12 @@ struct HttpServer::Impl {
     // Bytes held in the bodies of all requests (only the server's thread
     // touches it).
     std::size_t buffered = 0;
+    PasswordGuard guard;
 
     MHD_Result Answer(MHD_Connection* connection, const char* method, const char* data,
                       std::size_t* size, void** state);
     MHD_Result Finish(MHD_Connection* connection, const char* method, Request& request);
+    void CheckPassword(MHD_Connection* connection, Request& request);
     void Release(Request& request) {
         buffered -= request.body.size();
         std::string().swap(request.body);
@@ -90,7 +124,7 @@ MHD_Result HttpServer::Impl::Answer(MHD_Connection* connection, const char* meth
     auto* request = static_cast<Request*>(*state);
     if (!request) {
         request = new Request;
-        request->authorized = Authorized(connection);
+        CheckPassword(connection, *request);
         *state = request;
         return MHD_YES;
     }
@@ -112,9 +146,22 @@ MHD_Result HttpServer::Impl::Answer(MHD_Connection* connection, const char* meth
     return Finish(connection, method, *request);
 }
 
+void HttpServer::Impl::CheckPassword(MHD_Connection* connection, Request& request) {
+    const std::string caller = CallerAddress(connection);
+    if (const auto owed = guard.WaitOwed(caller); owed.count() > 0) {
+        request.owedSeconds = std::chrono::ceil<std::chrono::seconds>(owed).count();
+        return;
+    }
+    const Credentials offered = Offered(connection);
+    request.authorized = offered == Credentials::Right;
+    if (offered == Credentials::Right) guard.NoteSuccess(caller);
+    if (offered == Credentials::Wrong) guard.NoteFailure(caller);
+}
+
 MHD_Result HttpServer::Impl::Finish(MHD_Connection* connection, const char* method,
                                     Request& request) {
     const char* textXml = "text/xml; charset=utf-8";
+    if (request.owedSeconds > 0) return SendTooManyWrong(connection, request.owedSeconds);
     if (!request.authorized)
         return Send(connection, kStatusUnauthorized, "the control password is needed\n",
                     "text/plain");
@@ -158,7 +205,8 @@ bool ReadPem(const std::string& path, std::string& contents, std::string& error)
 
 }  // namespace
 
-HttpServer::HttpServer(Service& service) : m_impl(new Impl{service, nullptr, false, {}, {}, 0}) {}
+HttpServer::HttpServer(Service& service)
+    : m_impl(new Impl{service, nullptr, false, {}, {}, 0, {}}) {}
 
 HttpServer::~HttpServer() {
     Stop();

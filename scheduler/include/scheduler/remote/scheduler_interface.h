@@ -17,6 +17,7 @@
 
 #include "common/simple_thread.h"
 #include "scheduler/remote/control_settings.h"
+#include "scheduler/remote/password_guard.h"
 #include "scheduler/remote/scheduler_server.h"
 #include "scheduler/remote/task_list_cache.h"
 
@@ -57,6 +58,7 @@ class CSchedulerInterface : public CSimpleThread {
 
     CScheduler& m_scheduler;
     TaskListCache m_tasks;
+    PasswordGuard m_guard;
     ControlSettings m_settings;
     CSchedulerServer::LogFunction m_log;
     int m_listenSocket = -1;

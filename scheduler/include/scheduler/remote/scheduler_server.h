@@ -3,8 +3,10 @@
 // its own. The client lists the tasks and starts, stops and pauses the
 // schedule; every command but NOOP, HELP, QUIT, LOGON and PASSWORD waits for
 // a PASSWORD that matches the control secret (control_secret.h). A wrong
-// password is logged and answered ever more slowly.
+// password is logged and answered ever more slowly, counted by the client's
+// address across its connections (password_guard.h).
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <span>
 #include <string>
@@ -13,6 +15,7 @@
 #include "scheduler/remote/control_settings.h"
 
 class CScheduler;
+class PasswordGuard;
 class TaskListCache;
 
 class CSchedulerServer : public CSimpleProtocolServer {
@@ -21,10 +24,6 @@ class CSchedulerServer : public CSimpleProtocolServer {
 
     // A reply the client does not take within this time ends the connection.
     static constexpr int kSendTimeoutSeconds = 30;
-    // The wait before the reply to a wrong password: the first, doubling
-    // with each further one on the connection up to the longest.
-    static constexpr int kFirstFailureDelayMs = 1000;
-    static constexpr int kLongestFailureDelayMs = 8000;
     // The published password of old clients (AllowLegacyPassword).
     static constexpr const char* kLegacyPassword = "KWRZ";
     // How much nicer than the rest of the daemon a connection's thread runs:
@@ -32,8 +31,9 @@ class CSchedulerServer : public CSimpleProtocolServer {
     static constexpr int kConnectionNiceness = 10;
 
     // Takes ownership of the connected socket; Start() serves it. LIST
-    // replies come from `tasks`, shared by the connections to `scheduler`.
-    CSchedulerServer(int socket, CScheduler& scheduler, TaskListCache& tasks,
+    // replies come from `tasks`, and wrong passwords are counted in `guard`,
+    // both shared by the connections to `scheduler`.
+    CSchedulerServer(int socket, CScheduler& scheduler, TaskListCache& tasks, PasswordGuard& guard,
                      const ControlSettings& settings, LogFunction log);
     ~CSchedulerServer() override;
 
@@ -70,16 +70,18 @@ class CSchedulerServer : public CSimpleProtocolServer {
     static int Delete(CSimpleProtocolServer& server, const std::string& argument);
 
     bool AcceptsPassword(const std::string& offered) const;
-    void DelayAfterFailure();
+    bool WaitForGuard(std::chrono::milliseconds wait);
     void Log(const std::string& text) const;
 
     CScheduler& m_scheduler;
     TaskListCache& m_tasks;
+    PasswordGuard& m_guard;
     ControlSettings m_settings;
     LogFunction m_log;
     std::string m_strPeer;
+    // The peer's address without its port: what wrong passwords count by.
+    std::string m_strPeerHost;
     std::string m_strUser;
     std::atomic<bool> m_bLoggedOn{false};
     int m_nConnection;
-    int m_nFailedPasswords = 0;
 };

@@ -12,6 +12,9 @@ namespace soap {
 
 inline constexpr int kDefaultTimeoutMs = 10000;
 inline constexpr const char* kUserName = "admin";
+// The reply to a caller whose address still owes a wait for its wrong
+// passwords (Retry-After says how long): its password is not tried.
+inline constexpr long kStatusTooManyWrongPasswords = 429;
 // The service's path on the machine that runs it.
 inline constexpr const char* kServicePath = "/Invoke?Handler=Scheduler";
 
