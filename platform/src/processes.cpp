@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -143,6 +144,22 @@ std::uint32_t FindProcess(const std::function<bool(const std::string& name)>& ma
 bool ProcessExists(std::uint32_t pid) {
     ProcessInfo info;
     return pid != 0 && ReadProcess(pid, info);
+}
+
+std::vector<std::string> ProcessArguments(std::uint32_t pid) {
+    std::string cmdline;
+    if (ReadWholeFile("/proc/" + std::to_string(pid) + "/cmdline", cmdline) != 0) return {};
+    std::vector<std::string> arguments;
+    for (std::size_t start = 0; start < cmdline.size();) {
+        const std::size_t end = std::min(cmdline.find('\0', start), cmdline.size());
+        arguments.emplace_back(cmdline, start, end - start);
+        start = end + 1;
+    }
+    return arguments;
+}
+
+std::string ProcessDirectory(std::uint32_t pid) {
+    return ReadLink("/proc/" + std::to_string(pid) + "/cwd");
 }
 
 pid_t SpawnProcess(const SpawnRequest& request, int& error) {

@@ -23,6 +23,13 @@ std::vector<ProcessInfo> ListProcesses();
 
 bool ProcessExists(std::uint32_t pid);
 
+// The arguments a live process was started with, argv[0] included; empty
+// when it has gone.
+std::vector<std::string> ProcessArguments(std::uint32_t pid);
+// A process's working directory; empty when it has gone or belongs to
+// another user (whose directory cannot be read).
+std::string ProcessDirectory(std::uint32_t pid);
+
 // Walks the live processes until `matches` accepts a name of one: its id, or
 // 0. Each process is offered by its executable's path first and, only when
 // that is not accepted, by argv[0], so that a search stops early and reads
