@@ -11,8 +11,8 @@
 #include <string>
 
 #include "engine/catalogue.h"
+#include "engine/input_aids.h"
 #include "wizard/edit_dlg.h"
-#include "wizard/input_aids.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "common/text_case.h"
-#include "wizard/input_aids.h"
+#include "engine/input_aids.h"
 
 namespace wizardtest {
 

@@ -21,6 +21,7 @@
 #include <functional>
 #include <optional>
 
+#include "engine/input_aids.h"
 #include "gui_test_support.h"
 #include "harness/x11_test_display.h"
 #include "modal_driver.h"
@@ -31,7 +32,6 @@
 #include "support/isolated_settings.h"
 #include "wizard/choosers.h"
 #include "wizard/edit_dlg.h"
-#include "wizard/input_aids.h"
 
 namespace vk = platform::vk;
 

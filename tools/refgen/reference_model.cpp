@@ -5,7 +5,7 @@
 
 #include "common/text_case.h"
 #include "engine/catalogue.h"
-#include "wizard/input_aids.h"
+#include "engine/input_aids.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QString>
 
 #include "engine/catalogue.h"
-#include "wizard/input_aids.h"
+#include "engine/input_aids.h"
 
 class QComboBox;
 class QGridLayout;

@@ -1,4 +1,4 @@
-#include "wizard/input_aids.h"
+#include "engine/input_aids.h"
 
 #include "common/drive_map.h"
 #include "common/printers.h"
