@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "common/drive_map.h"
+#include "common/file_system_type.h"
 #include "platform/atomic_file.h"
 
 namespace {
@@ -83,7 +84,8 @@ std::optional<DriveInfo> GetDirectoryDriveInfo(const std::string& directory) {
     info.free = static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize;
     info.serialNumber = static_cast<std::uint32_t>(fs.f_fsid ^ (fs.f_fsid >> 32));
     const auto mount = MountOf(real);
-    info.fileSystem = mount ? mount->type : "";
+    // A root the mount table does not show (a chroot, a container).
+    info.fileSystem = mount ? mount->type : FileSystemTypeOf(real);
     info.volumeName = mount ? mount->source : "";
     info.type = TypeText(info.fileSystem, info.volumeName);
     return info;

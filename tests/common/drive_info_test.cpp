@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/drive_map.h"
+#include "common/file_system_type.h"
 #include "support/isolated_settings.h"
 
 TEST(DriveInfo, ReadsTheFileSystemOfAMappedLetter) {
@@ -18,6 +19,17 @@ TEST(DriveInfo, ReadsTheFileSystemOfAMappedLetter) {
     ASSERT_TRUE(MapDriveLetter('R', "/dev/shm"));
     EXPECT_EQ(GetDriveTypeText('R'), "RAM Disk");
     EXPECT_EQ(GetDriveInfo('R')->fileSystem, "tmpfs");
+}
+
+// The names the kernel's magic numbers give are the mount table's names.
+TEST(DriveInfo, TheFileSystemIsNamedWithoutTheMountTableToo) {
+    for (const char* path : {"/dev/shm", "/proc", "/proc/self"}) {
+        SCOPED_TRACE(path);
+        const auto info = GetDirectoryDriveInfo(path);
+        ASSERT_TRUE(info);
+        EXPECT_EQ(FileSystemTypeOf(path), info->fileSystem);
+    }
+    EXPECT_EQ(FileSystemTypeOf("/no/such/directory"), "");
 }
 
 TEST(DriveInfo, UnmappedOrMissingIsNoRoot) {

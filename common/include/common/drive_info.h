@@ -1,6 +1,8 @@
 #pragma once
 // What a drive letter's directory lives on: from statvfs(3) and the mount
-// table (/proc/self/mounts). The type texts are the ones macros compare with.
+// table (/proc/self/mounts), or the file system's magic number where the
+// table does not show the mount. The type texts are the ones macros compare
+// with.
 #include <cstdint>
 #include <optional>
 #include <string>
