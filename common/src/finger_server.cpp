@@ -17,10 +17,9 @@ namespace {
 // The connection that the calling request thread answers.
 thread_local int t_connection = -1;
 
-// After the answer: how long, and how much, of what the client still sends
-// (the LF after its CR) is read before the connection closes.
-constexpr int kDrainWaitMs = 2000;
-constexpr std::size_t kMaxDrainBytes = 64 * 1024;
+// After the answer: how long what the client still sends (the LF after its
+// CR) is read before the connection closes.
+constexpr int kDrainLimitMs = 2000;
 
 // The whole request must arrive within `limitMs`: a client sending a byte
 // now and then must not hold a request thread for hours.
@@ -37,21 +36,6 @@ bool ReadRequest(int connection, const platform::Event& stop, int limitMs, std::
         const ssize_t received = ::recv(connection, &byte, 1, 0);
         if (received <= 0) return false;
         if (CFingerServer::TakeRequestByte(request, byte)) return true;
-    }
-}
-
-// Closing with unread input would reset the connection, and the client
-// could lose the end of the answer: the answer is ended with a FIN, and the
-// rest of the input read, until the client closes or a limit is reached.
-void FinishAnswer(int connection, const platform::Event& stop) {
-    ::shutdown(connection, SHUT_WR);
-    char discard[1024];
-    for (std::size_t drained = 0; drained < kMaxDrainBytes;) {
-        if (platform::WaitReadable(connection, kDrainWaitMs, &stop) != platform::WaitResult::Ready)
-            return;
-        const ssize_t received = ::recv(connection, discard, sizeof discard, 0);
-        if (received <= 0) return;
-        drained += static_cast<std::size_t>(received);
     }
 }
 
@@ -134,7 +118,7 @@ void CFingerServer::Answer(int connection) {
         t_connection = connection;
         CommandHandler(request);
         t_connection = -1;
-        FinishAnswer(connection, m_stopEvent);
+        platform::FinishSending(connection, kDrainLimitMs, &m_stopEvent);
     }
     ::close(connection);
 }

@@ -19,8 +19,8 @@ constexpr unsigned char kWont = 252;
 constexpr unsigned char kDo = 253;
 constexpr unsigned char kDont = 254;
 constexpr unsigned char kIgnored = 242;
-constexpr int kDrainWaitMs = 1000;
-constexpr std::size_t kMaxDrainBytes = 64 * 1024;
+// How long what the client still sends is read after the last reply.
+constexpr int kDrainLimitMs = 1000;
 
 }  // namespace
 
@@ -135,23 +135,10 @@ void CSimpleProtocolServer::Go() {
         Dispatch(line);
     }
     Cleanup();
-    FinishConnection();
-}
-
-// Closing with unread input would reset the connection and could cost the
-// client the last reply (QUIT's, a refusal's): the end is sent with a FIN
-// and what the client still sends is read for a moment. The descriptor
-// closes with the object.
-void CSimpleProtocolServer::FinishConnection() {
-    ::shutdown(m_socket, SHUT_WR);
-    char discard[1024];
-    for (std::size_t drained = 0; drained < kMaxDrainBytes;) {
-        if (platform::WaitReadable(m_socket, kDrainWaitMs, nullptr) != platform::WaitResult::Ready)
-            break;
-        const ssize_t received = ::recv(m_socket, discard, sizeof discard, MSG_DONTWAIT);
-        if (received <= 0) break;
-        drained += static_cast<std::size_t>(received);
-    }
+    // The last reply (QUIT's, a refusal's) must not be lost to a reset. Not
+    // cut short by the stop event, which QUIT itself sets: the limit bounds
+    // it. The descriptor closes with the object.
+    platform::FinishSending(m_socket, kDrainLimitMs, nullptr);
     ::shutdown(m_socket, SHUT_RDWR);
 }
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 namespace platform {
@@ -142,6 +143,22 @@ std::string SockName(int socket) {
     socklen_t length = sizeof address;
     if (::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) return {};
     return Describe(address);
+}
+
+void FinishSending(int socket, int limitMs, const Event* stop) {
+    ::shutdown(socket, SHUT_WR);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    char discard[1024];
+    for (std::size_t drained = 0; drained < kMaxDrainBytes;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 ||
+            WaitReadable(socket, static_cast<int>(left.count()), stop) != WaitResult::Ready)
+            return;
+        const ssize_t received = ::recv(socket, discard, sizeof discard, MSG_DONTWAIT);
+        if (received <= 0) return;
+        drained += static_cast<std::size_t>(received);
+    }
 }
 
 std::string HostOf(const sockaddr* address) {

@@ -2,6 +2,7 @@
 // connections, long lines, trickling bytes, Telnet negotiation, a stop.
 #include <sys/socket.h>
 
+#include <chrono>
 #include <thread>
 
 #include "control_fixture.h"
@@ -79,6 +80,22 @@ TEST_F(ControlLimits, ATricklingClientEndsAtTheIdleTimeOut) {
     }
     platform::CloseSocket(raw);
     EXPECT_TRUE(ended);
+}
+
+// After QUIT the server reads what the client still sends, so that the
+// reply is not lost to a reset, but only for a moment in all: a client that
+// goes on trickling bytes does not keep the connection's thread.
+TEST_F(ControlLimits, AClientTricklingAfterQuitIsLetGo) {
+    Serve();
+    const auto client = Connect();
+    EXPECT_EQ(client->Command("QUIT"), 250);
+    constexpr int kMostBytes = 300;  // a minute of trickling at most
+    int sent = 0;
+    while (sent < kMostBytes && m_interface->ConnectionCount() != 0 && client->Write("N")) {
+        ++sent;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    EXPECT_EQ(m_interface->ConnectionCount(), 0u) << sent << " bytes trickled";
 }
 
 TEST_F(ControlLimits, TelnetNegotiationIsRefusedAndNotACommand) {

@@ -98,7 +98,6 @@ class CSimpleProtocolServer : public CSimpleThread {
     LineResult ReadLine(std::string& line);
     ByteResult ReadByte(unsigned char& byte);
     void Dispatch(const std::string& line);
-    void FinishConnection();
 
     int m_socket;
     std::array<char, 4096> m_input{};

@@ -1,6 +1,7 @@
 #pragma once
 // TCP over POSIX sockets: connecting, listening, and waits that a stop event
 // can cut short.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -29,6 +30,13 @@ WaitResult WaitReadable(int socket, int timeoutMs, const Event* stop);
 
 // Sends every byte (no SIGPIPE); false when the connection failed.
 bool SendAll(int socket, const void* data, std::size_t size);
+
+// Ends what this side sends with a FIN, then reads and drops what the peer
+// still sends until it closes, `limitMs` have passed in all, kMaxDrainBytes
+// were read or `stop` is set. Closing with unread input would reset the
+// connection, and the peer could lose the end of the last reply.
+inline constexpr std::size_t kMaxDrainBytes = 64 * 1024;
+void FinishSending(int socket, int limitMs, const Event* stop);
 
 // "address:port" of either end, or empty.
 std::string PeerName(int socket);
