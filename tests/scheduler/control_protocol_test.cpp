@@ -1,10 +1,16 @@
 // The control protocol as a client meets it: one session through every
 // command and reply, the log-on that guards the schedule, wrong passwords.
+#include <sys/socket.h>
+
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "common/password_scramble.h"
 #include "control_fixture.h"
+#include "platform/event.h"
 #include "platform/registry_store.h"
+#include "platform/sockets.h"
 #include "scheduler/remote/control_secret.h"
 
 namespace controltest {
@@ -188,6 +194,33 @@ TEST(ControlClient, ReplyLineCodes) {
         EXPECT_EQ(ReplyLineCode(c.line, last), c.code) << c.line;
         EXPECT_EQ(last, c.last) << c.line;
     }
+}
+
+// A server that sends a continuation line now and then never ends its
+// reply: the client gives up when the reply's time is over.
+TEST(ControlClient, AReplyThatNeverEndsFailsWithinItsTime) {
+    int error = 0;
+    int listener = platform::ListenTcp("127.0.0.1", 0, 1, error);
+    ASSERT_GE(listener, 0) << error;
+    platform::Event done;
+    std::thread server([&] {
+        int connection = ::accept(listener, nullptr, nullptr);
+        while (connection >= 0 && !done.Wait(200) &&
+               platform::SendAll(connection, "250-more\r\n", 10)) {
+        }
+        platform::CloseSocket(connection);
+    });
+    CSchedulerComm client;
+    ASSERT_TRUE(client.Open("127.0.0.1", platform::LocalPort(listener)));
+    constexpr int kReplySeconds = 2;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(client.GetResult(kReplySeconds), CSchedulerComm::kFailedReply);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30))
+        << "the whole reply, not each line, has the time";
+    done.Set();
+    client.Close();
+    server.join();
+    platform::CloseSocket(listener);
 }
 
 TEST(ControlSecret, StoredScrambledAndCheckedExactly) {

@@ -1,6 +1,7 @@
 #include "scheduler/remote/scheduler_comm.h"
 
 #include <cctype>
+#include <chrono>
 
 namespace {
 
@@ -22,9 +23,18 @@ int ReplyLineCode(const std::string& line, bool& last) {
 
 int CSchedulerComm::GetResult(int seconds) {
     m_lines.clear();
+    // A server sending a line now and then must not hold the client for
+    // longer than the reply's time.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     std::string line;
-    while (m_lines.size() < kMaxReplyLines) {
-        if (!ReadString(line, kMaxReplyLine, seconds) || line.empty()) return kFailedReply;
+    std::size_t bytes = 0;
+    while (m_lines.size() < kMaxReplyLines && bytes < kMaxReplyBytes) {
+        const auto left =
+            std::chrono::ceil<std::chrono::seconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return kFailedReply;
+        if (!ReadString(line, kMaxReplyLine, static_cast<int>(left.count())) || line.empty())
+            return kFailedReply;
+        bytes += line.size();
         m_lines.push_back(line);
         bool last = true;
         const int code = ReplyLineCode(line, last);

@@ -15,10 +15,12 @@ class CSchedulerComm : public CSocketIO {
     // A reply longer than this (a task list of about a million tasks) is
     // taken as a failure rather than read on without end.
     static constexpr std::size_t kMaxReplyLines = 1u << 20;
+    // Nor is more than this read for one reply, however its lines are cut.
+    static constexpr std::size_t kMaxReplyBytes = std::size_t{128} << 20;
 
-    // Reads one reply: its code, or kFailedReply when the connection fails,
-    // times out or gives an empty line. The lines read, with their codes,
-    // are in Lines() afterwards.
+    // Reads one reply, all of it within `seconds`: its code, or kFailedReply
+    // when the connection fails, times out or gives an empty line. The lines read, with their
+    // codes, are in Lines() afterwards.
     int GetResult(int seconds = kReplySeconds);
     // Sends a line (CR LF is added) and reads the reply.
     int Command(const std::string& line, int seconds = kReplySeconds);
