@@ -1,10 +1,10 @@
 #include "scheduler/remote/scheduler_finger_server.h"
 
-#include <algorithm>
 #include <ctime>
 
 #include "common/logging.h"
 #include "common/text_case.h"
+#include "common/white_space.h"
 #include "scheduler/tasks/scheduler.h"
 
 namespace {
@@ -13,12 +13,6 @@ namespace {
 constexpr std::size_t kDateLength = 8;
 constexpr std::size_t kTimeStart = 9;
 constexpr std::size_t kTimeWithoutSecondsLength = 5;
-
-std::string OneLine(std::string text) {
-    std::replace_if(
-        text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
-    return text;
-}
 
 }  // namespace
 
@@ -61,5 +55,5 @@ void CSchedulerFingerServer::SendTasks() {
     printfs("ID   Description\r\n");
     printfs("==== ===========================================================\r\n");
     for (const auto& [id, description] : tasks)
-        if (!printfs("%4d %s\r\n", id, OneLine(description).c_str())) return;
+        if (!printfs("%4d %s\r\n", id, OnOneLine(description).c_str())) return;
 }

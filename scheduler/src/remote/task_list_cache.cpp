@@ -1,18 +1,10 @@
 #include "scheduler/remote/task_list_cache.h"
 
-#include <algorithm>
-
 #include "common/format_text.h"
+#include "common/white_space.h"
 #include "scheduler/tasks/scheduler.h"
 
 namespace {
-
-// A description may hold line breaks; in a reply they would end the line.
-std::string OneLine(std::string text) {
-    std::replace_if(
-        text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
-    return text;
-}
 
 std::string MakeReply(const CScheduler& scheduler) {
     const auto tasks = scheduler.GetTaskDescriptions();
@@ -21,7 +13,7 @@ std::string MakeReply(const CScheduler& scheduler) {
         "250 ID   Description\r\n"
         "250 ==== ===========================================================\r\n";
     for (const auto& [id, description] : tasks)
-        reply += FormatText("250 %4d %s\r\n", id, OneLine(description).c_str());
+        reply += FormatText("250 %4d %s\r\n", id, OnOneLine(description).c_str());
     reply += "250 Done\r\n";
     return reply;
 }
