@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 namespace platform {
@@ -68,6 +69,12 @@ std::string ProgramDirectory() {
     }
     auto slash = buffer.rfind('/');
     return slash == 0 ? "/" : buffer.substr(0, slash);
+}
+
+std::string InstalledDataDirectory() {
+    return (std::filesystem::path(ProgramDirectory()) / ".." / "share" / "orvandel")
+        .lexically_normal()
+        .string();
 }
 
 std::string CurrentDirectory() {

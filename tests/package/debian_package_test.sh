@@ -68,6 +68,11 @@ cd "$work"
 env -i PATH=/usr/bin:/bin HOME="$work" /usr/bin/ov "$source_dir/examples/hello.ov" /r ||
   fail "ov examples/hello.ov /r: exit $?"
 /usr/bin/ov --check /usr/share/orvandel/Samples/hello.ov || fail "ov --check on the sample"
+# The installed samples are where the built-in variable says.
+printf 'If(Equals(%%OV_SAMPLESDIR,"/usr/share/orvandel/Samples"),SetExitCode(7))\r\n' > samples.ov
+code=0
+env -i PATH=/usr/bin:/bin HOME="$work" /usr/bin/ov samples.ov /r || code=$?
+[[ $code -eq 7 ]] || fail "%OV_SAMPLESDIR is not /usr/share/orvandel/Samples (exit $code)"
 /usr/bin/tidewatch s.tdw --add --every 10m --run true --description "from the package" > /dev/null
 /usr/bin/tidewatch --list s.tdw | grep -q "from the package" || fail "tidewatch --list"
 [[ $(man -w ov) == /usr/share/man/man1/ov.1.gz ]] || fail "man -w ov: $(man -w ov)"

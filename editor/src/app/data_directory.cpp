@@ -5,17 +5,12 @@
 #include <QFileInfo>
 
 #include "browser/templates.h"
-
-namespace {
-
-constexpr const char* kInstalledDataDirectory = "/../share/orvandel";
-
-}  // namespace
+#include "platform/paths.h"
 
 QString SuiteDataDirectory() {
     const QString programDirectory = QCoreApplication::applicationDirPath();
     if (QFileInfo::exists(programDirectory + "/" + kTemplatesFileName)) return programDirectory;
-    const QString installed = QDir::cleanPath(programDirectory + kInstalledDataDirectory);
+    const QString installed = QString::fromStdString(platform::InstalledDataDirectory());
     if (QFileInfo::exists(installed)) return installed;
     return programDirectory;
 }

@@ -87,6 +87,19 @@ std::string ProgramFileName() {
     return error ? std::string() : path.filename().string();
 }
 
+// Beside the program in a build tree, where the package installs them
+// otherwise.
+std::string SamplesDirectory() {
+    constexpr const char* kSamples = "/Samples";
+    const std::string beside = platform::ProgramDirectory() + kSamples;
+    const std::string installed = platform::InstalledDataDirectory() + kSamples;
+    std::error_code error;
+    return !std::filesystem::is_directory(beside, error) &&
+                   std::filesystem::is_directory(installed, error)
+               ? installed
+               : beside;
+}
+
 }  // namespace
 
 void COVEngine::DefineGlobalVariables() {
@@ -94,8 +107,7 @@ void COVEngine::DefineGlobalVariables() {
     DefineGlobalVariable("%OV_APPLICATIONDIR", programDir);
     std::string program = ProgramFileName();
     if (const size_t dot = program.rfind('.'); dot != std::string::npos) program.resize(dot);
-    if (EqualsNoCase(program, "ov"))
-        DefineGlobalVariable("%OV_SAMPLESDIR", programDir + "/Samples");
+    if (EqualsNoCase(program, "ov")) DefineGlobalVariable("%OV_SAMPLESDIR", SamplesDirectory());
     DefineGlobalVariable("%OV_SYSTEMDIR", SystemDirectory());
     DefineGlobalVariable("%OV_WINDOWSDIR", WindowsDirectory());
     DefineGlobalVariable("%OV_COMPUTERNAME", ComputerName());

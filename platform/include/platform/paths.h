@@ -14,6 +14,11 @@ std::string MachineConfigDirectory();
 // The directory of the running program, without a trailing slash.
 std::string ProgramDirectory();
 
+// Where the files the suite ships with (Templates.txt, Samples/) are
+// installed: <prefix>/share/orvandel for a program in <prefix>/bin. A
+// program run from its build tree finds them beside itself instead.
+std::string InstalledDataDirectory();
+
 // The current directory, or "." when it cannot be read.
 std::string CurrentDirectory();
 
