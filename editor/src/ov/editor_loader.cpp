@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/dialog_host.h"
+#include "engine/engine_module.h"
 #include "engine/ov_engine.h"
 #include "platform/display.h"
 #include "platform/dynamic_library.h"
@@ -11,16 +12,7 @@
 namespace {
 
 const platform::DynamicLibrary& EditorLibrary() {
-    std::vector<std::string> names;
-    const std::string beside = platform::DirectoryOfLoadedCode(
-        reinterpret_cast<const void*>(&COVEngine::DefineGlobalVariables));
-    // Beside the engine in a build tree; in its private directory once installed.
-    if (!beside.empty()) {
-        names.push_back(beside + "/" + kEditorLibraryName);
-        names.push_back(beside + "/" + kModuleDirectoryName + "/" + kEditorLibraryName);
-    }
-    names.emplace_back(kEditorLibraryName);
-    return platform::OptionalLibrary(names);
+    return EngineModule(kEditorLibraryName);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine_module.h"
 #include "engine/ov_engine.h"
 #include "platform/display.h"
 #include "platform/dynamic_library.h"
@@ -15,16 +16,7 @@ bool g_triedLoading = false;
 // Loads the dialog library from beside the engine's own library (or the
 // library path) and asks it for its host.
 IDialogHost* LoadFromLibrary() {
-    std::vector<std::string> names;
-    const std::string beside =
-        platform::DirectoryOfLoadedCode(reinterpret_cast<const void*>(&GetDialogHost));
-    // Beside the engine in a build tree; in its private directory once installed.
-    if (!beside.empty()) {
-        names.push_back(beside + "/" + kDialogLibraryName);
-        names.push_back(beside + "/" + kModuleDirectoryName + "/" + kDialogLibraryName);
-    }
-    names.emplace_back(kDialogLibraryName);
-    const platform::DynamicLibrary& library = platform::OptionalLibrary(names);
+    const platform::DynamicLibrary& library = EngineModule(kDialogLibraryName);
     if (!library.Loaded()) {
         COVEngine::OVLogError("Dialogs cannot be shown, answered Cancel instead: %s",
                               library.LastError().c_str());
