@@ -45,10 +45,6 @@ const char* const kErrorTexts[] = {
     "Illegal indirect variable",
 };
 
-bool StartsNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
-}
-
 // What a line means to the block scans.
 enum LineKind : unsigned char { kOther, kBlockIf, kEndIf, kElseIf, kElse, kBlockWhile, kEndWhile };
 
@@ -60,12 +56,12 @@ int ParameterCount(std::string_view line) {
 
 LineKind KindOf(std::string_view line) {
     const std::string_view t = TrimAsciiSpace(line);
-    if (StartsNoCase(t, "If(")) return ParameterCount(line) == 1 ? kBlockIf : kOther;
-    if (StartsNoCase(t, "While(")) return ParameterCount(line) == 1 ? kBlockWhile : kOther;
-    if (StartsNoCase(t, "EndIf")) return kEndIf;
-    if (StartsNoCase(t, "EndWhile")) return kEndWhile;
-    if (StartsNoCase(t, "ElseIf")) return kElseIf;
-    if (StartsNoCase(t, "Else")) return kElse;
+    if (StartsWithNoCase(t, "If(")) return ParameterCount(line) == 1 ? kBlockIf : kOther;
+    if (StartsWithNoCase(t, "While(")) return ParameterCount(line) == 1 ? kBlockWhile : kOther;
+    if (StartsWithNoCase(t, "EndIf")) return kEndIf;
+    if (StartsWithNoCase(t, "EndWhile")) return kEndWhile;
+    if (StartsWithNoCase(t, "ElseIf")) return kElseIf;
+    if (StartsWithNoCase(t, "Else")) return kElse;
     return kOther;
 }
 

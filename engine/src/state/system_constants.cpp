@@ -149,9 +149,6 @@ bool MayBeSystemConstant(std::string_view text) {
     constexpr std::string_view kMemoryPrefix = "MEMORY_";
     constexpr std::string_view kDiskPrefix = "DISK_";
     constexpr size_t kDiskConstantLength = 11;  // DISK_C_SIZE
-    const auto startsWith = [text](std::string_view prefix) {
-        return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
-    };
     // Numbers and most words are refused by their first character.
     if (text.empty()) return false;
     switch (ToUpperAscii(text[0])) {
@@ -161,7 +158,7 @@ bool MayBeSystemConstant(std::string_view text) {
             return EqualsNoCase(text, "USER_NAME");
         case 'D':
             return EqualsNoCase(text, "DOMAIN_NAME") ||
-                   (text.size() == kDiskConstantLength && startsWith(kDiskPrefix));
+                   (text.size() == kDiskConstantLength && StartsWithNoCase(text, kDiskPrefix));
         case 'S':
             return EqualsNoCase(text, "SYSTEM_DIR");
         case 'W':
@@ -169,7 +166,7 @@ bool MayBeSystemConstant(std::string_view text) {
         case 'O':
             return EqualsNoCase(text, "OS_VERSION");
         case 'M':
-            return startsWith(kMemoryPrefix);
+            return StartsWithNoCase(text, kMemoryPrefix);
         default:
             return false;
     }
